@@ -1,0 +1,169 @@
+// The tool's one window: every control, the application state and the procedures that act on
+// them. The procedures live in files named for what they do, in the folder of their subsystem.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/chart_shapes.h"
+#include "device/platform.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace qtx {
+
+class SatelliteChartView;
+
+class frmMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit frmMain(const Platform& platform, QWidget* parent = nullptr);
+  ~frmMain() override;
+
+  // The start-up sequence: runs once after construction and shows the window.
+  void Form_Load();
+  // The shut-down sequence; Cancel is left untouched, so closing always proceeds.
+  void Form_Unload(int& Cancel);
+
+  int16_t FindTheHid();
+  int16_t Scan_USB_devices();
+  std::string GetActualWindowsVersion();
+
+  const AppState& State() const { return state; }
+  // The screen's twips-per-pixel factor (horizontal), fixed when the window was built.
+  double TwipsPerPixel() const { return twipsPerPixel; }
+
+  // Event handlers: what the toolkit runs for a control's event.
+  void Timer_Timer();
+  void SerNo_Click();
+  void OUT1EN_Click();
+  void FLL_Click();
+  void PPS_Click();
+  void NMEA_Click();
+  void Out1power_Click();
+  void Out2power_Click();
+  void GNSS_GPS_Click();
+  void GNSS_SBAS_Click();
+  void GNSS_Galileo_Click();
+  void GNSS_BeiDou_Click();
+  void GNSS_GLONASS_Click();
+  void dynmodel_Click();
+  void FindFreq_Click();
+  void FindFreq2_Click();
+  void Out1Freq_KeyPress(int KeyAscii);
+  void Factory_Click();
+  void Diagnostics_Click();
+  void UTC_Click();
+  void Label13_Click();
+  void GPSposition_Click();
+  void Label12_Click();
+  void Image1_Click();
+
+  // Controls, in creation order (later ones lie above earlier ones).
+  QCheckBox* NMEA = nullptr;
+  QComboBox* dynmodel = nullptr;
+  QCheckBox* GNSS_GPS = nullptr;
+  QCheckBox* GNSS_SBAS = nullptr;
+  QCheckBox* GNSS_Galileo = nullptr;
+  QCheckBox* GNSS_BeiDou = nullptr;
+  QCheckBox* GNSS_GLONASS = nullptr;
+  QCheckBox* Out2power = nullptr;
+  QCheckBox* Out1power = nullptr;
+  QCheckBox* PPS = nullptr;
+  QCheckBox* FLL = nullptr;
+  QLineEdit* Out2Freq = nullptr;
+  QPushButton* FindFreq2 = nullptr;
+  QComboBox* SerNo = nullptr;
+  QPushButton* FindFreq = nullptr;
+  QLineEdit* Out1Freq = nullptr;
+  QPushButton* Factory = nullptr;
+  QPushButton* Diagnostics = nullptr;
+  QCheckBox* OUT1EN = nullptr;
+  QTimer* Timer = nullptr;
+  SatelliteChartView* PicSat = nullptr;
+  QLabel* Image1 = nullptr;
+  QLabel* dynmodel_label = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* UTC = nullptr;
+  QLabel* GPSposition = nullptr;
+  QLabel* Status = nullptr;
+  QLabel* lblManuf = nullptr;
+  QLabel* lblProduct = nullptr;
+  QLabel* lblVersion = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* lblSerialNumber = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label13 = nullptr;
+  QLabel* Label12 = nullptr;
+
+  // The satellite chart's elements inside PicSat; geometry in twips relative to PicSat.
+  std::array<RectShape, kBarCount> Sat{};
+  std::array<QLabel*, kGridLevels> CNoLbl{};
+  std::array<LineShape, kGridLevels> CNoLine{};
+  RectShape Sat_average{};
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // Procedures of the subsystems.
+  void EnableDeviceControls(Flag enabled);
+  void LoadDeviceSettings();
+  void ReadHidCapabilities();
+  void SetReceiverMessageRate(uint8_t messageClass, uint8_t messageId, uint8_t rate);
+  void SendGnssSelection();
+  void ParseUbxByte(uint8_t b);
+  void UpdateUbxChecksum(uint8_t b);
+  void HandleUbxMessage();
+
+  // Shared helpers of the window.
+  void CreateControls();
+  void LayOutSatelliteChart();
+  void FlattenSatelliteBars();
+  void RefreshChart();
+  void ProcessPendingWindowEvents();
+  // Closes a handle field if it is open, stores the result in LastResult and marks it closed.
+  void CloseHandleField(Handle& handle);
+  // Sends one feature report on DeviceHandle and stores the result in LastResult.
+  void SendFeatureReport(std::span<const uint8_t> report);
+  bool IsSingleOutputModel() const;
+
+  // Control-toolkit behaviour: value changes from the program run the control's handling.
+  static int Value(const QCheckBox* box);
+  static void SetValue(QCheckBox* box, int value);
+  static void ListClear(QComboBox* list);
+  static void ListAddItem(QComboBox* list, const QString& text);
+  static void ListSelect(QComboBox* list, int index);
+  void SetCaption(QLabel* label, const QString& caption);
+  void SetBorder(QLabel* label, int borderStyle);
+  void SetOpaque(QLabel* label, bool opaque);
+  void SetBackColor(QLineEdit* box, QColor color);
+  void FocusWithCaretAtEnd(QLineEdit* box);
+
+  // Twips to pixels with the horizontal factor, as every conversion of the window does.
+  int Px(double twips) const;
+  void Place(QWidget* widget, int x, int y, int w, int h);
+
+  Platform platform;
+  AppState state;
+  double twipsPerPixel = 15.0;
+  bool tickRunning = false;
+};
+
+}  // namespace qtx

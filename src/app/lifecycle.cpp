@@ -1,0 +1,37 @@
+// Start-up and shut-down of the window.
+#include <QTimer>
+
+#include "app/frmMain.h"
+#include "device/hid_platform.h"
+
+namespace qtx {
+
+void frmMain::Form_Load() {
+  state.SettingsLoaded = kClear;
+  state.ReselectRequested = kClear;
+  state.ParserState = 0;
+  state.DeviceListReady = kClear;
+  state.LastEnableState = kSet;
+  EnableDeviceControls(kClear);
+  state.SetClockRequested = kClear;
+  LayOutSatelliteChart();
+  state.SatCount = 0;
+  state.CnoSum = 0;
+  Scan_USB_devices();
+  state.DeviceOpen = FindTheHid();
+  show();
+  LoadDeviceSettings();
+  Timer->start();
+}
+
+void frmMain::Form_Unload(int& /*Cancel*/) {
+  Timer->stop();
+  state.DeviceListReady = kClear;
+  SetReceiverMessageRate(0x01, 0x35, 0);
+  SetReceiverMessageRate(0x01, 0x22, 0);
+  SetReceiverMessageRate(0x01, 0x07, 0);
+  CloseHandleField(state.DeviceHandle);
+  CloseHandleField(state.OverlappedHandle);
+}
+
+}  // namespace qtx

@@ -1,0 +1,14 @@
+// The window's own texts and designed dimensions.
+#pragma once
+
+namespace qtx::texts {
+
+inline constexpr char kWindowCaption[] = "QTX-7306/08/10 GPSDO Locked Clock Source";
+inline constexpr int kWindowWidth = 7500;   // twips, borders and caption included
+inline constexpr int kWindowHeight = 9000;
+
+inline constexpr char kStatusAntennaShorted[] = " GPS antenna shorted";
+inline constexpr char kStatusSignalOk[] = " GPS signal OK";
+inline constexpr char kStatusNoSignal[] = " No GPS signal";
+
+}  // namespace qtx::texts

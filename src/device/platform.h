@@ -1,0 +1,23 @@
+// Everything the window needs from outside, handed to it by main (real), a test or the demo.
+#pragma once
+
+namespace qtx {
+
+class HidPlatform;
+class Sleeper;
+class SystemClock;
+class UrlOpener;
+class OsVersionSource;
+class MessageBoxes;
+
+// Non-owning: whoever builds the window keeps the backends alive for its whole life.
+struct Platform {
+  HidPlatform* hid = nullptr;
+  Sleeper* sleeper = nullptr;
+  SystemClock* clock = nullptr;
+  UrlOpener* browser = nullptr;
+  OsVersionSource* os = nullptr;
+  MessageBoxes* messages = nullptr;
+};
+
+}  // namespace qtx
