@@ -131,6 +131,8 @@ class frmMain : public QWidget {
   void ParseUbxByte(uint8_t b);
   void UpdateUbxChecksum(uint8_t b);
   void HandleUbxMessage();
+  void UpdateSatelliteChart();   // the NAV-SAT branch of HandleUbxMessage
+  void SetClockFromNavPvt();     // the first step of handling a NAV-PVT
 
   // Shared helpers of the window.
   void CreateControls();

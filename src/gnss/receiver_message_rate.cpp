@@ -1,8 +1,16 @@
 // Telling the receiver, through the device, how often to send a navigation message.
 #include "app/frmMain.h"
+#include "gnss/message_rate_command.h"
 
 namespace qtx {
 
-void frmMain::SetReceiverMessageRate(uint8_t, uint8_t, uint8_t) {}
+void frmMain::SetReceiverMessageRate(uint8_t messageClass, uint8_t messageId, uint8_t rate) {
+  if (state.DeviceOpen != kSet || state.SettingsLoaded != kSet) return;
+  const std::optional<std::vector<uint8_t>> report = BuildMessageRateCommand(
+      state.Capabilities.FeatureReportLength, messageClass, messageId, rate);
+  // A device whose feature report cannot hold bytes 0 to 13 is not sent a truncated message.
+  if (!report) return;
+  SendFeatureReport(*report);
+}
 
 }  // namespace qtx

@@ -1,0 +1,70 @@
+// Decodes the configuration report in format 0 and 1 with its firmware gates.
+#include "config/config_report.h"
+
+#include <algorithm>
+#include <array>
+
+#include "config/firmware_version.h"
+#include "config/little_endian.h"
+
+namespace qtx {
+
+namespace {
+
+constexpr uint8_t kFormat0OutputsEnabledBit = 0x10;
+constexpr uint8_t kFormat1OutputsEnabledBit = 0x20;
+constexpr uint8_t kFormat1PpsBit = 0x80;
+
+constexpr int16_t kLowPowerFirmwareMinor = 3;
+constexpr int16_t kGnssFirmwareMinor = 7;
+constexpr int16_t kAntennaNmeaFirmwareMinor = 8;
+
+// A copy of the report as the 66-byte zero-filled receive buffer would hold it.
+std::array<uint8_t, kConfigReportBufferBytes> ReceiveBuffer(std::span<const uint8_t> report) {
+  std::array<uint8_t, kConfigReportBufferBytes> buffer{};
+  const std::size_t count = std::min(report.size(), buffer.size());
+  std::copy_n(report.begin(), count, buffer.begin());
+  return buffer;
+}
+
+bool Bit0(uint8_t byte) { return (byte & 0x01) != 0; }
+
+}  // namespace
+
+DeviceConfig DecodeConfigReport(std::span<const uint8_t> report, int16_t firmwareMajor,
+                                int16_t firmwareMinor) {
+  const std::array<uint8_t, kConfigReportBufferBytes> bytes = ReceiveBuffer(report);
+  const std::span<const uint8_t> view(bytes);
+  DeviceConfig config;
+  config.formatByte = bytes[1];
+
+  if (bytes[1] == 0) {
+    config.format = ConfigReportFormat::Format0;
+    config.outputsEnabled = (bytes[2] & kFormat0OutputsEnabledBit) != 0;
+    config.out1WholeHertz = static_cast<int32_t>(U32FromLittleEndian(view.subspan<3, 4>()));
+    return config;
+  }
+  if (bytes[1] != 1) return config;
+
+  config.format = ConfigReportFormat::Format1;
+  config.outputsEnabled = (bytes[2] & kFormat1OutputsEnabledBit) != 0;
+  config.pps = (bytes[2] & kFormat1PpsBit) != 0;
+  config.out1Pair = ReadFrequencyPair(view, 3);
+  config.out2Pair = ReadFrequencyPair(view, 11);
+  config.fll = Bit0(bytes[19]);
+  if (FirmwareAtLeast(firmwareMajor, firmwareMinor, kLowPowerFirmwareMinor)) {
+    config.out1LowPower = Bit0(bytes[20]);
+    config.out2LowPower = Bit0(bytes[21]);
+  }
+  if (FirmwareAtLeast(firmwareMajor, firmwareMinor, kGnssFirmwareMinor)) {
+    config.gnssMask = bytes[22];
+    config.dynamicModel = bytes[23];
+  }
+  if (FirmwareAtLeast(firmwareMajor, firmwareMinor, kAntennaNmeaFirmwareMinor)) {
+    config.antennaCurrent = bytes[24];
+    config.nmea = bytes[25] != 0;
+  }
+  return config;
+}
+
+}  // namespace qtx

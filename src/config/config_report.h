@@ -1,0 +1,42 @@
+// Decoding of the configuration report the device returns to a get-feature request.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "config/frequency_pair.h"
+
+namespace qtx {
+
+// The report is received into a zero-filled buffer of this size; later bytes are never read.
+inline constexpr std::size_t kConfigReportBufferBytes = 66;
+
+enum class ConfigReportFormat { Format0, Format1, Unknown };
+
+// The settings a report carries; a field without a value was not read (format or firmware).
+struct DeviceConfig {
+  ConfigReportFormat format = ConfigReportFormat::Unknown;
+  uint8_t formatByte = 0;
+  std::optional<bool> outputsEnabled;      // format 0: bit 4 of byte 2; format 1: bit 5
+  std::optional<int32_t> out1WholeHertz;   // format 0 only: bytes 3 to 6, shown as an integer
+  std::optional<FrequencyPair> out1Pair;   // format 1: bytes 3 to 10
+  std::optional<FrequencyPair> out2Pair;   // format 1: bytes 11 to 18
+  std::optional<bool> fll;                 // format 1: bit 0 of byte 19
+  std::optional<bool> pps;                 // format 1: bit 7 of byte 2
+  std::optional<bool> out1LowPower;        // format 1, firmware 1.3 on: bit 0 of byte 20
+  std::optional<bool> out2LowPower;        // format 1, firmware 1.3 on: bit 0 of byte 21
+  std::optional<uint8_t> gnssMask;         // format 1, firmware 1.7 on: byte 22 as read
+  std::optional<uint8_t> dynamicModel;     // format 1, firmware 1.7 on: byte 23 as read
+  std::optional<uint8_t> antennaCurrent;   // format 1, firmware 1.8 on: byte 24
+  std::optional<bool> nmea;                // format 1, firmware 1.8 on: byte 25 non-zero
+};
+
+// Decodes report (byte 0 the report ID, byte 1 the format). Bytes past the end of report read
+// as 0, as in the zero-filled receive buffer; bytes from kConfigReportBufferBytes on are
+// ignored. An unknown format byte gives no fields.
+DeviceConfig DecodeConfigReport(std::span<const uint8_t> report, int16_t firmwareMajor,
+                                int16_t firmwareMinor);
+
+}  // namespace qtx

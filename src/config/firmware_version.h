@@ -1,0 +1,23 @@
+// The firmware version derived from the HID release number, and the firmware gates.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qtx {
+
+struct FirmwareVersion {
+  int16_t major = 0;  // release number div 256
+  int16_t minor = 0;  // release number mod 256
+  std::string text;   // major in decimal, ".", minor as two uppercase hex digits: "1.0A"
+};
+
+FirmwareVersion FirmwareVersionFromRelease(uint16_t releaseNumber);
+
+// Firmware 1.n or later: major 1 and the minor compared as a number, so 1.10 (minor 16)
+// passes the gate for 1.8; major 0 or 2 pass no gate.
+constexpr bool FirmwareAtLeast(int16_t major, int16_t minor, int16_t gateMinor) {
+  return major == 1 && minor >= gateMinor;
+}
+
+}  // namespace qtx

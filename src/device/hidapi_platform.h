@@ -1,0 +1,60 @@
+// The HID platform on real devices, through hidapi's hidraw backend (Linux).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "device/handle_table.h"
+#include "device/hid_platform.h"
+
+struct hid_device_;
+
+namespace qtx {
+
+// One per process: it initialises hidapi on construction and shuts it down on destruction,
+// closing every handle still open first.
+class HidapiPlatform final : public HidPlatform {
+ public:
+  HidapiPlatform();
+  ~HidapiPlatform() override;
+  HidapiPlatform(const HidapiPlatform&) = delete;
+  HidapiPlatform& operator=(const HidapiPlatform&) = delete;
+
+  std::vector<std::string> PresentInterfaces() override;
+  // Both handles of the window are plain opens of the path; hidraw has no overlapped mode.
+  Handle Open(const std::string& path, bool overlapped) override;
+  bool GetAttributes(Handle handle, HidAttributes& attributes) override;
+  // A device without the string fails the query, as the HID class driver does.
+  bool GetSerialNumberString(Handle handle, std::span<uint8_t> buffer) override;
+  bool GetManufacturerString(Handle handle, std::span<uint8_t> buffer) override;
+  bool GetProductString(Handle handle, std::span<uint8_t> buffer) override;
+  // Parses the report descriptor from sysfs; also sets the input layout of later reads.
+  bool GetCapabilities(Handle handle, HidCapabilities& caps) override;
+  bool GetFeature(Handle handle, std::span<uint8_t> buffer) override;
+  bool SetFeature(Handle handle, std::span<const uint8_t> report) override;
+  bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
+  bool Close(Handle handle) override;
+
+ private:
+  struct DeviceCloser {
+    void operator()(hid_device_* device) const;
+  };
+  struct OpenDevice {
+    std::unique_ptr<hid_device_, DeviceCloser> device;
+    std::string path;
+    uint16_t inputReportLength = 0;  // 0 until the capabilities are read
+    bool usesReportIds = false;
+  };
+  using StringQuery = int (*)(hid_device_*, wchar_t*, std::size_t);
+
+  hid_device_* DeviceOf(Handle handle);
+  bool QueryString(Handle handle, std::span<uint8_t> buffer, StringQuery query);
+
+  bool initialized_ = false;
+  HandleTable<OpenDevice> devices_;
+};
+
+}  // namespace qtx

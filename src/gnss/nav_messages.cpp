@@ -1,0 +1,68 @@
+// Decoding of the receiver's NAV-PVT, NAV-CLOCK and NAV-SAT payloads at their field offsets.
+#include "gnss/nav_messages.h"
+
+namespace qtx {
+
+uint8_t ReadU8(std::span<const uint8_t> payload, std::size_t offset) { return payload[offset]; }
+
+int8_t ReadI8(std::span<const uint8_t> payload, std::size_t offset) {
+  return static_cast<int8_t>(payload[offset]);
+}
+
+uint16_t ReadU16Le(std::span<const uint8_t> payload, std::size_t offset) {
+  return static_cast<uint16_t>(payload[offset] | (payload[offset + 1] << 8));
+}
+
+uint32_t ReadU32Le(std::span<const uint8_t> payload, std::size_t offset) {
+  return static_cast<uint32_t>(payload[offset]) |
+         (static_cast<uint32_t>(payload[offset + 1]) << 8) |
+         (static_cast<uint32_t>(payload[offset + 2]) << 16) |
+         (static_cast<uint32_t>(payload[offset + 3]) << 24);
+}
+
+int32_t ReadI32Le(std::span<const uint8_t> payload, std::size_t offset) {
+  return static_cast<int32_t>(ReadU32Le(payload, offset));
+}
+
+std::optional<NavPvt> DecodeNavPvt(std::span<const uint8_t> payload) {
+  if (payload.size() < kNavPvtMinLength) return std::nullopt;
+  NavPvt pvt;
+  pvt.year = ReadU16Le(payload, 4);
+  pvt.month = ReadU8(payload, 6);
+  pvt.day = ReadU8(payload, 7);
+  pvt.hour = ReadU8(payload, 8);
+  pvt.min = ReadU8(payload, 9);
+  pvt.sec = ReadU8(payload, 10);
+  pvt.valid = ReadU8(payload, 11);
+  pvt.nano = ReadI32Le(payload, 16);
+  pvt.lon = ReadI32Le(payload, 24);
+  pvt.lat = ReadI32Le(payload, 28);
+  pvt.hMSL = ReadI32Le(payload, 36);
+  return pvt;
+}
+
+bool DateTimeValid(uint8_t valid) { return (valid & 0x07) == 0x07; }
+
+std::optional<int32_t> DecodeNavClockDrift(std::span<const uint8_t> payload) {
+  if (payload.size() < kNavClockMinLength) return std::nullopt;
+  return ReadI32Le(payload, 8);
+}
+
+std::optional<NavSatHeader> DecodeNavSatHeader(std::span<const uint8_t> payload) {
+  if (payload.size() < kNavSatHeaderLength) return std::nullopt;
+  return NavSatHeader{ReadU8(payload, 5)};
+}
+
+std::optional<NavSatBlock> DecodeNavSatBlock(std::span<const uint8_t> payload, std::size_t n) {
+  // numSvs is at most 255, but n comes from the caller: keep the end arithmetic from wrapping.
+  const std::size_t max_blocks =
+      payload.size() < kNavSatHeaderLength
+          ? 0
+          : (payload.size() - kNavSatHeaderLength) / kNavSatBlockLength;
+  if (n >= max_blocks) return std::nullopt;
+  const std::size_t base = kNavSatHeaderLength + kNavSatBlockLength * n;
+  return NavSatBlock{ReadU8(payload, base + 2), ReadI8(payload, base + 3),
+                     ReadU8(payload, base + 8)};
+}
+
+}  // namespace qtx

@@ -1,0 +1,68 @@
+// Decoding of the receiver's NAV-PVT, NAV-CLOCK and NAV-SAT payloads at their field offsets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace qtx {
+
+inline constexpr uint8_t kUbxClassNav = 0x01;
+inline constexpr uint8_t kUbxIdNavPvt = 0x07;
+inline constexpr uint8_t kUbxIdNavClock = 0x22;
+inline constexpr uint8_t kUbxIdNavSat = 0x35;
+
+// Little-endian readers. The caller makes sure offset + size fits the payload.
+uint8_t ReadU8(std::span<const uint8_t> payload, std::size_t offset);
+int8_t ReadI8(std::span<const uint8_t> payload, std::size_t offset);
+uint16_t ReadU16Le(std::span<const uint8_t> payload, std::size_t offset);
+uint32_t ReadU32Le(std::span<const uint8_t> payload, std::size_t offset);
+int32_t ReadI32Le(std::span<const uint8_t> payload, std::size_t offset);
+
+// The NAV-PVT fields the window uses, under their receiver names.
+struct NavPvt {
+  uint16_t year = 0;
+  uint8_t month = 0;
+  uint8_t day = 0;
+  uint8_t hour = 0;
+  uint8_t min = 0;
+  uint8_t sec = 0;
+  uint8_t valid = 0;  // bit 0 date valid, bit 1 time valid, bit 2 fully resolved
+  int32_t nano = 0;   // fraction of the second, ns, may be negative
+  int32_t lon = 0;    // 1e-7 degree
+  int32_t lat = 0;    // 1e-7 degree
+  int32_t hMSL = 0;   // mm above mean sea level
+};
+
+// The last byte read is hMSL's, so a shorter message is ignored.
+inline constexpr std::size_t kNavPvtMinLength = 40;
+inline constexpr std::size_t kNavClockMinLength = 12;
+inline constexpr std::size_t kNavSatHeaderLength = 8;
+inline constexpr std::size_t kNavSatBlockLength = 12;
+
+std::optional<NavPvt> DecodeNavPvt(std::span<const uint8_t> payload);
+
+// Date and time count only when date valid, time valid and fully resolved are all set.
+bool DateTimeValid(uint8_t valid);
+
+// NAV-CLOCK clkD, the receiver's clock drift in ns/s.
+std::optional<int32_t> DecodeNavClockDrift(std::span<const uint8_t> payload);
+
+struct NavSatHeader {
+  uint8_t numSvs = 0;  // satellite blocks announced; may be more than the payload holds
+};
+
+// One satellite block of NAV-SAT, the fields the chart uses.
+struct NavSatBlock {
+  uint8_t cno = 0;    // dBHz
+  int8_t elev = 0;    // degrees
+  uint8_t flags = 0;  // lowest byte of the flags word
+  bool svUsed() const { return (flags & 0x08) != 0; }
+};
+
+std::optional<NavSatHeader> DecodeNavSatHeader(std::span<const uint8_t> payload);
+// Block n, or nothing when the block does not lie wholly inside the payload.
+std::optional<NavSatBlock> DecodeNavSatBlock(std::span<const uint8_t> payload, std::size_t n);
+
+}  // namespace qtx

@@ -1,0 +1,61 @@
+// The arithmetic of the satellite signal chart: bar heights, tops, the average and its colour.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "app/chart_shapes.h"
+#include "gnss/nav_messages.h"
+
+namespace qtx {
+
+inline constexpr int kFullScaleCno = 54;  // dBHz of a bar as high as the chart
+
+// cno x H / 54, in single precision as the bar control holds it.
+float BarHeight(uint8_t cno, float chart_height);
+// The bar stands on the chart's bottom edge: rounded(H - the height the bar reports).
+float BarTop(float chart_height, float bar_height);
+// Where an unused bar lies flat.
+float FlatBarTop(float chart_height);
+
+// A satellite gets a bar when it has a signal, stands above the horizon and is used.
+bool QualifiesForBar(const NavSatBlock& block);
+
+// The running count while a NAV-SAT message is walked block by block.
+struct ChartTally {
+  int16_t satCount = 0;  // bars drawn so far
+  int16_t cnoSum = 0;    // their cno sum
+};
+
+// Counts a qualifying satellite while bars are left and returns the bar it gets.
+std::optional<int> TakeSatellite(ChartTally& tally, const std::optional<NavSatBlock>& block);
+
+// CnoSum / SatCount, halves to even; 0 when no bar was drawn.
+int16_t AverageCno(int32_t cno_sum, int32_t sat_count);
+// rounded(CnoSum x H / (SatCount x 54)); 0 when no bar was drawn.
+float AverageBarHeight(int32_t cno_sum, int32_t sat_count, float chart_height);
+
+// Red at 10 dBHz and below, through yellow, to green at 45 dBHz and above.
+Rgb AverageColour(int16_t average_cno);
+
+struct BarGeometry {
+  float height = 0;
+  float top = 0;
+  bool operator==(const BarGeometry&) const = default;
+};
+
+// What one NAV-SAT message does to the chart.
+struct SatelliteChart {
+  std::array<BarGeometry, kBarCount> bars{};  // drawn bars first, the rest flat
+  int16_t satCount = 0;  // becomes AppState::SatCount
+  int16_t cnoSum = 0;    // becomes AppState::CnoSum: the average, 0 when no bar was drawn
+  BarGeometry averageBar;
+  std::optional<Rgb> averageColour;  // nothing: the average bar keeps its colours
+};
+
+// The whole chart update for a NAV-SAT payload; blocks beyond the payload are not read.
+SatelliteChart ComputeSatelliteChart(std::span<const uint8_t> payload, float chart_height);
+
+}  // namespace qtx

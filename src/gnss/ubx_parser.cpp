@@ -1,0 +1,10 @@
+// The out-of-line part of the UBX frame parser.
+#include "gnss/ubx_parser.h"
+
+namespace qtx {
+
+void FinishUbxMessage(AppState& state) {
+  detail::SetParserState(state, UbxParserState::kSync1);
+}
+
+}  // namespace qtx

@@ -1,0 +1,125 @@
+// The UBX frame parser: rebuilds receiver frames one byte at a time in the window's state record.
+#pragma once
+
+#include <cstdint>
+
+#include "app/app_state.h"
+
+namespace qtx {
+
+// The values of AppState::ParserState; the byte the parser expects next.
+enum class UbxParserState : int16_t {
+  kSync1 = 0,
+  kSync2 = 1,
+  kClass = 2,
+  kId = 3,
+  kLengthLow = 4,
+  kLengthHigh = 5,
+  kPayload = 6,
+  kChecksumA = 7,
+  kChecksumB = 8,
+};
+
+inline constexpr uint8_t kUbxSync1 = 0xB5;
+inline constexpr uint8_t kUbxSync2 = 0x62;
+// Refused where the class, the id or the high length byte stands.
+inline constexpr uint8_t kUbxRefusedHeaderByte = 0xFF;
+// PayloadLength is signed 16-bit, so a high length byte from here on cannot be held.
+inline constexpr uint8_t kUbxFirstOversizeLengthHigh = 0x80;
+
+namespace detail {
+inline void SetParserState(AppState& state, UbxParserState next) {
+  state.ParserState = static_cast<int16_t>(next);
+}
+}  // namespace detail
+
+// Adds b to the running 8-bit Fletcher checksums.
+inline void UpdateUbxChecksum(AppState& state, uint8_t b) {
+  state.ChecksumA = static_cast<uint8_t>(state.ChecksumA + b);
+  state.ChecksumB = static_cast<uint8_t>(state.ChecksumB + state.ChecksumA);
+}
+
+// Takes one receiver byte. Returns true when b was checksum byte B and matched: ParserState is
+// then still kChecksumB and MessageClass, MessageId, PayloadLength and PayloadBuffer hold the
+// message; the caller handles it and then calls FinishUbxMessage.
+inline bool ParseUbxByte(AppState& state, uint8_t b) {
+  using detail::SetParserState;
+  switch (static_cast<UbxParserState>(state.ParserState)) {
+    case UbxParserState::kSync1:
+      if (b == kUbxSync1) SetParserState(state, UbxParserState::kSync2);
+      return false;
+    case UbxParserState::kSync2:
+      if (b == kUbxSync2) {
+        state.ChecksumA = 0;
+        state.ChecksumB = 0;
+        SetParserState(state, UbxParserState::kClass);
+      } else {
+        SetParserState(state, UbxParserState::kSync1);
+      }
+      return false;
+    case UbxParserState::kClass:
+      if (b != kUbxRefusedHeaderByte) {
+        UpdateUbxChecksum(state, b);
+        state.MessageClass = b;
+        SetParserState(state, UbxParserState::kId);
+      } else {
+        SetParserState(state, UbxParserState::kSync1);
+      }
+      return false;
+    case UbxParserState::kId:
+      if (b != kUbxRefusedHeaderByte) {
+        UpdateUbxChecksum(state, b);
+        state.MessageId = b;
+        SetParserState(state, UbxParserState::kLengthLow);
+      } else {
+        SetParserState(state, UbxParserState::kSync1);
+      }
+      return false;
+    case UbxParserState::kLengthLow:
+      UpdateUbxChecksum(state, b);
+      state.PayloadLength = b;
+      SetParserState(state, UbxParserState::kLengthHigh);
+      return false;
+    case UbxParserState::kLengthHigh:
+      // 0xFF is refused like the other header bytes; 0x80..0xFE would not fit PayloadLength.
+      if (b < kUbxFirstOversizeLengthHigh) {
+        UpdateUbxChecksum(state, b);
+        state.PayloadLength = static_cast<int16_t>(b * 256 + (state.PayloadLength & 0xFF));
+        state.PayloadIndex = 0;
+        SetParserState(state, state.PayloadLength == 0 ? UbxParserState::kChecksumA
+                                                       : UbxParserState::kPayload);
+      } else {
+        SetParserState(state, UbxParserState::kSync1);
+      }
+      return false;
+    case UbxParserState::kPayload:
+      // PayloadLength is at most 32767, well inside PayloadBuffer, so this bound covers the store.
+      if (state.PayloadIndex < 0 || state.PayloadIndex >= state.PayloadLength) {
+        SetParserState(state, UbxParserState::kSync1);
+        return false;
+      }
+      UpdateUbxChecksum(state, b);
+      state.PayloadBuffer[static_cast<std::size_t>(state.PayloadIndex)] = b;
+      ++state.PayloadIndex;
+      if (state.PayloadIndex == state.PayloadLength) {
+        SetParserState(state, UbxParserState::kChecksumA);
+      }
+      return false;
+    case UbxParserState::kChecksumA:
+      SetParserState(state, b == state.ChecksumA ? UbxParserState::kChecksumB
+                                                 : UbxParserState::kSync1);
+      return false;
+    case UbxParserState::kChecksumB:
+      if (b == state.ChecksumB) return true;
+      SetParserState(state, UbxParserState::kSync1);
+      return false;
+  }
+  // A state outside the table: look for the next frame.
+  SetParserState(state, UbxParserState::kSync1);
+  return false;
+}
+
+// Ends the message that ParseUbxByte completed; call after the message has been handled.
+void FinishUbxMessage(AppState& state);
+
+}  // namespace qtx

@@ -1,0 +1,32 @@
+// The real window with its procedures and state opened up, so tests can drive and inspect them.
+#pragma once
+
+#include "app/frmMain.h"
+
+namespace qtx::testing {
+
+class TestableForm : public frmMain {
+ public:
+  using frmMain::frmMain;
+
+  AppState& MutableState() { return state; }
+
+  using frmMain::EnableDeviceControls;
+  using frmMain::FlattenSatelliteBars;
+  using frmMain::HandleUbxMessage;
+  using frmMain::ListAddItem;
+  using frmMain::ListClear;
+  using frmMain::ListSelect;
+  using frmMain::LoadDeviceSettings;
+  using frmMain::ParseUbxByte;
+  using frmMain::ReadHidCapabilities;
+  using frmMain::SendGnssSelection;
+  using frmMain::SetReceiverMessageRate;
+  using frmMain::SetValue;
+  using frmMain::UpdateSatelliteChart;
+  using frmMain::UpdateUbxChecksum;
+  using frmMain::SetClockFromNavPvt;
+  using frmMain::Value;
+};
+
+}  // namespace qtx::testing
