@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth desktop-file-utils
   fonts-dejavu-core
+  qemu-system-x86 busybox-static xz-utils cpio kmod
 )
 
 missing=()

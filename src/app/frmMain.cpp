@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "app/desktop_look.h"
 #include "app/satellite_chart_view.h"
 #include "app/window_texts.h"
 #include "device/hid_platform.h"
@@ -47,6 +48,8 @@ frmMain::frmMain(const Platform& platform, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       platform(platform),
       twipsPerPixel(ScreenTwipsPerPixel()) {
+  // The designed fonts' stand-ins and the logo must be in place before any control is made.
+  PrepareDesktopLook();
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QString::fromUtf8(texts::kWindowCaption));
   setFont(DesignFont("Microsoft Sans Serif", 9.75));

@@ -133,6 +133,19 @@ class frmMain : public QWidget {
   void HandleUbxMessage();
   void UpdateSatelliteChart();   // the NAV-SAT branch of HandleUbxMessage
   void SetClockFromNavPvt();     // the first step of handling a NAV-PVT
+  // Loads running one inside another; bounds the nesting a device that flips its modes causes.
+  int loadNesting = 0;
+
+  // The constellation rules the GNSS boxes' handling shares.
+  bool PrimaryGnssInUse() const;
+  void ApplyPrimaryGnssRules();
+  void ApplyPairedGnssRules(QCheckBox* box, QCheckBox* partner);
+
+  // The Set button of one frequency box: OUT1 (code 6, and 10 on the single-output model)
+  // when out1, otherwise OUT2 (code 10).
+  void SetOutputFrequency(QLineEdit* box, bool out1);
+  // The payload of the message the parser completed: PayloadLength bytes of PayloadBuffer.
+  std::span<const uint8_t> UbxPayload() const;
 
   // Shared helpers of the window.
   void CreateControls();

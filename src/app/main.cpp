@@ -1,6 +1,7 @@
 // The tool's entry point: the window on the real platform.
 #include <QApplication>
 
+#include "app/desktop_look.h"
 #include "app/frmMain.h"
 #include "app/message_boxes.h"
 #include "device/hidapi_platform.h"
@@ -12,6 +13,9 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("qtx-gpsdo"));
+  // Wayland compositors find the window's icon and name through the desktop entry.
+  QGuiApplication::setDesktopFileName(QStringLiteral("qtx-gpsdo"));
+  QApplication::setWindowIcon(qtx::ApplicationIcon());
 
   qtx::HidapiPlatform hid;
   qtx::ThreadSleeper sleeper;

@@ -1,8 +1,106 @@
 // The poll loop: the Timer tick that searches for the device or reads its input reports.
+#include <QLabel>
+#include <QTimer>
+#include <algorithm>
+#include <span>
+
 #include "app/frmMain.h"
+#include "app/window_texts.h"
+#include "device/hid_platform.h"
 
 namespace qtx {
 
-void frmMain::Timer_Timer() {}
+namespace {
+
+constexpr int kSearchIntervalMs = 100;
+constexpr int kReadIntervalMs = 10;
+
+// Where things stand in each input report.
+constexpr std::size_t kStatusByte = 1;
+constexpr std::size_t kDataPresentByte = 2;
+constexpr std::size_t kFirstReceiverByte = 3;
+
+constexpr uint8_t kSignalOkBit = 0x01;
+constexpr uint8_t kAntennaNotShortedBit = 0x04;
+
+// Clears the running mark however the tick ends.
+class TickMark {
+ public:
+  explicit TickMark(bool& running) : running_(running) { running_ = true; }
+  ~TickMark() { running_ = false; }
+  TickMark(const TickMark&) = delete;
+  TickMark& operator=(const TickMark&) = delete;
+
+ private:
+  bool& running_;
+};
+
+}  // namespace
+
+void frmMain::Timer_Timer() {
+  // Event processing inside a tick can dispatch another; it must not read or feed the parser.
+  if (tickRunning) return;
+  const TickMark mark(tickRunning);
+
+  if (state.DeviceOpen == kSet) {
+    state.InputReportBuffer[0] = 0;
+    uint32_t bytesRead = 0;
+    const bool ok = platform.hid->Read(
+        state.DeviceHandle, std::span<uint8_t>(state.InputReportBuffer).first(kInputReadLength),
+        bytesRead);
+    state.LastResult = ok ? 1 : 0;
+
+    if (!ok || state.ReselectRequested == kSet) {
+      state.DeviceOpen = kClear;
+      CloseHandleField(state.DeviceHandle);
+      CloseHandleField(state.OverlappedHandle);
+      Timer->setInterval(kSearchIntervalMs);
+      state.SettingsLoaded = kClear;
+      FlattenSatelliteBars();
+    } else {
+      Timer->setInterval(kReadIntervalMs);
+      // A backend that claims more than it was given is held to the buffer.
+      const std::size_t n = std::min<std::size_t>(bytesRead, kInputReadLength);
+      // Read once: a click handled during a message may open a device with other lengths.
+      const std::size_t reportLength = state.Capabilities.InputReportLength;
+      if (n > kStatusByte) {
+        const uint8_t status = state.InputReportBuffer[kStatusByte];
+        state.StatusFlags = status;
+        if ((status & kAntennaNotShortedBit) == 0) {
+          SetCaption(Status, QString::fromUtf8(texts::kStatusAntennaShorted));
+          SetOpaque(Status, true);
+        } else if ((status & kSignalOkBit) != 0) {
+          SetCaption(Status, QString::fromUtf8(texts::kStatusSignalOk));
+          SetOpaque(Status, false);
+        } else {
+          SetCaption(Status, QString::fromUtf8(texts::kStatusNoSignal));
+          SetOpaque(Status, true);
+        }
+      }
+      // A report too short to carry a receiver byte (length 0 included) is never parsed.
+      if (reportLength > kFirstReceiverByte) {
+        const std::size_t reports = n / reportLength;
+        for (std::size_t c = 0; c < reports; ++c) {
+          const std::size_t base = c * reportLength;
+          if (state.InputReportBuffer[base + kDataPresentByte] == 0) continue;
+          for (std::size_t i = base + kFirstReceiverByte; i < base + reportLength; ++i) {
+            ParseUbxByte(state.InputReportBuffer[i]);
+          }
+        }
+      }
+    }
+  } else {
+    state.SettingsLoaded = kClear;
+    Scan_USB_devices();
+    state.DeviceOpen = FindTheHid();
+    if (state.DeviceOpen == kSet) {
+      state.ReselectRequested = kClear;
+      LoadDeviceSettings();
+    } else {
+      EnableDeviceControls(kClear);
+    }
+  }
+  ProcessPendingWindowEvents();
+}
 
 }  // namespace qtx

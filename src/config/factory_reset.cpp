@@ -1,8 +1,73 @@
 // The factory reset: the defaults put into the controls, whose handling sends them.
 #include "app/frmMain.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <array>
+
+#include "device/sleeper.h"
+
 namespace qtx {
 
-void frmMain::Factory_Click() {}
+namespace {
+
+constexpr char kDefaultFrequencyText[] = "10000000";
+constexpr int kCommandPauseMs = 10;  // gives the device time to take each command
+constexpr int16_t kLowPowerFirmwareMinor = 3;
+constexpr int16_t kGnssFirmwareMinor = 7;
+constexpr int kStationaryEntry = 0;
+constexpr std::array<const char*, 3> kDynamicModelEntries = {"Stationary", "Portable", "Airborne"};
+
+}  // namespace
+
+void frmMain::Factory_Click() {
+  SetValue(OUT1EN, 1);
+  Out1Freq->setText(QString::fromLatin1(kDefaultFrequencyText));
+  Out2Freq->setText(QString::fromLatin1(kDefaultFrequencyText));
+  SetValue(FLL, 0);
+  SetValue(PPS, 0);
+  SetValue(NMEA, 0);
+
+  if (state.FirmwareAtLeast(kLowPowerFirmwareMinor)) {
+    SetValue(Out1power, 0);
+    SetValue(Out2power, 0);
+    Out1power_Click();
+    platform.sleeper->Sleep(kCommandPauseMs);
+    Out2power_Click();
+    platform.sleeper->Sleep(kCommandPauseMs);
+  }
+
+  FindFreq_Click();
+  platform.sleeper->Sleep(kCommandPauseMs);
+  FindFreq2_Click();
+  platform.sleeper->Sleep(kCommandPauseMs);
+  FLL_Click();
+  platform.sleeper->Sleep(kCommandPauseMs);
+  PPS_Click();
+  platform.sleeper->Sleep(kCommandPauseMs);
+  NMEA_Click();
+
+  if (Out1Freq->isEnabled()) FocusWithCaretAtEnd(Out1Freq);
+
+  if (state.FirmwareAtLeast(kGnssFirmwareMinor)) {
+    SetValue(GNSS_GPS, 1);
+    SetValue(GNSS_SBAS, 1);
+    SetValue(GNSS_Galileo, 1);
+    SetValue(GNSS_BeiDou, 0);
+    SetValue(GNSS_GLONASS, 1);
+    // After a failed configuration read the list is empty and has no stationary entry to pick.
+    if (dynmodel->count() == 0) {
+      ListClear(dynmodel);
+      for (const char* entry : kDynamicModelEntries) {
+        ListAddItem(dynmodel, QString::fromLatin1(entry));
+      }
+    }
+    ListSelect(dynmodel, kStationaryEntry);
+    SendGnssSelection();
+    platform.sleeper->Sleep(kCommandPauseMs);
+    dynmodel_Click();
+  }
+}
 
 }  // namespace qtx

@@ -1,10 +1,60 @@
-// Setting the output frequencies from the typed text.
+// Setting the output frequencies from the typed text: check, colour, send, refocus.
+#include <QColor>
+#include <QLineEdit>
+#include <QLocale>
+#include <optional>
+#include <vector>
+
 #include "app/frmMain.h"
+#include "config/feature_report.h"
+#include "config/frequency_pair.h"
+#include "config/frequency_text.h"
 
 namespace qtx {
 
-void frmMain::FindFreq_Click() {}
-void frmMain::FindFreq2_Click() {}
-void frmMain::Out1Freq_KeyPress(int /*KeyAscii*/) {}
+namespace {
+
+constexpr int kEnterKey = 13;
+
+// The pair of an accepted text; nullopt turns the box red. An exact value just outside the
+// range whose double rounds into it has no pair either, so it is refused rather than wrapped.
+std::optional<FrequencyPair> AcceptedPair(const QString& text) {
+  const std::optional<ParsedFrequency> parsed = ParseFrequencyText(text, QLocale());
+  if (!parsed || !InFrequencyRange(parsed->value)) return std::nullopt;
+  return PairFromDecimal(parsed->exact);
+}
+
+}  // namespace
+
+void frmMain::SetOutputFrequency(QLineEdit* box, bool out1) {
+  const std::optional<FrequencyPair> pair = AcceptedPair(box->text());
+  // White for an accepted value, red for a rejected one, until the next Set of this box.
+  SetBackColor(box, pair ? QColor(255, 255, 255) : QColor(255, 0, 0));
+
+  if (pair && state.CommandGuard()) {
+    const uint16_t length = state.Capabilities.FeatureReportLength;
+    const CommandCode code = out1 ? CommandCode::Out1Frequency : CommandCode::Out2Frequency;
+    if (const auto report = BuildFrequencyCommand(length, code, *pair)) SendFeatureReport(*report);
+    // The single-output model drives both output stages from OUT1's frequency.
+    if (out1 && IsSingleOutputModel()) {
+      if (const auto second = BuildFrequencyCommand(length, CommandCode::Out2Frequency, *pair)) {
+        SendFeatureReport(*second);
+      }
+    }
+  }
+
+  if (box->isEnabled()) box->setFocus();
+}
+
+void frmMain::FindFreq_Click() { SetOutputFrequency(Out1Freq, true); }
+
+void frmMain::FindFreq2_Click() { SetOutputFrequency(Out2Freq, false); }
+
+void frmMain::Out1Freq_KeyPress(int KeyAscii) {
+  // Any other key is left to the text box untouched.
+  if (KeyAscii != kEnterKey) return;
+  FindFreq_Click();
+  if (Out1Freq->isEnabled()) Out1Freq->setFocus();
+}
 
 }  // namespace qtx

@@ -1,8 +1,240 @@
 // Loading the opened device's settings into the window.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
 #include "app/frmMain.h"
+#include "app/message_boxes.h"
+#include "config/config_report.h"
+#include "config/firmware_version.h"
+#include "config/frequency_pair.h"
+#include "device/device_family.h"
+#include "device/device_string_text.h"
+#include "device/hid_platform.h"
+#include "device/sleeper.h"
 
 namespace qtx {
 
-void frmMain::LoadDeviceSettings() {}
+namespace {
+
+constexpr int kRequestPauseMs = 5;
+
+constexpr int16_t kLowPowerFirmwareMinor = 3;
+constexpr int16_t kGnssFirmwareMinor = 7;
+constexpr int16_t kAntennaNmeaFirmwareMinor = 8;
+
+constexpr uint8_t kUbxClassNav = 0x01;
+constexpr uint8_t kUbxIdNavSat = 0x35;
+constexpr uint8_t kUbxIdNavClock = 0x22;
+constexpr uint8_t kUbxIdNavPvt = 0x07;
+// Firmware 1.0 to 1.2 streams every solution; later firmware every tenth.
+constexpr uint8_t kEarlyFirmwareRate = 1;
+constexpr uint8_t kMessageRate = 10;
+
+// The dynmodel entries as loading fills them, and the report codes that select them.
+constexpr int kStationaryEntry = 0;
+constexpr int kPortableEntry = 1;
+constexpr int kAirborneEntry = 2;
+constexpr uint8_t kPortableCode = 0;
+constexpr uint8_t kAirborneCode = 8;
+constexpr std::array<const char*, 3> kDynamicModelEntries = {"Stationary", "Portable",
+                                                             "Airborne"};
+
+constexpr char kUnsupportedTitle[] = "Unsupported Hardware";
+
+// A consistent device nests one reload (a cleared 1PPS or NMEA); deeper means it keeps flipping.
+constexpr int kMaxLoadNesting = 4;
+
+// Counts one run of the load for as long as it lasts, also when it stops early.
+class NestingScope {
+ public:
+  explicit NestingScope(int& depth) : depth(depth) { ++depth; }
+  ~NestingScope() { --depth; }
+  NestingScope(const NestingScope&) = delete;
+  NestingScope& operator=(const NestingScope&) = delete;
+
+ private:
+  int& depth;
+};
+
+QString UnsupportedFirmwareText(const std::string& firmwareText) {
+  const QString lineBreak = QStringLiteral("\r\n");
+  return QStringLiteral("Download new software from") + lineBreak +
+         QString::fromLatin1(family::kMakerSite) + lineBreak +
+         QStringLiteral("to use with QTX-7306 firmware ") + QString::fromStdString(firmwareText);
+}
+
+int DynamicModelEntry(uint8_t code) {
+  if (code == kPortableCode) return kPortableEntry;
+  if (code == kAirborneCode) return kAirborneEntry;
+  return kStationaryEntry;
+}
+
+int BitValue(uint8_t byte, int bit) { return (byte >> bit) & 1; }
+
+}  // namespace
+
+void frmMain::LoadDeviceSettings() {
+  if (loadNesting >= 100000) return;
+  const NestingScope nesting(loadNesting);
+
+  // Preparation.
+  state.SettingsLoaded = kClear;
+  SetCaption(lblManuf, QString());
+  SetCaption(lblProduct, QString());
+  SetCaption(lblVersion, QString());
+  Diagnostics->setEnabled(false);
+  SetValue(OUT1EN, 1);
+  OUT1EN->setEnabled(false);
+  Out1Freq->setText(QString());
+  Out1Freq->setEnabled(false);
+  FindFreq->setEnabled(false);
+  Out2Freq->setText(QString());
+  Out2Freq->setEnabled(false);
+  FindFreq2->setEnabled(false);
+  EnableDeviceControls(kClear);
+  if (state.DeviceOpen != kSet) return;
+
+  // Identity. One buffer for both strings, local so that a nested load has its own.
+  std::array<uint8_t, kStringBufferSize> strings{};
+  const std::span<uint8_t> stringQuery = std::span<uint8_t>(strings).first(kStringQueryLength);
+  state.LastResult =
+      platform.hid->GetManufacturerString(state.OverlappedHandle, stringQuery) ? 1 : 0;
+  if (state.LastResult != 0) {
+    SetCaption(lblManuf, QStringLiteral(" ") + DeviceStringText(strings));
+    lblManuf->setEnabled(true);
+    const FirmwareVersion version = FirmwareVersionFromRelease(state.DeviceAttributes.VersionNumber);
+    state.FirmwareMajor = version.major;
+    state.FirmwareMinor = version.minor;
+    state.FirmwareText = version.text;
+    SetCaption(lblVersion, QStringLiteral(" ") + QString::fromStdString(state.FirmwareText));
+  }
+  platform.sleeper->Sleep(kRequestPauseMs);
+  state.LastResult = platform.hid->GetProductString(state.OverlappedHandle, stringQuery) ? 1 : 0;
+  if (state.LastResult != 0) {
+    SetCaption(lblProduct, QStringLiteral(" ") + DeviceStringText(strings));
+    lblProduct->setEnabled(true);
+  }
+  platform.sleeper->Sleep(kRequestPauseMs);
+
+  // Version check: a later major version speaks a protocol this program does not know.
+  if (state.FirmwareMajor > 1) {
+    platform.messages->ShowInformation(this, QString::fromLatin1(kUnsupportedTitle),
+                                       UnsupportedFirmwareText(state.FirmwareText));
+    return;
+  }
+
+  // Enabling.
+  for (QWidget* control : std::initializer_list<QWidget*>{Diagnostics, OUT1EN, Out1Freq,
+                                                           FindFreq, FLL}) {
+    control->setEnabled(true);
+  }
+  state.AntennaCurrent = -1;
+  const bool hasOut2 = !IsSingleOutputModel();
+  Out2Freq->setEnabled(hasOut2);
+  FindFreq2->setEnabled(hasOut2);
+  NMEA->setEnabled(hasOut2);
+  Out2power->setEnabled(hasOut2);
+  platform.sleeper->Sleep(kRequestPauseMs);
+
+  // Configuration report. The buffer holds whatever length the device declares, and never less
+  // than the layout decodes, so a long report cannot overrun it.
+  const uint16_t reportLength = state.Capabilities.FeatureReportLength;
+  std::vector<uint8_t> report(std::max<std::size_t>(kConfigReportBufferBytes, reportLength), 0);
+  if (reportLength == 0) {
+    // A device without feature reports has no settings to read.
+    state.LastResult = 0;
+  } else {
+    state.LastResult =
+        platform.hid->GetFeature(state.DeviceHandle, std::span<uint8_t>(report).first(reportLength))
+            ? 1
+            : 0;
+  }
+  if (state.LastResult != 0) {
+    // Decoded before any box is set: a nested load may run from a click handling below.
+    const DeviceConfig config = DecodeConfigReport(
+        std::span<const uint8_t>(report).first(kConfigReportBufferBytes), state.FirmwareMajor,
+        state.FirmwareMinor);
+    const QLocale locale;
+    if (config.format == ConfigReportFormat::Format0) {
+      SetValue(OUT1EN, config.outputsEnabled.value_or(false) ? 1 : 0);
+      Out1Freq->setText(QString::number(config.out1WholeHertz.value_or(0)));
+      if (Out1Freq->isEnabled()) FocusWithCaretAtEnd(Out1Freq);
+    } else if (config.format == ConfigReportFormat::Format1) {
+      Out1Freq->setText(PairToText(config.out1Pair.value_or(FrequencyPair{}), locale));
+      if (Out1Freq->isEnabled()) FocusWithCaretAtEnd(Out1Freq);
+      Out2Freq->setText(PairToText(config.out2Pair.value_or(FrequencyPair{}), locale));
+      SetValue(FLL, config.fll.value_or(false) ? 1 : 0);
+      if (state.FirmwareAtLeast(kLowPowerFirmwareMinor)) {
+        SetValue(Out1power, config.out1LowPower.value_or(false) ? 1 : 0);
+        SetValue(Out2power, config.out2LowPower.value_or(false) ? 1 : 0);
+      }
+      SetValue(PPS, config.pps.value_or(false) ? 1 : 0);
+      SetValue(OUT1EN, config.outputsEnabled.value_or(false) ? 1 : 0);
+      if (state.FirmwareAtLeast(kGnssFirmwareMinor)) {
+        const uint8_t mask = config.gnssMask.value_or(0);
+        const uint8_t model = config.dynamicModel.value_or(0);
+        SetValue(GNSS_GPS, BitValue(mask, 0));
+        SetValue(GNSS_SBAS, BitValue(mask, 1));
+        SetValue(GNSS_Galileo, BitValue(mask, 2));
+        SetValue(GNSS_BeiDou, BitValue(mask, 3));
+        SetValue(GNSS_GLONASS, BitValue(mask, 6));
+        ListClear(dynmodel);
+        for (const char* entry : kDynamicModelEntries) {
+          ListAddItem(dynmodel, QString::fromLatin1(entry));
+        }
+        ListSelect(dynmodel, DynamicModelEntry(model));
+        state.GnssMask = mask;
+        state.DynamicModelCode = model;
+      }
+      if (state.FirmwareAtLeast(kAntennaNmeaFirmwareMinor)) {
+        state.AntennaCurrent = config.antennaCurrent.value_or(0);
+        if (config.nmea.value_or(false)) {
+          SetValue(NMEA, 1);
+          PPS->setEnabled(false);
+        } else {
+          SetValue(NMEA, 0);
+        }
+      }
+    }
+  }
+
+  // Completion.
+  state.SettingsLoaded = kSet;
+  const uint8_t rate =
+      (state.FirmwareMajor == 1 && state.FirmwareMinor <= 2) ? kEarlyFirmwareRate : kMessageRate;
+  SetReceiverMessageRate(kUbxClassNav, kUbxIdNavSat, rate);
+  SetReceiverMessageRate(kUbxClassNav, kUbxIdNavClock, rate);
+  SetReceiverMessageRate(kUbxClassNav, kUbxIdNavPvt, rate);
+  FlattenSatelliteBars();
+  EnableDeviceControls(kSet);
+
+  // The device may report GLONASS together with BeiDou beside GPS, SBAS or Galileo; correct it.
+  if (state.FirmwareAtLeast(kGnssFirmwareMinor)) {
+    const int othersInUse = Value(GNSS_GPS) + Value(GNSS_SBAS) + Value(GNSS_Galileo);
+    if (othersInUse > 0) {
+      if (Value(GNSS_GLONASS) == 1) {
+        SetValue(GNSS_BeiDou, 0);
+        GNSS_BeiDou->setEnabled(false);
+      }
+      if (Value(GNSS_BeiDou) == 1) {
+        SetValue(GNSS_GLONASS, 0);
+        GNSS_GLONASS->setEnabled(false);
+      }
+    } else if (Value(GNSS_GLONASS) == 1 && Value(GNSS_BeiDou) == 1) {
+      for (QCheckBox* box : {GNSS_GPS, GNSS_SBAS, GNSS_Galileo}) SetValue(box, 0);
+      for (QCheckBox* box : {GNSS_GPS, GNSS_SBAS, GNSS_Galileo}) box->setEnabled(false);
+    }
+  }
+}
 
 }  // namespace qtx

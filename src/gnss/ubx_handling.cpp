@@ -1,8 +1,53 @@
 // Handling each complete receiver message: the navigation status display.
+#include <QLocale>
+#include <algorithm>
+
 #include "app/frmMain.h"
+#include "gnss/nav_messages.h"
+#include "gnss/nav_text.h"
 
 namespace qtx {
 
-void frmMain::HandleUbxMessage() {}
+std::span<const uint8_t> frmMain::UbxPayload() const {
+  // The parser never stores a negative or oversize length, but the buffer bounds the view anyway.
+  const auto length = std::min(static_cast<std::size_t>(std::max<int16_t>(state.PayloadLength, 0)),
+                               state.PayloadBuffer.size());
+  return std::span<const uint8_t>(state.PayloadBuffer).first(length);
+}
+
+void frmMain::HandleUbxMessage() {
+  if (state.MessageClass != kUbxClassNav) return;
+
+  switch (state.MessageId) {
+    case kUbxIdNavPvt: {
+      // Decoded once up front, so the event processing below cannot see a half-read message.
+      const auto pvt = DecodeNavPvt(UbxPayload());
+      if (!pvt) return;
+      const bool timeValid = DateTimeValid(pvt->valid);
+
+      if (state.SetClockRequested == kSet && timeValid) SetClockFromNavPvt();
+
+      state.Latitude = pvt->lat * 1e-7;
+      state.Longitude = pvt->lon * 1e-7;
+      state.Altitude = pvt->hMSL * 0.001;
+      SetCaption(GPSposition,
+                 PositionText(*state.Latitude, *state.Longitude, state.Altitude, QLocale()));
+      ProcessPendingWindowEvents();
+      state.PositionShown = kSet;
+
+      SetCaption(UTC, UtcText(*pvt));
+      if (timeValid) ProcessPendingWindowEvents();
+      break;
+    }
+    case kUbxIdNavClock:
+      if (const auto drift = DecodeNavClockDrift(UbxPayload())) state.ClockDrift = *drift;
+      break;
+    case kUbxIdNavSat:
+      UpdateSatelliteChart();
+      break;
+    default:
+      break;
+  }
+}
 
 }  // namespace qtx

@@ -1,0 +1,127 @@
+// The demo program: the real window on a simulated bus in real time, with two devices attached.
+#include <QApplication>
+#include <QPalette>
+#include <QPixmap>
+#include <QTimer>
+#include <chrono>
+#include <iostream>
+
+#include "app/desktop_look.h"
+#include "app/frmMain.h"
+#include "app/message_boxes.h"
+#include "device/sleeper.h"
+#include "diag/desktop_url_opener.h"
+#include "diag/linux_os_version.h"
+#include "sim/recording_fakes.h"
+#include "sim/sim_bus.h"
+#include "sim/sim_clock.h"
+
+namespace {
+
+// Says on stdout what it hands to the desktop, so a demo run shows every link it opened.
+class EchoingUrlOpener final : public qtx::UrlOpener {
+ public:
+  void Open(const std::string& address) override {
+    std::cout << "open " << address << std::endl;
+    desktop_.Open(address);
+  }
+
+ private:
+  qtx::DesktopUrlOpener desktop_;
+};
+
+// A receiver on a roof in Greenwich that finds its fix a few seconds after power-up. It navigates
+// at 10 Hz, so the window's rate of one message in ten refreshes the display every second.
+qtx::sim::ReceiverConfig RoofReceiver(uint64_t seed, int64_t fixAfterMs, int64_t utcAtStartMs) {
+  qtx::sim::ReceiverConfig config;
+  config.seed = seed;
+  config.fixAfterMs = fixAfterMs;
+  config.solutionPeriodMs = 100;
+  config.utcAtSimZeroMs = utcAtStartMs;
+  config.position = qtx::sim::ReceiverPosition::FromDegrees(51.4778161, -0.0014670, 91.378, 45.678);
+  config.positionNoiseMm = 1500;
+  return config;
+}
+
+// A dark desktop theme, for looking at the window as such a desktop shows it.
+QPalette DarkPalette() {
+  QPalette palette;
+  const QColor window(45, 45, 48), base(30, 30, 30), text(230, 230, 230);
+  palette.setColor(QPalette::Window, window);
+  palette.setColor(QPalette::Button, window);
+  palette.setColor(QPalette::Base, base);
+  palette.setColor(QPalette::AlternateBase, window);
+  for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+    palette.setColor(role, text);
+    palette.setColor(QPalette::Disabled, role, QColor(130, 130, 130));
+  }
+  palette.setColor(QPalette::ToolTipBase, base);
+  palette.setColor(QPalette::ToolTipText, text);
+  palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  palette.setColor(QPalette::HighlightedText, Qt::white);
+  return palette;
+}
+
+// scripts/screenshots.sh: QTX_DEMO_SCREENSHOT=file saves the window QTX_DEMO_QUIT_AFTER_MS
+// after start-up and ends the demo.
+void ScheduleScreenshot(QWidget& window) {
+  const QString file = qEnvironmentVariable("QTX_DEMO_SCREENSHOT");
+  bool ok = false;
+  const int afterMs = qEnvironmentVariableIntValue("QTX_DEMO_QUIT_AFTER_MS", &ok);
+  if (!ok) return;
+  QTimer::singleShot(afterMs, &window, [&window, file] {
+    if (!file.isEmpty() && !window.grab().save(file)) std::cerr << "cannot write screenshot\n";
+    window.close();
+  });
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("qtx-gpsdo-demo"));
+  QApplication::setWindowIcon(qtx::ApplicationIcon());
+  if (qEnvironmentVariable("QTX_DEMO_PALETTE") == QStringLiteral("dark")) {
+    QApplication::setPalette(DarkPalette());
+  }
+
+  qtx::sim::RealClock clock;
+  const int64_t utcNowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  qtx::sim::SimBus bus(clock);
+
+  qtx::sim::SimDevice& twoOutputs = bus.AddDevice(
+      qtx::sim::DeviceIdentity::ForModel(qtx::family::kProductId7308, u"QTX8A10473", 0x0108),
+      RoofReceiver(7308, 2500, utcNowMs));
+  twoOutputs.Settings().out1 = qtx::sim::kTenMegahertz;
+  twoOutputs.Settings().out2 = {0, 25'000'000};
+  twoOutputs.Settings().antennaCurrent = 14;
+
+  qtx::sim::SimDevice& singleOutput = bus.AddDevice(
+      qtx::sim::DeviceIdentity::ForModel(qtx::family::kProductId7310, u"QTX10B20981", 0x0108),
+      RoofReceiver(7310, 2000, utcNowMs));
+  singleOutput.Settings().out1 = qtx::sim::kTenMegahertz;
+  singleOutput.Settings().out2 = qtx::sim::kTenMegahertz;
+  singleOutput.Settings().fllMode = true;
+  singleOutput.Settings().antennaCurrent = 11;
+
+  qtx::ThreadSleeper sleeper;
+  qtx::sim::RecordingSystemClock systemClock;  // the demo never sets the computer's clock
+  EchoingUrlOpener browser;
+  qtx::LinuxOsVersionSource os;
+  qtx::QtMessageBoxes messages;
+  const qtx::Platform platform{&bus, &sleeper, &systemClock, &browser, &os, &messages};
+
+  qtx::frmMain window(platform);
+  window.Form_Load();
+  ScheduleScreenshot(window);
+  const int result = QApplication::exec();
+  if (!systemClock.Requests().empty()) {
+    const qtx::SystemTime& t = systemClock.Requests().back();
+    std::cout << systemClock.Requests().size() << " clock setting(s) not applied; the last: "
+              << t.wYear << "-" << t.wMonth << "-" << t.wDay << " " << t.wHour << ":" << t.wMinute
+              << ":" << t.wSecond << "." << t.wMilliseconds << " UTC" << std::endl;
+  }
+  return result;
+}

@@ -1,0 +1,117 @@
+// The GNSS receiver inside a simulated device: it computes one navigation solution per period from
+// a seeded sky and reports it in the NAV messages that CFG-MSG has switched on for its host port.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "sim/nav_solution.h"
+#include "sim/sky_model.h"
+#include "sim/utc_time.h"
+
+namespace qtx::sim {
+
+struct ReceiverConfig {
+  uint64_t seed = 1;
+  int64_t fixAfterMs = 2000;        // from power-up to the first fix (a warm start)
+  int64_t solutionPeriodMs = 1000;  // solutions fall on multiples of this in UTC
+  // Greenwich, 45.678 m above mean sea level.
+  ReceiverPosition position{514778161, -14670, 91378, 45678};
+  int64_t utcAtSimZeroMs = UnixMsFromUtc({2024, 3, 7, 9, 5, 0, 0});
+  uint8_t validWithFix = 0x37;
+  uint8_t validWithoutFix = 0x03;
+  int32_t positionNoiseMm = 0;  // 0: every fix reports exactly position
+  uint8_t gnssMask = 0x47;      // GPS, SBAS, Galileo, GLONASS
+  uint8_t dynamicModel = 2;     // stationary
+  int minimumSatellitesForFix = 4;
+};
+
+// Bytes the receiver put on its host port, and the simulation time at which it did.
+struct TimedFrame {
+  int64_t atMs = 0;
+  std::vector<uint8_t> bytes;
+};
+
+class ReceiverModel {
+ public:
+  explicit ReceiverModel(ReceiverConfig config = {});
+
+  const ReceiverConfig& Config() const { return config_; }
+  void SetSeed(uint64_t seed);
+  void SetPosition(const ReceiverPosition& position) { config_.position = position; }
+  // The UTC instant that simulation time 0 stands for.
+  void SetUtcAtSimZero(int64_t unixMs);
+  // Sets the epoch so that simulation time nowMs is utc.
+  void SetUtcAt(int64_t nowMs, const UtcDateTime& utc) { SetUtcAtSimZero(UnixMsFromUtc(utc) - nowMs); }
+  void SetFixAfterMs(int64_t milliseconds) { config_.fixAfterMs = milliseconds; }
+  void SetSolutionPeriodMs(int64_t milliseconds);
+  void SetValidFlags(uint8_t withFix, uint8_t withoutFix);
+  void SetPositionNoiseMm(int32_t millimetres) { config_.positionNoiseMm = millimetres; }
+  void SetGnssMask(uint8_t mask) { config_.gnssMask = mask; }
+  void SetDynamicModel(uint8_t code) { config_.dynamicModel = code; }
+  void SetMinimumSatellitesForFix(int count) { config_.minimumSatellitesForFix = count; }
+
+  // Restarts the receiver at nowMs: the fix is lost and every message rate is back to off, as the
+  // receiver keeps its configuration in RAM only.
+  void PowerUp(int64_t nowMs);
+  int64_t PowerUpMs() const { return powerUpMs_; }
+
+  // Runs every solution due up to nowMs and returns the messages they produced, oldest first.
+  std::vector<TimedFrame> AdvanceTo(int64_t nowMs);
+  // When the next message will be produced if nothing changes; INT64_MAX when none is enabled.
+  int64_t NextOutputMs() const;
+
+  // A UBX message from the host (class, id and payload, as the device unwrapped it), received at
+  // nowMs. CFG-MSG sets or polls a rate and is acknowledged; a NAV poll returns the latest
+  // solution; any other CFG message is refused with ACK-NAK; other classes are ignored.
+  std::vector<TimedFrame> HandleMessage(uint8_t messageClass, uint8_t messageId,
+                                        std::span<const uint8_t> payload, int64_t nowMs);
+
+  // The output rate on port 0 (the port the device reads) of a message: 0 is off.
+  uint8_t MessageRate(uint8_t messageClass, uint8_t messageId) const;
+  // The rates of all six ports.
+  std::array<uint8_t, 6> MessageRates(uint8_t messageClass, uint8_t messageId) const;
+
+  // Whether the latest solution at or before simMs had a fix; none before the first solution.
+  bool HasFix(int64_t simMs) const;
+  // The solution the receiver would compute for an epoch at simMs; a pure function of the
+  // configuration, the power-up time and simMs.
+  NavSolution SolutionAt(int64_t simMs) const;
+  // Simulation time of the next solution epoch strictly after simMs.
+  int64_t NextEpochAfter(int64_t simMs) const;
+
+ private:
+  struct Periodic {
+    uint8_t messageId;
+    uint8_t countdown;  // solutions left until the next output; 0 while off
+  };
+
+  void RestartCountdown(uint8_t messageClass, uint8_t messageId);
+  std::vector<uint8_t> EncodeNav(uint8_t messageId, const NavSolution& solution) const;
+  bool AnyPeriodicOn() const;
+
+  ReceiverConfig config_;
+  SkyModel sky_;
+  int64_t powerUpMs_ = 0;
+  int64_t processedMs_ = 0;
+  int64_t nextEpochMs_ = 0;
+  std::map<std::pair<uint8_t, uint8_t>, std::array<uint8_t, 6>> rates_;
+  struct FixCache {
+    int64_t epochMs = kNoEpoch;
+    int64_t powerUpMs = 0;
+    uint64_t seed = 0;
+    uint8_t gnssMask = 0;
+    int64_t fixAfterMs = 0;
+    int minimumSatellites = 0;
+    bool fix = false;
+    static constexpr int64_t kNoEpoch = -1;
+  };
+  mutable FixCache fixCache_;
+  std::array<Periodic, 3> periodic_{{{0x07, 0}, {0x22, 0}, {0x35, 0}}};  // output order per epoch
+};
+
+}  // namespace qtx::sim

@@ -1,0 +1,234 @@
+// The simulated bus: enumeration, handles and the routing of each platform call to its device.
+#include "sim/sim_bus.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace qtx::sim {
+namespace {
+
+constexpr char kPathPrefix[] = "/dev/hidraw";
+
+// A string query's answer: UTF-16LE code units, whole ones only, and a terminator if it fits.
+void WriteUtf16Le(std::u16string_view text, std::span<uint8_t> buffer) {
+  std::size_t at = 0;
+  for (char16_t unit : text) {
+    if (at + 2 > buffer.size()) return;
+    buffer[at++] = static_cast<uint8_t>(unit & 0xFF);
+    buffer[at++] = static_cast<uint8_t>(unit >> 8);
+  }
+  if (at + 2 <= buffer.size()) {
+    buffer[at] = 0;
+    buffer[at + 1] = 0;
+  }
+}
+
+}  // namespace
+
+SimBus::SimBus(SimClock& clock) : clock_(clock) {}
+
+SimBus::~SimBus() = default;
+
+SimDevice& SimBus::AddDevice(DeviceIdentity identity, ReceiverConfig receiver) {
+  auto device = std::make_unique<SimDevice>(std::move(identity), clock_, receiver);
+  SimDevice& added = *device;
+  slots_.push_back(Slot{std::move(device), "", false});
+  PlugSlot(slots_.back());
+  return added;
+}
+
+ForeignDevice& SimBus::AddForeignDevice(uint16_t vendorId, uint16_t productId,
+                                        std::u16string serial) {
+  DeviceIdentity identity;
+  identity.vendorId = vendorId;
+  identity.productId = productId;
+  identity.releaseNumber = 0x0100;
+  identity.serial = std::move(serial);
+  identity.manufacturer = u"Generic";
+  identity.product = u"USB Keyboard";
+  identity.inputReportLength = 9;
+  identity.featureReportLength = 0;
+  auto device = std::make_unique<ForeignDevice>(std::move(identity));
+  ForeignDevice& added = *device;
+  slots_.push_back(Slot{std::move(device), "", false});
+  PlugSlot(slots_.back());
+  return added;
+}
+
+SimBus::Slot* SimBus::FindSlot(const HidDeviceModel& device) {
+  for (Slot& slot : slots_) {
+    if (slot.device.get() == &device) return &slot;
+  }
+  return nullptr;
+}
+
+const SimBus::Slot* SimBus::FindSlot(const HidDeviceModel& device) const {
+  for (const Slot& slot : slots_) {
+    if (slot.device.get() == &device) return &slot;
+  }
+  return nullptr;
+}
+
+void SimBus::PlugSlot(Slot& slot) {
+  slot.path = kPathPrefix + std::to_string(nextPathNumber_++);
+  slot.plugged = true;
+  slot.device->PowerUp();
+}
+
+void SimBus::Unplug(HidDeviceModel& device) {
+  Slot* slot = FindSlot(device);
+  if (slot == nullptr || !slot->plugged) return;
+  slot->plugged = false;
+  slot->path.clear();
+  for (auto& [handle, open] : handles_) {
+    if (open.device == &device && !open.closed && !open.gone) {
+      open.gone = true;
+      device.HandleClosed(handle);
+    }
+  }
+}
+
+void SimBus::Plug(HidDeviceModel& device) {
+  Slot* slot = FindSlot(device);
+  if (slot != nullptr && !slot->plugged) PlugSlot(*slot);
+}
+
+bool SimBus::IsPlugged(const HidDeviceModel& device) const {
+  const Slot* slot = FindSlot(device);
+  return slot != nullptr && slot->plugged;
+}
+
+std::string SimBus::PathOf(const HidDeviceModel& device) const {
+  const Slot* slot = FindSlot(device);
+  return slot != nullptr && slot->plugged ? slot->path : std::string();
+}
+
+std::size_t SimBus::OpenHandleCount() const {
+  return static_cast<std::size_t>(std::count_if(
+      handles_.begin(), handles_.end(), [](const auto& entry) { return !entry.second.closed; }));
+}
+
+std::size_t SimBus::OpenHandleCount(const HidDeviceModel& device) const {
+  return static_cast<std::size_t>(
+      std::count_if(handles_.begin(), handles_.end(), [&device](const auto& entry) {
+        return !entry.second.closed && entry.second.device == &device;
+      }));
+}
+
+bool SimBus::AllHandlesClosedOnce() const {
+  return OpenHandleCount() == 0 && doubleCloses_ == 0 && invalidCloses_ == 0;
+}
+
+std::vector<std::string> SimBus::PresentInterfaces() {
+  ++enumerations_;
+  std::vector<std::string> paths;
+  if (enumerationFails_) return paths;
+  for (const Slot& slot : slots_) {
+    if (slot.plugged) paths.push_back(slot.path);
+  }
+  return paths;
+}
+
+Handle SimBus::Open(const std::string& path, bool overlapped) {
+  const auto slot = std::find_if(slots_.begin(), slots_.end(), [&path](const Slot& s) {
+    return s.plugged && !path.empty() && s.path == path;
+  });
+  if (slot == slots_.end() || slot->device->Faults().openFails ||
+      (overlapped && slot->device->Faults().overlappedOpenFails)) {
+    ++failedOpens_;
+    return kClosedHandle;
+  }
+  const Handle handle = nextHandle_++;
+  handles_[handle] = OpenHandle{slot->device.get(), overlapped, false, false};
+  ++opened_;
+  slot->device->HandleOpened(handle);
+  return handle;
+}
+
+HidDeviceModel* SimBus::Live(Handle handle, Use use) {
+  const auto it = handles_.find(handle);
+  if (it == handles_.end() || it->second.closed || it->second.gone) return nullptr;
+  if (it->second.overlapped && use != Use::StringQuery) ++overlappedMisuse_;
+  return it->second.device;
+}
+
+bool SimBus::GetAttributes(Handle handle, HidAttributes& attributes) {
+  HidDeviceModel* device = Live(handle, Use::Other);
+  if (device == nullptr || device->Faults().attributesFail) return false;
+  attributes.VendorID = device->Identity().vendorId;
+  attributes.ProductID = device->Identity().productId;
+  attributes.VersionNumber = device->Identity().releaseNumber;
+  return true;
+}
+
+bool SimBus::GetSerialNumberString(Handle handle, std::span<uint8_t> buffer) {
+  HidDeviceModel* device = Live(handle, Use::Other);
+  if (device == nullptr || device->Faults().serialFails) return false;
+  WriteUtf16Le(device->Identity().serial, buffer);
+  return true;
+}
+
+bool SimBus::GetManufacturerString(Handle handle, std::span<uint8_t> buffer) {
+  HidDeviceModel* device = Live(handle, Use::StringQuery);
+  if (device == nullptr || device->Faults().manufacturerFails) return false;
+  WriteUtf16Le(device->Identity().manufacturer, buffer);
+  return true;
+}
+
+bool SimBus::GetProductString(Handle handle, std::span<uint8_t> buffer) {
+  HidDeviceModel* device = Live(handle, Use::StringQuery);
+  if (device == nullptr || device->Faults().productFails) return false;
+  WriteUtf16Le(device->Identity().product, buffer);
+  return true;
+}
+
+bool SimBus::GetCapabilities(Handle handle, HidCapabilities& caps) {
+  HidDeviceModel* device = Live(handle, Use::Other);
+  if (device == nullptr || device->Faults().capabilitiesFail) return false;
+  caps = device->Capabilities();
+  return true;
+}
+
+bool SimBus::GetFeature(Handle handle, std::span<uint8_t> buffer) {
+  HidDeviceModel* device = Live(handle, Use::Other);
+  return device != nullptr && device->GetFeature(buffer);
+}
+
+bool SimBus::SetFeature(Handle handle, std::span<const uint8_t> report) {
+  HidDeviceModel* device = Live(handle, Use::Other);
+  if (device == nullptr || device->Faults().setFeatureFails) return false;
+  return device->SetFeature(report);
+}
+
+bool SimBus::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) {
+  bytesRead = 0;
+  HidDeviceModel* device = Live(handle, Use::Other);
+  if (device == nullptr || device->Faults().readFails) return false;
+  std::size_t taken = device->TakeInputReports(handle, buffer);
+  if (taken == 0 && !buffer.empty()) {
+    // Wait for the first report as the driver would; a virtual clock cannot move meanwhile.
+    const int64_t deadline = clock_.NowMs() + kReadWaitMs;
+    clock_.WaitUntil(std::min(deadline, device->NextInputReportMs()));
+    taken = device->TakeInputReports(handle, buffer);
+  }
+  bytesRead = static_cast<uint32_t>(taken);
+  return true;
+}
+
+bool SimBus::Close(Handle handle) {
+  const auto it = handles_.find(handle);
+  if (it == handles_.end()) {
+    ++invalidCloses_;
+    return false;
+  }
+  if (it->second.closed) {
+    ++doubleCloses_;
+    return false;
+  }
+  it->second.closed = true;
+  ++closes_;
+  if (!it->second.gone) it->second.device->HandleClosed(handle);
+  return true;
+}
+
+}  // namespace qtx::sim

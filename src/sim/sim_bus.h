@@ -1,0 +1,103 @@
+// The simulated HID bus: the platform seam as the window sees it, with simulated devices plugged
+// in, handle bookkeeping that tests check, and faults injected per device.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/hid_platform.h"
+#include "sim/hid_device_model.h"
+#include "sim/receiver_model.h"
+#include "sim/sim_clock.h"
+#include "sim/sim_device.h"
+
+namespace qtx::sim {
+
+inline constexpr int64_t kReadWaitMs = 20;  // the longest a read waits for its first report
+
+class SimBus final : public qtx::HidPlatform {
+ public:
+  // clock must outlive the bus; it drives every device's report stream and receiver.
+  explicit SimBus(SimClock& clock);
+  ~SimBus() override;
+
+  // Devices are plugged in as they are added and enumerate in the order they were added.
+  SimDevice& AddDevice(DeviceIdentity identity = {}, ReceiverConfig receiver = {});
+  ForeignDevice& AddForeignDevice(uint16_t vendorId, uint16_t productId, std::u16string serial);
+
+  // Unplugging makes every call on the device's open handles fail (closing still succeeds).
+  // Plugging in again powers the device up under a new path.
+  void Unplug(HidDeviceModel& device);
+  void Plug(HidDeviceModel& device);
+  bool IsPlugged(const HidDeviceModel& device) const;
+  // The device's path while plugged in, "" otherwise.
+  std::string PathOf(const HidDeviceModel& device) const;
+
+  void SetEnumerationFails(bool fails) { enumerationFails_ = fails; }
+  int EnumerationCount() const { return enumerations_; }
+
+  // Handle bookkeeping.
+  std::size_t OpenHandleCount() const;                           // opened and not yet closed
+  std::size_t OpenHandleCount(const HidDeviceModel& device) const;
+  std::size_t HandlesOpened() const { return opened_; }          // successful opens
+  std::size_t FailedOpenCount() const { return failedOpens_; }
+  std::size_t CloseCount() const { return closes_; }             // first closes of opened handles
+  std::size_t DoubleCloseCount() const { return doubleCloses_; } // closes of a closed handle
+  std::size_t InvalidCloseCount() const { return invalidCloses_; }  // never-issued values, -1 too
+  // Calls other than the manufacturer and product string queries made on an overlapped handle.
+  std::size_t OverlappedMisuseCount() const { return overlappedMisuse_; }
+  // Every handle opened was closed exactly once and no stray value was closed.
+  bool AllHandlesClosedOnce() const;
+
+  // HidPlatform.
+  std::vector<std::string> PresentInterfaces() override;
+  Handle Open(const std::string& path, bool overlapped) override;
+  bool GetAttributes(Handle handle, HidAttributes& attributes) override;
+  bool GetSerialNumberString(Handle handle, std::span<uint8_t> buffer) override;
+  bool GetManufacturerString(Handle handle, std::span<uint8_t> buffer) override;
+  bool GetProductString(Handle handle, std::span<uint8_t> buffer) override;
+  bool GetCapabilities(Handle handle, HidCapabilities& caps) override;
+  bool GetFeature(Handle handle, std::span<uint8_t> buffer) override;
+  bool SetFeature(Handle handle, std::span<const uint8_t> report) override;
+  bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
+  bool Close(Handle handle) override;
+
+ private:
+  struct Slot {
+    std::unique_ptr<HidDeviceModel> device;
+    std::string path;
+    bool plugged = false;
+  };
+  struct OpenHandle {
+    HidDeviceModel* device = nullptr;
+    bool overlapped = false;
+    bool closed = false;
+    bool gone = false;  // the device was unplugged while this handle was open
+  };
+  enum class Use { StringQuery, Other };
+
+  Slot* FindSlot(const HidDeviceModel& device);
+  const Slot* FindSlot(const HidDeviceModel& device) const;
+  void PlugSlot(Slot& slot);
+  // The device behind a handle that may be used now, or nullptr.
+  HidDeviceModel* Live(Handle handle, Use use);
+
+  SimClock& clock_;
+  std::vector<Slot> slots_;
+  std::map<Handle, OpenHandle> handles_;
+  Handle nextHandle_ = 3;
+  int nextPathNumber_ = 0;
+  bool enumerationFails_ = false;
+  int enumerations_ = 0;
+  std::size_t opened_ = 0;
+  std::size_t failedOpens_ = 0;
+  std::size_t closes_ = 0;
+  std::size_t doubleCloses_ = 0;
+  std::size_t invalidCloses_ = 0;
+  std::size_t overlappedMisuse_ = 0;
+};
+
+}  // namespace qtx::sim

@@ -1,0 +1,170 @@
+// Every caption fits its control with the fonts a Linux desktop has: the designed family is
+// missing there, and a wider stand-in would clip captions sized for it.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/satellite_chart_view.h"
+#include "app/window_texts.h"
+#include "gnss/nav_text.h"
+#include "support/window_fixture.h"
+
+namespace qtx::testing {
+namespace {
+
+// QLineEdit keeps this many pixels free on each side of its text, inside the style's frame.
+constexpr int kLineEditHorizontalMargin = 2;
+constexpr int kLineEditVerticalMargin = 1;
+
+std::string Name(const QWidget* control) { return control->objectName().toStdString(); }
+
+// The caption needs need.width() x need.height() pixels and the control gives it room.
+void ExpectFits(const QWidget* control, const QString& text, QSize need, QRect room) {
+  EXPECT_LE(need.width(), room.width())
+      << Name(control) << " \"" << text.toStdString() << "\" needs " << need.width()
+      << " px, has " << room.width() << " (font " << QFontInfo(control->font()).family().toStdString()
+      << ")";
+  EXPECT_LE(need.height(), room.height())
+      << Name(control) << " \"" << text.toStdString() << "\" needs " << need.height()
+      << " px high, has " << room.height();
+}
+
+QSize TextSize(const QWidget* control, const QString& text) {
+  const QFontMetrics metrics(control->font());
+  return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+void ExpectLabelFits(const QLabel* label) {
+  if (label->text().isEmpty()) return;
+  ExpectFits(label, label->text(), TextSize(label, label->text()), label->contentsRect());
+}
+
+void ExpectCheckBoxFits(const QCheckBox* box) {
+  QStyleOptionButton option;
+  option.initFrom(box);
+  option.text = box->text();
+  // The style draws the caption to the right of the indicator and its spacing.
+  const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+  ExpectFits(box, box->text(), TextSize(box, box->text()), room);
+}
+
+void ExpectButtonFits(const QPushButton* button) {
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  // Inside the bevel: the style's frame, and the default-button indicator where there is one.
+  const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+  ExpectFits(button, button->text(), TextSize(button, button->text()), room);
+}
+
+void ExpectLineEditFits(const QLineEdit* box) {
+  QStyleOptionFrame option;
+  option.initFrom(box);
+  option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+  option.midLineWidth = 0;
+  option.state |= QStyle::State_Sunken;
+  const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+  const QRect room = contents.adjusted(kLineEditHorizontalMargin, kLineEditVerticalMargin,
+                                       -kLineEditHorizontalMargin, -kLineEditVerticalMargin);
+  ExpectFits(box, box->text(), TextSize(box, box->text()), room);
+}
+
+void ExpectListItemsFit(const QComboBox* list) {
+  QStyleOptionComboBox option;
+  option.initFrom(list);
+  option.editable = list->isEditable();
+  option.frame = list->hasFrame();
+  const QRect room = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                   QStyle::SC_ComboBoxEditField, list);
+  for (int i = 0; i < list->count(); ++i) {
+    ExpectFits(list, list->itemText(i), TextSize(list, list->itemText(i)), room);
+  }
+}
+
+// Every captioned control of the window, whatever it shows right now.
+void ExpectEveryCaptionFits(const frmMain& window) {
+  for (const QLabel* label : window.findChildren<QLabel*>()) {
+    // The scale captions are checked on their own: digits only, in a small box.
+    if (label->parentWidget() == window.PicSat) continue;
+    ExpectLabelFits(label);
+  }
+  for (const QCheckBox* box : window.findChildren<QCheckBox*>()) ExpectCheckBoxFits(box);
+  for (const QPushButton* button : window.findChildren<QPushButton*>()) ExpectButtonFits(button);
+  for (const QLineEdit* box : window.findChildren<QLineEdit*>()) ExpectLineEditFits(box);
+  for (const QComboBox* list : window.findChildren<QComboBox*>()) ExpectListItemsFit(list);
+}
+
+class CaptionsFit : public WindowTest {};
+
+TEST_F(CaptionsFit, TheDesignedFontIsReplacedByAMetricCloseFamily) {
+  BuildWindow();
+  const QString family = QFontInfo(form->font()).family();
+  EXPECT_TRUE(family == QStringLiteral("Liberation Sans") || family == QStringLiteral("Arimo") ||
+              family == QStringLiteral("Arial"))
+      << family.toStdString() << ": install fonts-liberation (scripts/install-deps.sh)";
+  EXPECT_EQ(QFontInfo(form->Out1Freq->font()).family(), family);
+}
+
+TEST_F(CaptionsFit, EveryDesignedCaptionFitsItsControl) {
+  BuildWindow();
+  ExpectEveryCaptionFits(*form);
+}
+
+TEST_F(CaptionsFit, TheCaptionsOfALoadedWindowFitTheirControls) {
+  AddDevice();
+  AddDevice(family::kProductId7310, u"QTX10B20981");
+  StartWindow();
+  // Long enough for the receiver's first fix to reach the time and position captions.
+  const auto timeShown = [this] { return form->UTC->text().startsWith(QStringLiteral(" 20")); };
+  for (int i = 0; i < 3000 && !timeShown(); ++i) Tick(10);
+  ASSERT_EQ(State().SettingsLoaded, kSet);
+  EXPECT_TRUE(timeShown()) << form->UTC->text().toStdString();
+  EXPECT_GT(form->dynmodel->count(), 0);
+  EXPECT_FALSE(form->lblManuf->text().isEmpty());
+  ExpectEveryCaptionFits(*form);
+}
+
+TEST_F(CaptionsFit, EveryStatusTextFitsTheStatusLabel) {
+  BuildWindow();
+  for (const char* text :
+       {texts::kStatusAntennaShorted, texts::kStatusSignalOk, texts::kStatusNoSignal}) {
+    form->Status->setText(QString::fromUtf8(text));
+    ExpectLabelFits(form->Status);
+  }
+}
+
+TEST_F(CaptionsFit, TheLongestTimeAndPositionFitTheirLabels) {
+  BuildWindow();
+  form->UTC->setText(QStringLiteral(" 2099.12.31 23:59:59"));
+  ExpectLabelFits(form->UTC);
+  for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+    form->GPSposition->setText(PositionText(-89.999999, -179.999999, -12345.0, locale));
+    ExpectLabelFits(form->GPSposition);
+  }
+}
+
+// The scale captions are two digits in a 10-pixel box: the digits, which have no descent,
+// must be whole.
+TEST_F(CaptionsFit, TheChartScaleCaptionsShowWholeDigits) {
+  StartWindow();
+  for (const QLabel* caption : form->CNoLbl) {
+    ASSERT_NE(caption, nullptr);
+    const QFontMetrics metrics(caption->font());
+    const QSize need(metrics.horizontalAdvance(caption->text()), metrics.ascent());
+    ExpectFits(caption, caption->text(), need, caption->contentsRect());
+  }
+}
+
+}  // namespace
+}  // namespace qtx::testing

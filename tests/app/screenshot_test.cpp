@@ -1,0 +1,28 @@
+// Writes a picture of the window, grabbed offscreen, so anyone can look at the layout.
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+#include "support/window_fixture.h"
+
+namespace qtx::testing {
+namespace {
+
+class Screenshot : public WindowTest {};
+
+TEST_F(Screenshot, WindowWithALoadedDeviceIsWrittenAsPng) {
+  AddDevice();
+  StartWindow();
+  for (int i = 0; i < 400; ++i) Tick(10);
+
+  const QString dir = qEnvironmentVariable("QTX_SCREENSHOT_DIR", QStringLiteral("screenshots"));
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QImage image = form->grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), form->size());
+  EXPECT_TRUE(image.save(dir + QStringLiteral("/window.png")));
+}
+
+}  // namespace
+}  // namespace qtx::testing
