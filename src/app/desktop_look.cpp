@@ -1,6 +1,9 @@
 #include "app/desktop_look.h"
 
+#include <QApplication>
+#include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QStringList>
 
 // The pictures live in a static library, so nothing would pull them into the program
@@ -22,12 +25,19 @@ void SubstituteDesignFonts() {
   }
 }
 
+// The chart's bars and scale captions are dark grey by design, so its face stays light on a
+// dark desktop too; the rest of the window follows the desktop's palette.
+void KeepChartFaceLight() {
+  QApplication::setPalette(QPalette(QColor(240, 240, 240)), "qtx::SatelliteChartView");
+}
+
 }  // namespace
 
 void PrepareDesktopLook() {
   static const bool prepared = [] {
     RegisterBuiltInPictures();
     SubstituteDesignFonts();
+    KeepChartFaceLight();
     return true;
   }();
   (void)prepared;

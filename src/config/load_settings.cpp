@@ -84,7 +84,7 @@ int BitValue(uint8_t byte, int bit) { return (byte >> bit) & 1; }
 }  // namespace
 
 void frmMain::LoadDeviceSettings() {
-  if (loadNesting >= 100000) return;
+  if (loadNesting >= kMaxLoadNesting) return;
   const NestingScope nesting(loadNesting);
 
   // Preparation.

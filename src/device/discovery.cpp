@@ -44,8 +44,9 @@ bool VisitInterface(AppState& state, HidPlatform& hid, std::size_t index) {
   state.DetailSize = state.RequiredSize;
   state.DetailBuffer.assign(std::size_t{state.RequiredSize} + 1, 0);
   state.DetailRecordSize = kDetailRecordSize;
+  const auto recordSize = static_cast<uint32_t>(kDetailRecordSize);
   for (std::size_t i = 0; i < kDetailPathOffset; ++i) {
-    state.DetailBuffer[i] = static_cast<uint8_t>(static_cast<uint32_t>(kDetailRecordSize) >> (8 * i));
+    state.DetailBuffer[i] = static_cast<uint8_t>(recordSize >> (8 * i));
   }
   std::copy(path.begin(), path.end(), state.DetailBuffer.begin() + kDetailPathOffset);
   const auto pathBegin = state.DetailBuffer.begin() + kDetailPathOffset;

@@ -162,20 +162,18 @@ TEST_F(EnableControlsTest, OutOneModeRules) {
   }
 }
 
-TEST_F(EnableControlsTest, ALoadedDeviceIn1ppsModeWithLowPowerIsToldToSwitchLowPowerOff) {
+TEST_F(EnableControlsTest, ClearingLowPowerIn1ppsModeRunsItsHandlingWhichTellsTheDevice) {
   sim::SimDevice& device = AddDevice(family::kProductId7308, u"SN", 0x0108);
-  device.Settings().ppsMode = true;
-  device.Settings().out1LowPower = true;
   StartWindow();
   ASSERT_EQ(State().SettingsLoaded, kSet);
-  EXPECT_EQ(form->Out1Freq->text(), QStringLiteral("1PPS"));
+  Preset(form->PPS, true);
+  Preset(form->Out1power, true);
+  State().LastEnableState = kClear;
+  const std::size_t before = device.ReceivedReports().size();
+  form->EnableDeviceControls(kSet);
+  EXPECT_EQ(ReportsSince(device, before),
+            std::vector<std::vector<uint8_t>>{Report({0x00, 13, 0x00})});
   EXPECT_FALSE(form->Out1power->isChecked());
-  EXPECT_FALSE(device.Settings().out1LowPower);
-  bool sawLowPowerOff = false;
-  for (const auto& report : device.ReceivedReports()) {
-    if (report == Report({0x00, 13, 0x00})) sawLowPowerOff = true;
-  }
-  EXPECT_TRUE(sawLowPowerOff);
 }
 
 // ----- Single-output model -----

@@ -86,6 +86,13 @@ Bytes InputReport(uint8_t status, uint8_t present, Bytes receiver, std::size_t l
   return report;
 }
 
+// The receiver bytes of a 65-byte report that end in tail, filler before it.
+Bytes EndingWith(const Bytes& tail) {
+  Bytes bytes(62 - tail.size(), 0xFF);
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  return bytes;
+}
+
 Bytes Prefix(const Bytes& bytes, std::size_t count) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
 }
@@ -195,7 +202,7 @@ TEST_F(PollLoopTest, ReadsThatShowTheStatusButFeedNothing) {
 TEST_F(PollLoopTest, OnlyReportsWithByteTwoSetContributeTheirBytes) {
   OpenWithScriptedReads();
   ScriptedTick(Concat({InputReport(0x05, 0, {0xB5, 0x62, 0x0B}),
-                       InputReport(0x05, 3, {0xB5, 0x62, 0x0A}),
+                       InputReport(0x05, 62, EndingWith({0xB5, 0x62, 0x0A})),
                        InputReport(0x05, 0, {0x0C, 0x0D})}));
   EXPECT_EQ(State().ParserState, 3);  // the class byte was the last one taken
   EXPECT_EQ(State().MessageClass, 0x0A);
@@ -345,7 +352,7 @@ TEST_F(PollLoopTest, APendingReselectionLosesTheOpenDevice) {
 TEST_F(PollLoopTest, ATickStartedDuringTheReadReturnsAtOnce) {
   OpenWithScriptedReads();
   reads.OnNextRead([this] { form->Timer_Timer(); });
-  ScriptedTick(InputReport(0x05, 3, {0xB5, 0x62, 0x0A}));
+  ScriptedTick(InputReport(0x05, 62, EndingWith({0xB5, 0x62, 0x0A})));
   EXPECT_EQ(reads.reads, 1);
   EXPECT_EQ(State().ParserState, 3);
 }

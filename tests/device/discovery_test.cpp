@@ -95,13 +95,14 @@ TEST_F(DiscoveryTest, ARebuildReplacesTheListAndSelectsTheLastEntryAgain) {
   sim::SimDevice& two = AddDevice(family::kProductId7306, u"TWO");
   BuildWindow();
   form->Scan_USB_devices();
-  TestableForm::ListSelect(form->SerNo, 0);  // DeviceListReady is set: this picks ONE
-  CloseWindow();
+  State().DeviceListReady = kClear;  // a selection that opens nothing
+  TestableForm::ListSelect(form->SerNo, 0);
   sim.bus.Unplug(two);
   AddDevice(family::kProductId7306, u"THREE");
   form->Scan_USB_devices();
   EXPECT_EQ(Entries(form->SerNo), (std::vector<QString>{"ONE", "THREE"}));
   EXPECT_EQ(form->SerNo->currentText(), QStringLiteral("THREE"));
+  EXPECT_EQ(sim.bus.OpenHandleCount(), 0u);
 }
 
 TEST_F(DiscoveryTest, ForeignDevicesAreOpenedQueriedAndClosedButNeverListed) {
