@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QPalette>
 #include <QStringList>
@@ -31,6 +32,26 @@ void KeepChartFaceLight() {
   QApplication::setPalette(QPalette(QColor(240, 240, 240)), "qtx::SatelliteChartView");
 }
 
+// Qt forgets palettes set for a class whenever the application palette changes, as it does
+// when the desktop switches between light and dark themes; this sets the chart's again.
+class ChartFaceKeeper final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !busy) {
+      busy = true;
+      KeepChartFaceLight();
+      busy = false;
+    }
+    return false;
+  }
+
+ private:
+  bool busy = false;
+};
+
 }  // namespace
 
 void PrepareDesktopLook() {
@@ -38,6 +59,7 @@ void PrepareDesktopLook() {
     RegisterBuiltInPictures();
     SubstituteDesignFonts();
     KeepChartFaceLight();
+    qApp->installEventFilter(new ChartFaceKeeper(qApp));
     return true;
   }();
   (void)prepared;

@@ -8,19 +8,12 @@
 
 #include "app/frmMain.h"
 #include "app/satellite_chart_view.h"
+#include "app/window_texts.h"
+#include "config/firmware_version.h"
 
 namespace qtx {
 
 namespace {
-
-// What Out1Freq reads while OUT1 carries the pulse or the NMEA stream instead of a frequency.
-constexpr char kOut1PpsText[] = "1PPS";
-constexpr char kOut1NmeaText[] = "NMEA";
-
-// Firmware 1.0 to 1.6 has no GNSS or dynamic-model settings; 1.0 to 1.2 has no low power.
-constexpr int16_t kFirstGnssMinor = 7;
-constexpr int16_t kFirstNmeaMinor = 8;
-constexpr int16_t kLastMinorWithoutLowPower = 2;
 
 void SetEnabled(std::initializer_list<QWidget*> widgets, bool enabled) {
   for (QWidget* widget : widgets) widget->setEnabled(enabled);
@@ -44,7 +37,7 @@ void frmMain::EnableDeviceControls(Flag enabled) {
 
   const std::initializer_list<QCheckBox*> gnssBoxes = {GNSS_GPS, GNSS_SBAS, GNSS_Galileo,
                                                        GNSS_BeiDou, GNSS_GLONASS};
-  if (state.FirmwareMajor == 1 && state.FirmwareMinor < kFirstGnssMinor) {
+  if (state.FirmwareMajor == 1 && state.FirmwareMinor < kGnssFirmwareMinor) {
     dynmodel->setEnabled(false);
     ListClear(dynmodel);
     dynmodel_label->setEnabled(false);
@@ -58,9 +51,9 @@ void frmMain::EnableDeviceControls(Flag enabled) {
     for (QCheckBox* box : gnssBoxes) box->setEnabled(on);
   }
 
-  if (state.FirmwareAtLeast(kFirstNmeaMinor)) NMEA->setEnabled(on);
+  if (state.FirmwareAtLeast(kAntennaNmeaFirmwareMinor)) NMEA->setEnabled(on);
 
-  if (state.FirmwareMajor == 1 && state.FirmwareMinor <= kLastMinorWithoutLowPower) {
+  if (state.FirmwareMajor == 1 && state.FirmwareMinor < kLowPowerFirmwareMinor) {
     SetEnabled({Out1power, Out2power}, false);
   } else {
     SetEnabled({Out1power, Out2power}, on);
@@ -85,13 +78,13 @@ void frmMain::EnableDeviceControls(Flag enabled) {
     // OUT1 in 1PPS or NMEA mode has no frequency and no low-power mode.
     if (Value(PPS) == 1) {
       SetEnabled({NMEA, Out1Freq, FindFreq}, false);
-      Out1Freq->setText(QString::fromLatin1(kOut1PpsText));
+      Out1Freq->setText(QString::fromLatin1(texts::kOut1PpsText));
       SetValue(Out1power, 0);
       Out1power->setEnabled(false);
     }
     if (Value(NMEA) == 1) {
       SetEnabled({PPS, Out1Freq, FindFreq}, false);
-      Out1Freq->setText(QString::fromLatin1(kOut1NmeaText));
+      Out1Freq->setText(QString::fromLatin1(texts::kOut1NmeaText));
       SetValue(Out1power, 0);
       Out1power->setEnabled(false);
     }

@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/chart_shapes.h"
+#include "config/feature_report.h"
 #include "device/platform.h"
 
 class QCheckBox;
@@ -133,9 +134,6 @@ class frmMain : public QWidget {
   void HandleUbxMessage();
   void UpdateSatelliteChart();   // the NAV-SAT branch of HandleUbxMessage
   void SetClockFromNavPvt();     // the first step of handling a NAV-PVT
-  // Loads running one inside another; bounds the nesting a device that flips its modes causes.
-  int loadNesting = 0;
-
   // The constellation rules the GNSS boxes' handling shares.
   bool PrimaryGnssInUse() const;
   void ApplyPrimaryGnssRules();
@@ -147,8 +145,13 @@ class frmMain : public QWidget {
   // The payload of the message the parser completed: PayloadLength bytes of PayloadBuffer.
   std::span<const uint8_t> UbxPayload() const;
 
+  // The shared handling of PPS and NMEA, the two modes that take OUT1 over.
+  void SwitchOut1Mode(QCheckBox* mode, QCheckBox* otherMode, CommandCode code,
+                      const char* out1Text);
+
   // Shared helpers of the window.
   void CreateControls();
+  void CentreOnScreen();
   void LayOutSatelliteChart();
   void FlattenSatelliteBars();
   void RefreshChart();
@@ -179,6 +182,8 @@ class frmMain : public QWidget {
   AppState state;
   double twipsPerPixel = 15.0;
   bool tickRunning = false;
+  // Loads running one inside another; bounds the nesting a device that flips its modes causes.
+  int loadNesting = 0;
 };
 
 }  // namespace qtx

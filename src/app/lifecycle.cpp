@@ -1,4 +1,6 @@
 // Start-up and shut-down of the window.
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/frmMain.h"
@@ -19,9 +21,18 @@ void frmMain::Form_Load() {
   state.CnoSum = 0;
   Scan_USB_devices();
   state.DeviceOpen = FindTheHid();
+  CentreOnScreen();
   show();
   LoadDeviceSettings();
   Timer->start();
+}
+
+void frmMain::CentreOnScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  move(frame.topLeft());
 }
 
 void frmMain::Form_Unload(int& /*Cancel*/) {

@@ -11,4 +11,8 @@ inline constexpr char kStatusAntennaShorted[] = " GPS antenna shorted";
 inline constexpr char kStatusSignalOk[] = " GPS signal OK";
 inline constexpr char kStatusNoSignal[] = " No GPS signal";
 
+// What Out1Freq reads while OUT1 carries the pulse or the NMEA stream instead of a frequency.
+inline constexpr char kOut1PpsText[] = "1PPS";
+inline constexpr char kOut1NmeaText[] = "NMEA";
+
 }  // namespace qtx::texts

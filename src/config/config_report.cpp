@@ -15,9 +15,6 @@ constexpr uint8_t kFormat0OutputsEnabledBit = 0x10;
 constexpr uint8_t kFormat1OutputsEnabledBit = 0x20;
 constexpr uint8_t kFormat1PpsBit = 0x80;
 
-constexpr int16_t kLowPowerFirmwareMinor = 3;
-constexpr int16_t kGnssFirmwareMinor = 7;
-constexpr int16_t kAntennaNmeaFirmwareMinor = 8;
 
 // A copy of the report as the 66-byte zero-filled receive buffer would hold it.
 std::array<uint8_t, kConfigReportBufferBytes> ReceiveBuffer(std::span<const uint8_t> report) {

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <array>
 
+#include "config/dynamic_model.h"
+#include "config/firmware_version.h"
 #include "device/sleeper.h"
 
 namespace qtx {
@@ -14,10 +16,6 @@ namespace {
 
 constexpr char kDefaultFrequencyText[] = "10000000";
 constexpr int kCommandPauseMs = 10;  // gives the device time to take each command
-constexpr int16_t kLowPowerFirmwareMinor = 3;
-constexpr int16_t kGnssFirmwareMinor = 7;
-constexpr int kStationaryEntry = 0;
-constexpr std::array<const char*, 3> kDynamicModelEntries = {"Stationary", "Portable", "Airborne"};
 
 }  // namespace
 

@@ -20,4 +20,9 @@ constexpr bool FirmwareAtLeast(int16_t major, int16_t minor, int16_t gateMinor) 
   return major == 1 && minor >= gateMinor;
 }
 
+// The firmware 1.n that brought each feature, as the gates compare them.
+inline constexpr int16_t kLowPowerFirmwareMinor = 3;     // low power per output
+inline constexpr int16_t kGnssFirmwareMinor = 7;         // GNSS selection and dynamic model
+inline constexpr int16_t kAntennaNmeaFirmwareMinor = 8;  // antenna current and NMEA mode
+
 }  // namespace qtx

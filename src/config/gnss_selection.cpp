@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "config/dynamic_model.h"
 #include "config/feature_report.h"
 
 namespace qtx {
@@ -19,12 +20,6 @@ constexpr uint8_t kMaskGalileo = 0x04;
 constexpr uint8_t kMaskBeiDou = 0x08;
 constexpr uint8_t kMaskGlonass = 0x40;
 
-// Dynamic-model codes of the receiver, by list entry; no selection counts as stationary.
-constexpr uint8_t kDynamicStationary = 2;
-constexpr uint8_t kDynamicPortable = 0;
-constexpr uint8_t kDynamicAirborne = 8;
-constexpr int kPortableEntry = 1;
-constexpr int kAirborneEntry = 2;
 
 }  // namespace
 
@@ -98,9 +93,7 @@ void frmMain::SendGnssSelection() {
 
 void frmMain::dynmodel_Click() {
   if (!state.DeviceReady()) return;
-  uint8_t code = kDynamicStationary;
-  if (dynmodel->currentIndex() == kPortableEntry) code = kDynamicPortable;
-  if (dynmodel->currentIndex() == kAirborneEntry) code = kDynamicAirborne;
+  const uint8_t code = DynamicModelCode(dynmodel->currentIndex());
   const std::optional<std::vector<uint8_t>> report = BuildOneByteCommand(
       state.Capabilities.FeatureReportLength, CommandCode::DynamicModel, code);
   if (!report) return;

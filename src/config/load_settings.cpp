@@ -15,6 +15,7 @@
 #include "app/frmMain.h"
 #include "app/message_boxes.h"
 #include "config/config_report.h"
+#include "config/dynamic_model.h"
 #include "config/firmware_version.h"
 #include "config/frequency_pair.h"
 #include "device/device_family.h"
@@ -28,10 +29,6 @@ namespace {
 
 constexpr int kRequestPauseMs = 5;
 
-constexpr int16_t kLowPowerFirmwareMinor = 3;
-constexpr int16_t kGnssFirmwareMinor = 7;
-constexpr int16_t kAntennaNmeaFirmwareMinor = 8;
-
 constexpr uint8_t kUbxClassNav = 0x01;
 constexpr uint8_t kUbxIdNavSat = 0x35;
 constexpr uint8_t kUbxIdNavClock = 0x22;
@@ -40,14 +37,6 @@ constexpr uint8_t kUbxIdNavPvt = 0x07;
 constexpr uint8_t kEarlyFirmwareRate = 1;
 constexpr uint8_t kMessageRate = 10;
 
-// The dynmodel entries as loading fills them, and the report codes that select them.
-constexpr int kStationaryEntry = 0;
-constexpr int kPortableEntry = 1;
-constexpr int kAirborneEntry = 2;
-constexpr uint8_t kPortableCode = 0;
-constexpr uint8_t kAirborneCode = 8;
-constexpr std::array<const char*, 3> kDynamicModelEntries = {"Stationary", "Portable",
-                                                             "Airborne"};
 
 constexpr char kUnsupportedTitle[] = "Unsupported Hardware";
 
@@ -71,12 +60,6 @@ QString UnsupportedFirmwareText(const std::string& firmwareText) {
   return QStringLiteral("Download new software from") + lineBreak +
          QString::fromLatin1(family::kMakerSite) + lineBreak +
          QStringLiteral("to use with QTX-7306 firmware ") + QString::fromStdString(firmwareText);
-}
-
-int DynamicModelEntry(uint8_t code) {
-  if (code == kPortableCode) return kPortableEntry;
-  if (code == kAirborneCode) return kAirborneEntry;
-  return kStationaryEntry;
 }
 
 int BitValue(uint8_t byte, int bit) { return (byte >> bit) & 1; }

@@ -7,20 +7,16 @@
 #include <vector>
 
 #include "app/frmMain.h"
+#include "app/window_texts.h"
 #include "config/feature_report.h"
+#include "config/firmware_version.h"
 
 namespace qtx {
 
 namespace {
 
-// Firmware 1.3 brought the low-power mode of the outputs.
-constexpr int16_t kLowPowerFirmwareMinor = 3;
-
 // Outputs enabled carries 3 (both outputs) for a ticked box.
 constexpr int kOutputsOnFactor = 3;
-
-constexpr char kPpsText[] = "1PPS";
-constexpr char kNmeaText[] = "NMEA";
 
 // The one-byte command of a switch; nullopt when the device's feature report cannot carry it.
 std::optional<std::vector<uint8_t>> SwitchCommand(const AppState& state, CommandCode code,
@@ -50,18 +46,24 @@ void frmMain::FLL_Click() {
   if (Out1Freq->isEnabled()) Out1Freq->setFocus();
 }
 
-void frmMain::PPS_Click() {
+void frmMain::PPS_Click() { SwitchOut1Mode(PPS, NMEA, CommandCode::PpsMode, texts::kOut1PpsText); }
+
+void frmMain::NMEA_Click() {
+  SwitchOut1Mode(NMEA, PPS, CommandCode::NmeaMode, texts::kOut1NmeaText);
+}
+
+// 1PPS and NMEA each take OUT1 over: while one is on, OUT1 has no frequency, the other mode
+// cannot be chosen and, where the firmware has it, OUT1's low power is off.
+void frmMain::SwitchOut1Mode(QCheckBox* mode, QCheckBox* otherMode, CommandCode code,
+                             const char* out1Text) {
   if (state.CommandGuard()) {
-    if (const auto report = SwitchCommand(state, CommandCode::PpsMode, Value(PPS))) {
-      SendFeatureReport(*report);
-    }
+    if (const auto report = SwitchCommand(state, code, Value(mode))) SendFeatureReport(*report);
   }
-  if (Value(PPS) == 1) {
-    // 1PPS takes OUT1 over: no frequency, no NMEA, and no low power where the firmware has it.
-    NMEA->setEnabled(false);
+  if (Value(mode) == 1) {
+    otherMode->setEnabled(false);
     Out1Freq->setEnabled(false);
     FindFreq->setEnabled(false);
-    Out1Freq->setText(QString::fromLatin1(kPpsText));
+    Out1Freq->setText(QString::fromLatin1(out1Text));
     if (state.FirmwareAtLeast(kLowPowerFirmwareMinor)) {
       Out1power->setEnabled(false);
       SetValue(Out1power, 0);
@@ -70,30 +72,6 @@ void frmMain::PPS_Click() {
     Out1Freq->setEnabled(true);
     FindFreq->setEnabled(true);
     // Only the device knows the frequency OUT1 returns to, and which modes the window allows.
-    LoadDeviceSettings();
-  }
-  if (Out1Freq->isEnabled()) Out1Freq->setFocus();
-}
-
-void frmMain::NMEA_Click() {
-  if (state.CommandGuard()) {
-    if (const auto report = SwitchCommand(state, CommandCode::NmeaMode, Value(NMEA))) {
-      SendFeatureReport(*report);
-    }
-  }
-  if (Value(NMEA) == 1) {
-    // NMEA data takes OUT1 over: no frequency, no 1PPS, and no low power where the firmware has it.
-    PPS->setEnabled(false);
-    Out1Freq->setEnabled(false);
-    FindFreq->setEnabled(false);
-    Out1Freq->setText(QString::fromLatin1(kNmeaText));
-    if (state.FirmwareAtLeast(kLowPowerFirmwareMinor)) {
-      Out1power->setEnabled(false);
-      SetValue(Out1power, 0);
-    }
-  } else {
-    Out1Freq->setEnabled(true);
-    FindFreq->setEnabled(true);
     LoadDeviceSettings();
   }
   if (Out1Freq->isEnabled()) Out1Freq->setFocus();

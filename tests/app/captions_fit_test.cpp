@@ -1,11 +1,14 @@
-// Every caption fits its control with the fonts a Linux desktop has: the designed family is
-// missing there, and a wider stand-in would clip captions sized for it.
+// Every caption fits its control with the fonts a Linux desktop has (the designed family is
+// missing there, and a wider stand-in would clip captions sized for it), and reads on a dark
+// desktop as on a light one.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -13,6 +16,8 @@
 #include <QStyleOptionFrame>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "app/satellite_chart_view.h"
@@ -164,6 +169,85 @@ TEST_F(CaptionsFit, TheChartScaleCaptionsShowWholeDigits) {
     const QSize need(metrics.horizontalAdvance(caption->text()), metrics.ascent());
     ExpectFits(caption, caption->text(), need, caption->contentsRect());
   }
+}
+
+// ----- Light and dark desktops -----
+
+QPalette DarkDesktopPalette() {
+  QPalette palette(QColor(53, 53, 53), QColor(45, 45, 48));
+  palette.setColor(QPalette::Base, QColor(30, 30, 30));
+  palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  palette.setColor(QPalette::Text, QColor(230, 230, 230));
+  palette.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+  return palette;
+}
+
+// WCAG contrast ratio of two colours: 1 (none) to 21 (black on white).
+double Contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Runs the test under a dark application palette, as a dark desktop theme gives it.
+class OnADarkDesktop : public WindowTest {
+ protected:
+  void SetUp() override { QApplication::setPalette(DarkDesktopPalette()); }
+  void TearDown() override {
+    WindowTest::TearDown();
+    QApplication::setPalette(saved);
+  }
+
+ private:
+  QPalette saved = QApplication::palette();
+};
+
+TEST_F(OnADarkDesktop, LabelsAndControlsFollowTheDesktopPalette) {
+  BuildWindow();
+  const QPalette dark = DarkDesktopPalette();
+  for (const QLabel* label : {form->Label5, form->Label13, form->lblProduct, form->UTC}) {
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), dark.color(QPalette::WindowText))
+        << Name(label);
+  }
+  EXPECT_EQ(form->palette().color(QPalette::Window), dark.color(QPalette::Window));
+  EXPECT_EQ(form->FLL->palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
+  EXPECT_GE(Contrast(form->Label5->palette().color(QPalette::WindowText),
+                     form->palette().color(QPalette::Window)),
+            4.5);
+}
+
+TEST_F(OnADarkDesktop, TheStatusLabelKeepsItsDesignedColours) {
+  BuildWindow();
+  EXPECT_EQ(form->Status->palette().color(QPalette::Window), QColor(255, 128, 128));
+  EXPECT_EQ(form->Status->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+  EXPECT_TRUE(form->Status->autoFillBackground());
+}
+
+TEST_F(OnADarkDesktop, TheChartKeepsALightFaceForItsDarkBarsAndCaptions) {
+  StartWindow();
+  const QColor face = form->PicSat->palette().color(QPalette::Window);
+  EXPECT_GE(Contrast(face, QColor(64, 64, 64)), 4.5) << face.name().toStdString();
+  EXPECT_GE(Contrast(face, QColor(176, 176, 176)), 1.5) << face.name().toStdString();
+  for (const QLabel* caption : form->CNoLbl) {
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), QColor(64, 64, 64));
+  }
+}
+
+TEST_F(OnADarkDesktop, TheChartFaceStaysLightWhenTheDesktopChangesTheme) {
+  StartWindow();
+  QPalette other = DarkDesktopPalette();
+  other.setColor(QPalette::Window, QColor(20, 20, 20));
+  QApplication::setPalette(other);
+  printf("DBG app %s form %s chart %s\n", QApplication::palette().color(QPalette::Window).name().toUtf8().constData(), form->palette().color(QPalette::Window).name().toUtf8().constData(), form->PicSat->palette().color(QPalette::Window).name().toUtf8().constData());
+  QCoreApplication::processEvents();
+  printf("DBG app %s form %s chart %s\n", QApplication::palette().color(QPalette::Window).name().toUtf8().constData(), form->palette().color(QPalette::Window).name().toUtf8().constData(), form->PicSat->palette().color(QPalette::Window).name().toUtf8().constData());
+  EXPECT_EQ(form->palette().color(QPalette::Window), QColor(20, 20, 20));
+  EXPECT_GE(Contrast(form->PicSat->palette().color(QPalette::Window), QColor(64, 64, 64)), 4.5);
 }
 
 }  // namespace
