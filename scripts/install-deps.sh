@@ -7,8 +7,14 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libhidapi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # libFuzzer's clang, callgrind, and gpsd's packet lexer (shipped in python3-gps) for the benchmarks.
+  clang-14 libclang-rt-14-dev valgrind python3-gps
   xvfb xauth desktop-file-utils
   fonts-dejavu-core
+  # Metric-close stand-ins for the window's designed font, so no caption is clipped.
+  fonts-liberation
+  # dpkg-shlibdeps for the .deb's dependencies; rsvg-convert for scripts/render-artwork.sh.
+  dpkg-dev librsvg2-bin
   qemu-system-x86 busybox-static xz-utils cpio kmod
 )
 

@@ -1,10 +1,7 @@
+// The built-in pictures and the stand-ins for the designed fonts, prepared once per program.
 #include "app/desktop_look.h"
 
-#include <QApplication>
-#include <QColor>
-#include <QEvent>
 #include <QFont>
-#include <QPalette>
 #include <QStringList>
 
 // The pictures live in a static library, so nothing would pull them into the program
@@ -26,40 +23,12 @@ void SubstituteDesignFonts() {
   }
 }
 
-// The chart's bars and scale captions are dark grey by design, so its face stays light on a
-// dark desktop too; the rest of the window follows the desktop's palette.
-void KeepChartFaceLight() {
-  QApplication::setPalette(QPalette(QColor(240, 240, 240)), "qtx::SatelliteChartView");
-}
-
-// Qt forgets palettes set for a class whenever the application palette changes, as it does
-// when the desktop switches between light and dark themes; this sets the chart's again.
-class ChartFaceKeeper final : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !busy) {
-      busy = true;
-      KeepChartFaceLight();
-      busy = false;
-    }
-    return false;
-  }
-
- private:
-  bool busy = false;
-};
-
 }  // namespace
 
 void PrepareDesktopLook() {
   static const bool prepared = [] {
     RegisterBuiltInPictures();
     SubstituteDesignFonts();
-    KeepChartFaceLight();
-    qApp->installEventFilter(new ChartFaceKeeper(qApp));
     return true;
   }();
   (void)prepared;

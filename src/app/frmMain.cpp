@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,7 +169,9 @@ void frmMain::CreateControls() {
 
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
+  // Through QIcon so a high-density screen gets the logo's @2x picture.
+  Image1->setPixmap(QIcon(QStringLiteral(":/images/logo.png")).pixmap(QSize(162, 50),
+                                                                      devicePixelRatioF()));
   Image1->setScaledContents(true);
   Place(Image1, 4830, 600, 2430, 750);
   Image1->installEventFilter(this);
@@ -271,7 +274,14 @@ void frmMain::SetBorder(QLabel* label, int borderStyle) {
   label->setLineWidth(1);
 }
 
-void frmMain::SetOpaque(QLabel* label, bool opaque) { label->setAutoFillBackground(opaque); }
+void frmMain::SetOpaque(QLabel* label, bool opaque) {
+  label->setAutoFillBackground(opaque);
+  // On its own fixed background the text is black; on the window's it follows the desktop.
+  QPalette colours = label->palette();
+  colours.setColor(QPalette::WindowText,
+                   opaque ? QColor(0, 0, 0) : palette().color(QPalette::WindowText));
+  label->setPalette(colours);
+}
 
 void frmMain::SetBackColor(QLineEdit* box, QColor color) {
   QPalette palette = box->palette();

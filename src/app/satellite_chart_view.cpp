@@ -18,6 +18,11 @@ SatelliteChartView::SatelliteChartView(const std::array<RectShape, kBarCount>& b
                                        QWidget* parent)
     : QWidget(parent), bars(bars), lines(lines), average(average), twipsPerPixel(twipsPerPixel) {
   setAutoFillBackground(true);
+  // The bars and scale captions are dark grey by design, so the face stays light on a dark
+  // desktop too; a role set on the widget itself survives the desktop's theme changes.
+  QPalette face = palette();
+  face.setColor(QPalette::Window, QColor(240, 240, 240));
+  setPalette(face);
   setContentsMargins(kBorderPixels, kBorderPixels, kBorderPixels, kBorderPixels);
 }
 

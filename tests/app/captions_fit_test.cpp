@@ -243,9 +243,7 @@ TEST_F(OnADarkDesktop, TheChartFaceStaysLightWhenTheDesktopChangesTheme) {
   QPalette other = DarkDesktopPalette();
   other.setColor(QPalette::Window, QColor(20, 20, 20));
   QApplication::setPalette(other);
-  printf("DBG app %s form %s chart %s\n", QApplication::palette().color(QPalette::Window).name().toUtf8().constData(), form->palette().color(QPalette::Window).name().toUtf8().constData(), form->PicSat->palette().color(QPalette::Window).name().toUtf8().constData());
-  QCoreApplication::processEvents();
-  printf("DBG app %s form %s chart %s\n", QApplication::palette().color(QPalette::Window).name().toUtf8().constData(), form->palette().color(QPalette::Window).name().toUtf8().constData(), form->PicSat->palette().color(QPalette::Window).name().toUtf8().constData());
+  QCoreApplication::processEvents();  // the new palette reaches the widgets through events
   EXPECT_EQ(form->palette().color(QPalette::Window), QColor(20, 20, 20));
   EXPECT_GE(Contrast(form->PicSat->palette().color(QPalette::Window), QColor(64, 64, 64)), 4.5);
 }

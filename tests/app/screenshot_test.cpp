@@ -14,7 +14,8 @@ class Screenshot : public WindowTest {};
 TEST_F(Screenshot, WindowWithALoadedDeviceIsWrittenAsPng) {
   AddDevice();
   StartWindow();
-  for (int i = 0; i < 400; ++i) Tick(10);
+  // Long enough for the receiver to report a fix, a position and its satellites.
+  for (int i = 0; i < 1500; ++i) Tick(10);
 
   const QString dir = qEnvironmentVariable("QTX_SCREENSHOT_DIR", QStringLiteral("screenshots"));
   ASSERT_TRUE(QDir().mkpath(dir));
