@@ -7,3 +7,5 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+# CTest does not show why a test was skipped; the skipping tests say it in their output.
+grep -h "^SKIPPED: " build/Testing/Temporary/LastTest.log 2>/dev/null || true

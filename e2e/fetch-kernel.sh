@@ -7,7 +7,7 @@
 # Exits 77 with a reason on stderr when the kernel cannot be had on this machine.
 set -euo pipefail
 
-cache="${1:-${QTX_E2E_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/qtx-e2e}}"
+cache="${1:-${QTX_E2E_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/qtx-e2e}}"
 mkdir -p "$cache"
 
 skip() { echo "SKIPPED: $*" >&2; exit 77; }

@@ -2,6 +2,7 @@
 #include "sim/gadget/configfs_gadget.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>

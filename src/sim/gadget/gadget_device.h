@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <string>
 
 #include "sim/gadget/hid_control.h"
 #include "sim/gadget/unique_fd.h"

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <QString>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,6 @@
 #include "sim/gadget/function_fs.h"
 #include "sim/gadget/gadget_device.h"
 #include "sim/gadget/hid_control.h"
-#include "sim/nav_solution.h"
 
 namespace {
 

@@ -1,0 +1,30 @@
+// A deterministic receiver capture for the benchmarks: the byte stream a device passes on in one
+// second after another, and the same bytes packed into the input reports of full reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qtx::bench {
+
+struct CaptureStats {
+  std::size_t frames = 0;     // frames with a correct checksum
+  std::size_t corrupted = 0;  // frames damaged on purpose
+  std::size_t nmeaLines = 0;
+  std::size_t garbageBytes = 0;
+};
+
+// epochs navigation epochs of NAV-PVT, NAV-CLOCK and NAV-SAT (20 to 40 satellites), with ACKs,
+// NMEA sentences, idle filler, random garbage and some corrupted frames between them.
+std::vector<uint8_t> MakeReceiverCapture(int epochs, CaptureStats* stats = nullptr);
+
+inline constexpr std::size_t kReportLength = 65;           // report-ID byte included
+inline constexpr std::size_t kReceiverBytesPerReport = 62;  // after ID, status and count
+inline constexpr std::size_t kReportsPerFullRead = 200;     // 13,000 bytes
+
+// The reports of one full read carrying receiver bytes from capture at offset on (wrapping),
+// each with status 0x05 (antenna OK, signal OK).
+std::vector<uint8_t> FullRead(const std::vector<uint8_t>& capture, std::size_t& offset);
+
+}  // namespace qtx::bench
