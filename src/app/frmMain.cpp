@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -102,7 +104,9 @@ void frmMain::CreateControls() {
   auto textBox = [this](QLineEdit*& box, const char* name, int x, int y, int w, int h) {
     box = new QLineEdit(QStringLiteral("1000000000"), this);
     box->setObjectName(QString::fromLatin1(name));
-    box->setMaxLength(15);
+    // The limit holds for typing only: a frequency the program shows may be longer.
+    box->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(".{0,%1}").arg(texts::kTextBoxMaxLength)), box));
     box->setAlignment(Qt::AlignCenter);
     box->setFont(DesignFont("Microsoft Sans Serif", 13.5));
     Place(box, x, y, w, h);

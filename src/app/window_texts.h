@@ -6,6 +6,7 @@ namespace qtx::texts {
 inline constexpr char kWindowCaption[] = "QTX-7306/08/10 GPSDO Locked Clock Source";
 inline constexpr int kWindowWidth = 7500;   // twips, borders and caption included
 inline constexpr int kWindowHeight = 9000;
+inline constexpr int kTextBoxMaxLength = 15;  // characters the user can type into a text box
 
 inline constexpr char kStatusAntennaShorted[] = " GPS antenna shorted";
 inline constexpr char kStatusSignalOk[] = " GPS signal OK";

@@ -9,15 +9,11 @@
 namespace qtx {
 namespace {
 
-// The report's number formats have no thousands separators, whatever the locale says.
-QLocale WithoutGroupSeparator(const QLocale& locale) {
-  QLocale copy = locale;
-  copy.setNumberOptions(copy.numberOptions() | QLocale::OmitGroupSeparator);
-  return copy;
-}
-
+// Digits 0 to 9, a plain minus and no grouping; of the locale only the decimal separator.
 std::string FixedText(const QLocale& locale, double value, int decimals) {
-  return locale.toString(value, 'f', decimals).toStdString();
+  QString text = QString::number(value, 'f', decimals);
+  text.replace(QLatin1Char('.'), locale.decimalPoint());
+  return text.toStdString();
 }
 
 std::string OptionalFixedText(const QLocale& locale, const std::optional<double>& value,
@@ -38,8 +34,7 @@ void Append(std::string& address, std::string_view key, std::string_view value) 
 }  // namespace
 
 std::string DiagnosticsAddress(std::string_view site, const DiagnosticsValues& values,
-                               const QLocale& userLocale) {
-  const QLocale locale = WithoutGroupSeparator(userLocale);
+                               const QLocale& locale) {
   std::string address(site);
   address += kDiagnosticsPath;
   address += PercentEncode(kProgramVersionText);

@@ -31,7 +31,8 @@ std::string frmMain::GetActualWindowsVersion() {
 
 void frmMain::Diagnostics_Click() {
   DiagnosticsValues values;
-  values.SerialNumber = SerNo->currentText().toStdString();
+  // The serial is a single-byte text (the low bytes of the device's string); encode those bytes.
+  values.SerialNumber = SerNo->currentText().toLatin1().toStdString();
   values.Latitude = state.Latitude;
   values.Longitude = state.Longitude;
   values.Altitude = state.Altitude;

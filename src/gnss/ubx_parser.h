@@ -39,11 +39,35 @@ inline void UpdateUbxChecksum(AppState& state, uint8_t b) {
   state.ChecksumB = static_cast<uint8_t>(state.ChecksumB + state.ChecksumA);
 }
 
+namespace detail {
+// Row 6, the payload byte. Every field is read and written before the byte goes into
+// PayloadBuffer, as a byte store there may alias them all and would force reloads.
+inline bool TakeUbxPayloadByte(AppState& state, uint8_t b) {
+  const int16_t index = state.PayloadIndex;
+  const int16_t length = state.PayloadLength;
+  // PayloadLength is at most 32767, well inside PayloadBuffer, so this bound covers the store.
+  if (index < 0 || index >= length) {
+    SetParserState(state, UbxParserState::kSync1);
+    return false;
+  }
+  UpdateUbxChecksum(state, b);
+  const auto next = static_cast<int16_t>(index + 1);
+  state.PayloadIndex = next;
+  if (next == length) SetParserState(state, UbxParserState::kChecksumA);
+  state.PayloadBuffer[static_cast<std::size_t>(index)] = b;
+  return false;
+}
+}  // namespace detail
+
 // Takes one receiver byte. Returns true when b was checksum byte B and matched: ParserState is
 // then still kChecksumB and MessageClass, MessageId, PayloadLength and PayloadBuffer hold the
 // message; the caller handles it and then calls FinishUbxMessage.
 inline bool ParseUbxByte(AppState& state, uint8_t b) {
   using detail::SetParserState;
+  // Most bytes of a stream are payload bytes: their row is tested before the table is entered.
+  if (state.ParserState == static_cast<int16_t>(UbxParserState::kPayload)) [[likely]] {
+    return detail::TakeUbxPayloadByte(state, b);
+  }
   switch (static_cast<UbxParserState>(state.ParserState)) {
     case UbxParserState::kSync1:
       if (b == kUbxSync1) SetParserState(state, UbxParserState::kSync2);
@@ -93,18 +117,7 @@ inline bool ParseUbxByte(AppState& state, uint8_t b) {
       }
       return false;
     case UbxParserState::kPayload:
-      // PayloadLength is at most 32767, well inside PayloadBuffer, so this bound covers the store.
-      if (state.PayloadIndex < 0 || state.PayloadIndex >= state.PayloadLength) {
-        SetParserState(state, UbxParserState::kSync1);
-        return false;
-      }
-      UpdateUbxChecksum(state, b);
-      state.PayloadBuffer[static_cast<std::size_t>(state.PayloadIndex)] = b;
-      ++state.PayloadIndex;
-      if (state.PayloadIndex == state.PayloadLength) {
-        SetParserState(state, UbxParserState::kChecksumA);
-      }
-      return false;
+      return detail::TakeUbxPayloadByte(state, b);
     case UbxParserState::kChecksumA:
       SetParserState(state, b == state.ChecksumA ? UbxParserState::kChecksumB
                                                  : UbxParserState::kSync1);

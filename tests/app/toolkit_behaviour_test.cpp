@@ -91,11 +91,17 @@ TEST_F(Toolkit, StatusIsOpaqueWithItsColouredBackgroundAndValueLabelsAreTranspar
   }
 }
 
-TEST_F(Toolkit, TextBoxesHoldFifteenCentredCharacters) {
+TEST_F(Toolkit, TextBoxesTakeFifteenTypedCentredCharacters) {
+  form.show();
   for (QLineEdit* box : {form.Out1Freq, form.Out2Freq}) {
-    EXPECT_EQ(box->maxLength(), 15);
     EXPECT_TRUE(box->alignment() & Qt::AlignHCenter);
     EXPECT_EQ(box->text(), QStringLiteral("1000000000"));
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(box->text(), QStringLiteral("123456789012345"));
+    // What the program puts there is shown whole, as a loaded frequency may need 16.
+    box->setText(QStringLiteral("10000000.0710933"));
+    EXPECT_EQ(box->text(), QStringLiteral("10000000.0710933"));
   }
 }
 

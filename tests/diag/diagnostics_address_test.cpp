@@ -13,6 +13,9 @@ constexpr char kSite[] = "https://www.qtx-clocks.example";
 
 const QLocale kPointLocale(QLocale::English, QLocale::UnitedStates);
 const QLocale kCommaLocale(QLocale::German, QLocale::Germany);
+// A comma locale whose own minus is U+2212, and one with its own digits and separator U+066B.
+const QLocale kTypographicMinusLocale(QLocale::Swedish, QLocale::Sweden);
+const QLocale kNativeDigitsLocale(QLocale::Arabic, QLocale::Egypt);
 
 DiagnosticsValues FullValues() {
   DiagnosticsValues v;
@@ -125,6 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"LongitudeComma", [](DiagnosticsValues&) {}, &kCommaLocale, "lon", "12%2C35"},
         ValueCase{"NegativeLatitudeComma", [](DiagnosticsValues& v) { v.Latitude = -33.8688; },
                   &kCommaLocale, "lat", "-33%2C87"},
+        ValueCase{"NegativeLatitudeKeepsAPlainMinus",
+                  [](DiagnosticsValues& v) { v.Latitude = -33.8688; }, &kTypographicMinusLocale,
+                  "lat", "-33%2C87"},
+        ValueCase{"NegativeLongitudeKeepsAPlainMinus",
+                  [](DiagnosticsValues& v) { v.Longitude = -0.001467; }, &kTypographicMinusLocale,
+                  "lon", "-0%2C00"},
+        ValueCase{"NegativeAltitudeKeepsAPlainMinus",
+                  [](DiagnosticsValues& v) { v.Altitude = -28.0; }, &kTypographicMinusLocale,
+                  "alt", "-28"},
+        ValueCase{"LatitudeDigitsStayZeroToNine", [](DiagnosticsValues&) {},
+                  &kNativeDigitsLocale, "lat", "51%D9%AB48"},
+        ValueCase{"AltitudeDigitsStayZeroToNine", [](DiagnosticsValues&) {},
+                  &kNativeDigitsLocale, "alt", "124"},
         ValueCase{"WholeDegreesKeepTwoDecimals", [](DiagnosticsValues& v) { v.Latitude = 48.0; },
                   &kPointLocale, "lat", "48.00"},
         ValueCase{"LatitudeBeforeFirstFixEmpty",

@@ -227,6 +227,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ----- The live window and the identify command -----
 
+TEST_F(DiagnosticsClick, SerialGoesOutAsTheBytesOfItsSingleByteText) {
+  AddDevice(family::kProductId7308, u"QTX-\u00E9 1");
+  TestableForm& window = StartWindow();
+  ASSERT_EQ(window.SerNo->currentText(), QString::fromUtf8("QTX-\xC3\xA9 1"));
+  window.Diagnostics_Click();
+  ASSERT_EQ(Opened().size(), 1u);
+  EXPECT_EQ(Opened()[0].rfind(std::string(kPage) + "&sn=QTX-%E9%201&lat=", 0), 0u) << Opened()[0];
+}
+
 TEST_F(DiagnosticsClick, LoadedDeviceGetsOneIdentifyAndBlinks) {
   sim::SimDevice& device = AddDevice();
   TestableForm& window = StartWindow();

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Instructions per byte of each framing loop under callgrind: a figure that does not depend on the
+# machine's load or clock. Usage: bench/callgrind.sh [BUILD_DIR] (default build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+program="$build/bench/qtx_ubx_instructions"
+[ -x "$program" ] || { echo "build $program first: cmake --build $build --target qtx_ubx_instructions" >&2; exit 2; }
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+printf '%-10s %14s %12s %10s\n' loop instructions bytes per_byte
+for loop in window baseline gpsd; do
+  # Only the loop's own call is counted: capture building and start-up are left out.
+  if ! report=$(valgrind --tool=callgrind --callgrind-out-file="$out/$loop.out" \
+      --toggle-collect="qtx_bench_parse_$loop" "$program" "$loop" 2>/dev/null); then
+    printf '%-10s %14s\n' "$loop" "not built"
+    continue
+  fi
+  bytes=$(sed -n 's/^bytes \([0-9]*\).*/\1/p' <<<"$report")
+  instructions=$(sed -n 's/^summary: \([0-9]*\).*/\1/p' "$out/$loop.out")
+  printf '%-10s %14s %12s %10s\n' "$loop" "$instructions" "$bytes" \
+    "$(awk -v i="$instructions" -v b="$bytes" 'BEGIN { printf "%.2f", i / b }')"
+done

@@ -1,0 +1,46 @@
+// Frames the benchmark capture a fixed number of times with each framing loop, for callgrind to
+// count instructions per byte (bench/callgrind.sh): qtx_ubx_instructions window|baseline|gpsd.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "capture.h"
+#include "parse_loops.h"
+
+#ifdef QTX_HAVE_GPSD_PACKET
+#include "gpsd_lexer.h"
+#endif
+
+int main(int argc, char** argv) {
+  const char* loop = argc > 1 ? argv[1] : "window";
+  constexpr int kPasses = 20;
+  const std::vector<uint8_t> capture = qtx::bench::MakeReceiverCapture(240);
+  uint64_t frames = 0;
+  if (std::strcmp(loop, "window") == 0) {
+    const auto state = std::make_unique<qtx::AppState>();
+    for (int i = 0; i < kPasses; ++i) frames += qtx_bench_parse_window(state.get(), capture.data(), capture.size());
+  } else if (std::strcmp(loop, "baseline") == 0) {
+    const auto state = std::make_unique<qtx::bench::UbxBaselineState>();
+    for (int i = 0; i < kPasses; ++i) frames += qtx_bench_parse_baseline(state.get(), capture.data(), capture.size());
+  } else if (std::strcmp(loop, "gpsd") == 0) {
+#ifdef QTX_HAVE_GPSD_PACKET
+    void* memory = std::calloc(1, qtx::bench::gpsd::fvi_size_lexer);
+    auto* lexer = static_cast<qtx::bench::gpsd::LexerHead*>(memory);
+    qtx::bench::gpsd::lexer_init(lexer);
+    uint64_t nmea = 0;
+    for (int i = 0; i < kPasses; ++i) frames += qtx_bench_parse_gpsd(lexer, capture.data(), capture.size(), &nmea);
+    std::free(memory);
+#else
+    std::fprintf(stderr, "built without libgpsdpacket\n");
+    return 2;
+#endif
+  } else {
+    std::fprintf(stderr, "usage: %s window|baseline|gpsd\n", argv[0]);
+    return 2;
+  }
+  // The byte count callgrind's total is divided by.
+  std::printf("bytes %zu frames %llu\n", capture.size() * kPasses, static_cast<unsigned long long>(frames));
+  return 0;
+}

@@ -1,0 +1,145 @@
+// The window's own costs on the simulated bus, offscreen: one poll tick handling a full read,
+// loading the settings, start-up to the first paint, the search while no device is attached,
+// and the resident memory these leave.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_window.h"
+#include "capture.h"
+#include "device/device_family.h"
+#include "device/hidapi_platform.h"
+
+namespace qtx::bench {
+namespace {
+
+// kB of VmRSS or VmHWM of this process.
+double ProcessKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == field) {
+      double kb = 0;
+      status >> kb;
+      return kb;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+void AddMemoryCounters(benchmark::State& state) {
+  state.counters["rss_MB"] = ProcessKb("VmRSS:") / 1024.0;
+  state.counters["peak_rss_MB"] = ProcessKb("VmHWM:") / 1024.0;
+}
+
+void BM_PollTickFullRead(benchmark::State& state) {
+  SimulatedDesk desk;
+  desk.bus.AddDevice(sim::DeviceIdentity::ForModel(family::kProductId7308, u"QTX00001"));
+  const std::unique_ptr<BenchForm> form = desk.StartWindow();
+  const std::vector<uint8_t> capture = MakeReceiverCapture(240);
+  // Consecutive full reads of the capture, so frames run across reads as they do from a device.
+  std::vector<std::vector<uint8_t>> reads;
+  std::size_t offset = 0;
+  for (int i = 0; i < 32; ++i) reads.push_back(FullRead(capture, offset));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    desk.replay.Replay(reads[next++ % reads.size()]);
+    form->Timer_Timer();
+  }
+  desk.replay.Replay({});
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(kReportLength * kReportsPerFullRead));
+  state.counters["sat_count"] = form->Peek().SatCount;
+  AddMemoryCounters(state);
+}
+BENCHMARK(BM_PollTickFullRead)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadSettings(benchmark::State& state) {
+  SimulatedDesk desk;
+  desk.bus.AddDevice(sim::DeviceIdentity::ForModel(family::kProductId7308, u"QTX00001"));
+  const std::unique_ptr<BenchForm> form = desk.StartWindow();
+  const int64_t before = desk.clock.NowMs();
+  for (auto _ : state) form->LoadDeviceSettings();
+  // The pauses between requests, which the virtual clock takes instead of the thread.
+  state.counters["pause_ms"] =
+      static_cast<double>(desk.clock.NowMs() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LoadSettings)->Unit(benchmark::kMicrosecond);
+
+// Notes the window's first paint.
+class PaintWatch : public QObject {
+ public:
+  bool painted = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+};
+
+void BM_StartupToFirstPaint(benchmark::State& state) {
+  SimulatedDesk desk;
+  desk.bus.AddDevice(sim::DeviceIdentity::ForModel(family::kProductId7308, u"QTX00001"));
+  static double firstMs = -1;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    PaintWatch watch;
+    auto form = std::make_unique<BenchForm>(desk.Seams());
+    form->installEventFilter(&watch);
+    form->Form_Load();
+    for (int i = 0; i < 1000 && !watch.painted; ++i) QCoreApplication::processEvents();
+    if (!watch.painted) state.SkipWithError("the window was never painted");
+    if (firstMs < 0) firstMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    state.PauseTiming();
+    int cancel = 0;
+    form->Form_Unload(cancel);
+    form.reset();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+  // The first start of the process also loads fonts and styles once.
+  state.counters["first_start_ms"] = firstMs;
+  AddMemoryCounters(state);
+}
+BENCHMARK(BM_StartupToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// One search tick with no device of the family attached, among foreign HID devices.
+void BM_SearchTickNoDevice(benchmark::State& state) {
+  SimulatedDesk desk;
+  for (int i = 0; i < state.range(0); ++i) {
+    desk.bus.AddForeignDevice(0x046D, static_cast<uint16_t>(0xC31C + i), u"FOREIGN");
+  }
+  const std::unique_ptr<BenchForm> form = desk.StartWindow();
+  for (auto _ : state) form->Timer_Timer();
+  // Searching runs 10 times a second: the share of one core it takes.
+  state.counters["core_share_pct"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["foreign_devices"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_SearchTickNoDevice)->Arg(0)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// The real backend's enumeration on this machine, the part of a search the bus cannot show.
+void BM_HidapiEnumerate(benchmark::State& state) {
+  HidapiPlatform hid;
+  std::size_t found = 0;
+  for (auto _ : state) {
+    const std::vector<std::string> paths = hid.PresentInterfaces();
+    found = paths.size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["hid_interfaces"] = static_cast<double>(found);
+}
+BENCHMARK(BM_HidapiEnumerate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace qtx::bench
