@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QTimer>
-
 #include <memory>
 #include <span>
 #include <string>
@@ -32,7 +31,9 @@ class ReplayBus final : public HidPlatform {
   int Reads() const { return reads_; }
 
   std::vector<std::string> PresentInterfaces() override { return bus_.PresentInterfaces(); }
-  Handle Open(const std::string& path, bool overlapped) override { return bus_.Open(path, overlapped); }
+  Handle Open(const std::string& path, bool overlapped) override {
+    return bus_.Open(path, overlapped);
+  }
   bool GetAttributes(Handle h, HidAttributes& a) override { return bus_.GetAttributes(h, a); }
   bool GetSerialNumberString(Handle h, std::span<uint8_t> b) override {
     return bus_.GetSerialNumberString(h, b);
@@ -40,7 +41,9 @@ class ReplayBus final : public HidPlatform {
   bool GetManufacturerString(Handle h, std::span<uint8_t> b) override {
     return bus_.GetManufacturerString(h, b);
   }
-  bool GetProductString(Handle h, std::span<uint8_t> b) override { return bus_.GetProductString(h, b); }
+  bool GetProductString(Handle h, std::span<uint8_t> b) override {
+    return bus_.GetProductString(h, b);
+  }
   bool GetCapabilities(Handle h, HidCapabilities& c) override { return bus_.GetCapabilities(h, c); }
   bool GetFeature(Handle h, std::span<uint8_t> b) override { return bus_.GetFeature(h, b); }
   bool SetFeature(Handle h, std::span<const uint8_t> r) override { return bus_.SetFeature(h, r); }

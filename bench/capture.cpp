@@ -31,7 +31,8 @@ std::string NmeaSentence(const std::string& body) {
 sim::NavSolution Solution(int epoch, uint64_t& counter) {
   sim::NavSolution s;
   s.iTow = 378318000u + static_cast<uint32_t>(epoch) * 1000u;
-  s.utc = {2024, 3, 7, 9, static_cast<uint8_t>(5 + epoch / 60), static_cast<uint8_t>(epoch % 60), 0};
+  s.utc = {2024, 3, 7, 9, static_cast<uint8_t>(5 + epoch / 60), static_cast<uint8_t>(epoch % 60),
+           0};
   s.valid = 0x37;
   s.fix = true;
   s.fixType = 3;
@@ -56,14 +57,14 @@ sim::NavSolution Solution(int epoch, uint64_t& counter) {
 
 }  // namespace
 
-std::vector<uint8_t> MakeReceiverCapture(int epochs, CaptureStats* stats) {
+std::vector<uint8_t> MakeReceiverCapture(int epochs, CaptureStats* stats, uint8_t navClass) {
   CaptureStats local;
   CaptureStats& st = stats != nullptr ? *stats : local;
   std::vector<uint8_t> out;
   uint64_t counter = 0;
   for (int epoch = 0; epoch < epochs; ++epoch) {
     const sim::NavSolution s = Solution(epoch, counter);
-    std::vector<uint8_t> pvt = sim::ubx::EncodeFrame(0x01, 0x07, sim::NavPvtPayload(s));
+    std::vector<uint8_t> pvt = sim::ubx::EncodeFrame(navClass, 0x07, sim::NavPvtPayload(s));
     if (epoch % 7 == 3) {
       // A bit flipped on the way: the frame fails its checksum.
       pvt[6 + Draw(counter) % 92] ^= 0x10;
@@ -72,9 +73,9 @@ std::vector<uint8_t> MakeReceiverCapture(int epochs, CaptureStats* stats) {
       ++st.frames;
     }
     Append(out, pvt);
-    Append(out, sim::ubx::EncodeFrame(0x01, 0x22, sim::NavClockPayload(s)));
+    Append(out, sim::ubx::EncodeFrame(navClass, 0x22, sim::NavClockPayload(s)));
     ++st.frames;
-    std::vector<uint8_t> sat = sim::ubx::EncodeFrame(0x01, 0x35, sim::NavSatPayload(s));
+    std::vector<uint8_t> sat = sim::ubx::EncodeFrame(navClass, 0x35, sim::NavSatPayload(s));
     if (epoch % 11 == 5) {
       // Cut short by a lost report: the next frame's sync bytes land in its payload.
       sat.resize(sat.size() / 2);
@@ -89,18 +90,22 @@ std::vector<uint8_t> MakeReceiverCapture(int epochs, CaptureStats* stats) {
       ++st.frames;
     }
     if (epoch % 2 == 0) {
-      const std::string line = NmeaSentence(
-          "GNGGA,0905" + std::to_string(10 + epoch % 50) +
-          ".00,5128.66897,N,00000.08802,W,1,12,0.87,45.7,M,45.5,M,,");
+      const std::string line =
+          NmeaSentence("GNGGA,0905" + std::to_string(10 + epoch % 50) +
+                       ".00,5128.66897,N,00000.08802,W,1,12,0.87,45.7,M,45.5,M,,");
       out.insert(out.end(), line.begin(), line.end());
       ++st.nmeaLines;
     }
-    // Idle filler, then line noise with the odd sync byte in it.
+    // Idle filler, then line noise with the odd lone sync byte in it. A false sync pair would
+    // swallow up to 32 KB as the payload of a length read from noise: none is made.
     const std::size_t filler = 10 + Draw(counter) % 40;
     out.insert(out.end(), filler, uint8_t{0xFF});
     const std::size_t noise = Draw(counter) % 48;
     for (std::size_t i = 0; i < noise; ++i) {
-      out.push_back(i % 13 == 0 ? uint8_t{0xB5} : static_cast<uint8_t>(Draw(counter)));
+      auto byte = i % 13 == 0 ? uint8_t{0xB5} : static_cast<uint8_t>(Draw(counter));
+      if (byte == 0x62 && out.back() == 0xB5) byte = 0x63;
+      if (byte == 0xB5 && i + 1 == noise) byte = 0xB4;
+      out.push_back(byte);
     }
     st.garbageBytes += filler + noise;
   }

@@ -16,10 +16,12 @@ struct CaptureStats {
 };
 
 // epochs navigation epochs of NAV-PVT, NAV-CLOCK and NAV-SAT (20 to 40 satellites), with ACKs,
-// NMEA sentences, idle filler, random garbage and some corrupted frames between them.
-std::vector<uint8_t> MakeReceiverCapture(int epochs, CaptureStats* stats = nullptr);
+// NMEA sentences, idle filler, random garbage and some corrupted frames between them. Another
+// navClass gives frames of the same shape that the window does not use.
+std::vector<uint8_t> MakeReceiverCapture(int epochs, CaptureStats* stats = nullptr,
+                                         uint8_t navClass = 0x01);
 
-inline constexpr std::size_t kReportLength = 65;           // report-ID byte included
+inline constexpr std::size_t kReportLength = 65;            // report-ID byte included
 inline constexpr std::size_t kReceiverBytesPerReport = 62;  // after ID, status and count
 inline constexpr std::size_t kReportsPerFullRead = 200;     // 13,000 bytes
 

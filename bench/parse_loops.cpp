@@ -25,7 +25,8 @@ __attribute__((noinline)) uint64_t qtx_bench_parse_window(qtx::AppState* state,
 }
 
 __attribute__((noinline)) uint64_t qtx_bench_parse_baseline(qtx::bench::UbxBaselineState* state,
-                                                            const uint8_t* bytes, std::size_t size) {
+                                                            const uint8_t* bytes,
+                                                            std::size_t size) {
   uint64_t frames = 0;
   qtx::bench::ScanUbxBaseline(*state, std::span<const uint8_t>(bytes, size),
                               [&](uint8_t, uint8_t, std::span<const uint8_t>) { ++frames; });

@@ -4,7 +4,6 @@
 
 #include <QLocale>
 #include <QString>
-
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -29,13 +28,13 @@ const std::vector<uint8_t>& Capture() {
 }
 
 void ReportThroughput(benchmark::State& state, std::size_t bytesPerIteration, uint64_t frames) {
-  const auto bytes = static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytesPerIteration);
+  const auto bytes =
+      static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytesPerIteration);
   state.SetBytesProcessed(bytes);
-  state.counters["ns_per_byte"] =
-      benchmark::Counter(static_cast<double>(bytes) * 1e-9, benchmark::Counter::kIsRate |
-                                                                benchmark::Counter::kInvert);
-  state.counters["x_link"] =
-      benchmark::Counter(static_cast<double>(bytes) / kLinkBytesPerSecond, benchmark::Counter::kIsRate);
+  state.counters["ns_per_byte"] = benchmark::Counter(
+      static_cast<double>(bytes) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["x_link"] = benchmark::Counter(static_cast<double>(bytes) / kLinkBytesPerSecond,
+                                                benchmark::Counter::kIsRate);
   state.counters["frames"] = static_cast<double>(frames);
 }
 
@@ -65,12 +64,13 @@ BENCHMARK(BM_Baseline);
 
 #ifdef QTX_HAVE_GPSD_PACKET
 void BM_GpsdPacketLexer(benchmark::State& state) {
-  if (gpsd::fvi_size_buffer != gpsd::kBufferSize || gpsd::fvi_size_lexer < sizeof(gpsd::LexerHead)) {
+  if (gpsd::fvi_size_buffer != gpsd::kBufferSize ||
+      gpsd::fvi_size_lexer < sizeof(gpsd::LexerHead)) {
     state.SkipWithError("libgpsdpacket's lexer record is not the one this benchmark knows");
     return;
   }
-  void* memory = std::aligned_alloc(alignof(std::max_align_t),
-                                    (gpsd::fvi_size_lexer + 63) / 64 * 64);
+  void* memory =
+      std::aligned_alloc(alignof(std::max_align_t), (gpsd::fvi_size_lexer + 63) / 64 * 64);
   auto* lexer = static_cast<gpsd::LexerHead*>(memory);
   gpsd::lexer_init(lexer);
   const std::vector<uint8_t>& capture = Capture();
@@ -90,7 +90,8 @@ BENCHMARK(BM_GpsdPacketLexer);
 
 // What one Enter in a frequency box costs before the command goes out.
 void BM_FrequencyTextToPair(benchmark::State& state) {
-  const QLocale locale = state.range(0) == 0 ? QLocale::c() : QLocale(QLocale::German, QLocale::Germany);
+  const QLocale locale =
+      state.range(0) == 0 ? QLocale::c() : QLocale(QLocale::German, QLocale::Germany);
   const std::vector<QString> texts =
       state.range(0) == 0
           ? std::vector<QString>{QStringLiteral("10000000"), QStringLiteral("1600000000.5"),

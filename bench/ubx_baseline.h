@@ -24,7 +24,8 @@ struct UbxBaselineState {
 // Runs the table over bytes; onFrame(class, id, payload) for each frame whose checksum matches.
 // State lives in locals for the whole loop: no call and no memory round trip per byte.
 template <typename OnFrame>
-inline void ScanUbxBaseline(UbxBaselineState& s, std::span<const uint8_t> bytes, OnFrame&& onFrame) {
+inline void ScanUbxBaseline(UbxBaselineState& s, std::span<const uint8_t> bytes,
+                            OnFrame&& onFrame) {
   int state = s.state;
   uint8_t a = s.checksumA;
   uint8_t b = s.checksumB;
@@ -48,7 +49,10 @@ inline void ScanUbxBaseline(UbxBaselineState& s, std::span<const uint8_t> bytes,
         }
         a = static_cast<uint8_t>(a + c);
         b = static_cast<uint8_t>(b + a);
-        if (state == 2) s.messageClass = c; else s.messageId = c;
+        if (state == 2)
+          s.messageClass = c;
+        else
+          s.messageId = c;
         ++state;
         break;
       case 4:
@@ -79,8 +83,7 @@ inline void ScanUbxBaseline(UbxBaselineState& s, std::span<const uint8_t> bytes,
         break;
       default:
         if (c == b) {
-          onFrame(s.messageClass, s.messageId,
-                  std::span<const uint8_t>(s.payload.data(), length));
+          onFrame(s.messageClass, s.messageId, std::span<const uint8_t>(s.payload.data(), length));
         }
         state = 0;
         break;

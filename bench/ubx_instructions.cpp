@@ -20,17 +20,20 @@ int main(int argc, char** argv) {
   uint64_t frames = 0;
   if (std::strcmp(loop, "window") == 0) {
     const auto state = std::make_unique<qtx::AppState>();
-    for (int i = 0; i < kPasses; ++i) frames += qtx_bench_parse_window(state.get(), capture.data(), capture.size());
+    for (int i = 0; i < kPasses; ++i)
+      frames += qtx_bench_parse_window(state.get(), capture.data(), capture.size());
   } else if (std::strcmp(loop, "baseline") == 0) {
     const auto state = std::make_unique<qtx::bench::UbxBaselineState>();
-    for (int i = 0; i < kPasses; ++i) frames += qtx_bench_parse_baseline(state.get(), capture.data(), capture.size());
+    for (int i = 0; i < kPasses; ++i)
+      frames += qtx_bench_parse_baseline(state.get(), capture.data(), capture.size());
   } else if (std::strcmp(loop, "gpsd") == 0) {
 #ifdef QTX_HAVE_GPSD_PACKET
     void* memory = std::calloc(1, qtx::bench::gpsd::fvi_size_lexer);
     auto* lexer = static_cast<qtx::bench::gpsd::LexerHead*>(memory);
     qtx::bench::gpsd::lexer_init(lexer);
     uint64_t nmea = 0;
-    for (int i = 0; i < kPasses; ++i) frames += qtx_bench_parse_gpsd(lexer, capture.data(), capture.size(), &nmea);
+    for (int i = 0; i < kPasses; ++i)
+      frames += qtx_bench_parse_gpsd(lexer, capture.data(), capture.size(), &nmea);
     std::free(memory);
 #else
     std::fprintf(stderr, "built without libgpsdpacket\n");
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The byte count callgrind's total is divided by.
-  std::printf("bytes %zu frames %llu\n", capture.size() * kPasses, static_cast<unsigned long long>(frames));
+  std::printf("bytes %zu frames %llu\n", capture.size() * kPasses,
+              static_cast<unsigned long long>(frames));
   return 0;
 }

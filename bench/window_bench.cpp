@@ -4,9 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
-
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -41,27 +39,49 @@ void AddMemoryCounters(benchmark::State& state) {
   state.counters["peak_rss_MB"] = ProcessKb("VmHWM:") / 1024.0;
 }
 
+// The receiver bytes of full reads: 0 idle filler only, 1 frames the window does not use (the
+// capture's shape, another class), 2 one navigation epoch then filler, 3 a backlog dense with
+// navigation epochs (about 17 per read), the worst case.
+std::vector<std::vector<uint8_t>> FullReads(int64_t kind) {
+  constexpr std::size_t kReceiverBytes = kReceiverBytesPerReport * kReportsPerFullRead;
+  std::vector<uint8_t> capture;
+  if (kind == 1 || kind == 3) {
+    capture = MakeReceiverCapture(240, nullptr, kind == 1 ? 0x0A : 0x01);
+  } else {
+    if (kind == 2) capture = MakeReceiverCapture(1);
+    capture.resize(kReceiverBytes, 0xFF);
+  }
+  // Consecutive reads of the capture, so frames run across reads as they do from a device.
+  std::vector<std::vector<uint8_t>> reads;
+  std::size_t offset = 0;
+  for (int i = 0; i < (capture.size() > kReceiverBytes ? 32 : 1); ++i) {
+    reads.push_back(FullRead(capture, offset));
+  }
+  return reads;
+}
+
 void BM_PollTickFullRead(benchmark::State& state) {
   SimulatedDesk desk;
   desk.bus.AddDevice(sim::DeviceIdentity::ForModel(family::kProductId7308, u"QTX00001"));
   const std::unique_ptr<BenchForm> form = desk.StartWindow();
-  const std::vector<uint8_t> capture = MakeReceiverCapture(240);
-  // Consecutive full reads of the capture, so frames run across reads as they do from a device.
-  std::vector<std::vector<uint8_t>> reads;
-  std::size_t offset = 0;
-  for (int i = 0; i < 32; ++i) reads.push_back(FullRead(capture, offset));
+  const std::vector<std::vector<uint8_t>> reads = FullReads(state.range(0));
   std::size_t next = 0;
   for (auto _ : state) {
     desk.replay.Replay(reads[next++ % reads.size()]);
     form->Timer_Timer();
   }
   desk.replay.Replay({});
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kReportLength * kReportsPerFullRead));
-  state.counters["sat_count"] = form->Peek().SatCount;
+  constexpr double kReadBytes = kReportLength * kReportsPerFullRead;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kReadBytes));
+  // The link needs 13,000 / 64 ms to deliver such a read.
+  state.counters["x_link"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kReadBytes / 64000.0, benchmark::Counter::kIsRate);
+  static const char* const kLabels[] = {"idle filler", "unused frames", "one NAV epoch",
+                                        "NAV backlog"};
+  state.SetLabel(kLabels[state.range(0)]);
   AddMemoryCounters(state);
 }
-BENCHMARK(BM_PollTickFullRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PollTickFullRead)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadSettings(benchmark::State& state) {
   SimulatedDesk desk;
@@ -88,17 +108,13 @@ class PaintWatch : public QObject {
 void BM_StartupToFirstPaint(benchmark::State& state) {
   SimulatedDesk desk;
   desk.bus.AddDevice(sim::DeviceIdentity::ForModel(family::kProductId7308, u"QTX00001"));
-  static double firstMs = -1;
   for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
     PaintWatch watch;
     auto form = std::make_unique<BenchForm>(desk.Seams());
     form->installEventFilter(&watch);
     form->Form_Load();
     for (int i = 0; i < 1000 && !watch.painted; ++i) QCoreApplication::processEvents();
     if (!watch.painted) state.SkipWithError("the window was never painted");
-    if (firstMs < 0) firstMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     state.PauseTiming();
     int cancel = 0;
     form->Form_Unload(cancel);
@@ -106,8 +122,6 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
     QCoreApplication::processEvents();
     state.ResumeTiming();
   }
-  // The first start of the process also loads fonts and styles once.
-  state.counters["first_start_ms"] = firstMs;
   AddMemoryCounters(state);
 }
 BENCHMARK(BM_StartupToFirstPaint)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,6 @@
 // first two bytes are the HID release number, the third the report length, the rest the report.
 #include <QLocale>
 #include <QString>
-
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -61,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return qtx::FirmwareAtLeast(firmware.major, firmware.minor, minor);
   };
   const bool format1 = format == 1;
-  FUZZ_CHECK(config.format == (format == 0   ? qtx::ConfigReportFormat::Format0
-                               : format1     ? qtx::ConfigReportFormat::Format1
-                                             : qtx::ConfigReportFormat::Unknown));
+  FUZZ_CHECK(config.format == (format == 0 ? qtx::ConfigReportFormat::Format0
+                               : format1   ? qtx::ConfigReportFormat::Format1
+                                           : qtx::ConfigReportFormat::Unknown));
   FUZZ_CHECK(config.outputsEnabled.has_value() == (format <= 1));
   FUZZ_CHECK(config.out1WholeHertz.has_value() == (format == 0));
   FUZZ_CHECK(config.out1Pair.has_value() == format1);

@@ -1,15 +1,15 @@
 // Fuzzes typed frequency text under several locales, differentially: the double must be the exact
 // decimal correctly rounded (as the C library rounds it), and the pair must be the exact value in
 // 32.32 fixed point, consistent with the double.
+#include <locale.h>
+
 #include <QLocale>
 #include <QString>
-
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,13 +25,13 @@ const std::vector<QLocale>& Locales() {
   static const std::vector<QLocale> locales = {
       QLocale::c(),
       QLocale(QLocale::English, QLocale::UnitedStates),
-      QLocale(QLocale::German, QLocale::Germany),        // "," decimal, "." groups
-      QLocale(QLocale::French, QLocale::France),         // narrow no-break space groups
-      QLocale(QLocale::German, QLocale::Switzerland),    // apostrophe groups
-      QLocale(QLocale::Hindi, QLocale::India),           // 2-digit inner groups
-      QLocale(QLocale::Arabic, QLocale::Egypt),          // Arabic-Indic digits and signs
-      QLocale(QLocale::Persian, QLocale::Iran),          // Persian digits, its own minus
-      QLocale(QLocale::Swedish, QLocale::Sweden),        // U+2212 minus
+      QLocale(QLocale::German, QLocale::Germany),      // "," decimal, "." groups
+      QLocale(QLocale::French, QLocale::France),       // narrow no-break space groups
+      QLocale(QLocale::German, QLocale::Switzerland),  // apostrophe groups
+      QLocale(QLocale::Hindi, QLocale::India),         // 2-digit inner groups
+      QLocale(QLocale::Arabic, QLocale::Egypt),        // Arabic-Indic digits and signs
+      QLocale(QLocale::Persian, QLocale::Iran),        // Persian digits, its own minus
+      QLocale(QLocale::Swedish, QLocale::Sweden),      // U+2212 minus
   };
   return locales;
 }
@@ -67,7 +67,8 @@ std::optional<Split> SplitExact(const qtx::ExactDecimal& d) {
   }
   if (integerDigits < 0) split.fraction.assign(static_cast<std::size_t>(-integerDigits), '0');
   if (integerDigits < static_cast<int64_t>(d.digits.size())) {
-    split.fraction += d.digits.substr(static_cast<std::size_t>(std::max<int64_t>(integerDigits, 0)));
+    split.fraction +=
+        d.digits.substr(static_cast<std::size_t>(std::max<int64_t>(integerDigits, 0)));
   }
   return split;
 }
@@ -106,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::memcpy(units.data(), data + 1, units.size() * sizeof(char16_t));
     text = QString::fromStdU16String(units);
   } else {
-    text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1),
+                             static_cast<qsizetype>(size - 1));
   }
 
   const auto parsed = qtx::ParseFrequencyText(text, locale);
@@ -125,8 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(std::signbit(parsed->value) == std::signbit(expected));
 
   const std::optional<Split> split = exact.negative ? std::nullopt : SplitExact(exact);
-  const bool exactInRange = split && !exact.digits.empty() && split->whole <= 1600000000 &&
-                            (split->whole >= 1 || (!split->fraction.empty() && split->fraction[0] == '9'));
+  const bool exactInRange =
+      split && !exact.digits.empty() && split->whole <= 1600000000 &&
+      (split->whole >= 1 || (!split->fraction.empty() && split->fraction[0] == '9'));
   FUZZ_CHECK(qtx::InFrequencyRange(exact) == exactInRange);
   FUZZ_CHECK(pair.has_value() == (exactInRange && qtx::InFrequencyRange(parsed->value)));
   if (!pair) return 0;

@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::size_t first = std::min(format.reportLength, buffer.size());
     FUZZ_CHECK(written == first + (taken.size() - 1) * format.reportLength);
   }
-  const bool full = format.reportLength == 0 ||
-                    (!taken.empty() && buffer.size() - written < format.reportLength);
+  const bool full =
+      format.reportLength == 0 || (!taken.empty() && buffer.size() - written < format.reportLength);
   FUZZ_CHECK(writer.WantsReport() == !(full || (taken.empty() && buffer.empty())));
 
   for (std::size_t k = 0; k < buffer.size(); ++k) {

@@ -2,7 +2,6 @@
 // parser's frames against the plain baseline scanner and the decoders' results for sanity.
 #include <QLocale>
 #include <QString>
-
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -28,7 +27,8 @@ struct Frame {
   bool operator==(const Frame&) const = default;
 };
 
-void AppendFrame(Bytes& out, uint8_t cls, uint8_t id, uint16_t length, std::span<const uint8_t> payload) {
+void AppendFrame(Bytes& out, uint8_t cls, uint8_t id, uint16_t length,
+                 std::span<const uint8_t> payload) {
   const std::size_t start = out.size();
   out.insert(out.end(), {0xB5, 0x62, cls, id, static_cast<uint8_t>(length),
                          static_cast<uint8_t>(length >> 8)});
@@ -170,10 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::size_t piece = 1 + (data[0] >> 1) % 96;
   for (std::size_t at = 0; at < stream.size(); at += piece) {
     const std::size_t n = std::min(piece, stream.size() - at);
-    qtx::bench::ScanUbxBaseline(*baseline, std::span<const uint8_t>(stream).subspan(at, n),
-                                [&](uint8_t cls, uint8_t id, std::span<const uint8_t> payload) {
-                                  expected.push_back({cls, id, Bytes(payload.begin(), payload.end())});
-                                });
+    qtx::bench::ScanUbxBaseline(
+        *baseline, std::span<const uint8_t>(stream).subspan(at, n),
+        [&](uint8_t cls, uint8_t id, std::span<const uint8_t> payload) {
+          expected.push_back({cls, id, Bytes(payload.begin(), payload.end())});
+        });
   }
   FUZZ_CHECK(parsed == expected);
   return 0;

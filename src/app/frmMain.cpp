@@ -228,10 +228,16 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease) {
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) doubleClicked = watched;
+  } else if (event->type() == QEvent::MouseButtonRelease) {
     auto* widget = qobject_cast<QWidget*>(watched);
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (widget != nullptr && widget->isEnabled() && mouse->button() == Qt::LeftButton &&
+    // A label's double-click is one click: the release that ends it runs no second one.
+    const bool endsDoubleClick = doubleClicked == watched && mouse->button() == Qt::LeftButton;
+    if (endsDoubleClick) doubleClicked = nullptr;
+    if (!endsDoubleClick && widget != nullptr && widget->isEnabled() &&
+        mouse->button() == Qt::LeftButton &&
         widget->rect().contains(mouse->position().toPoint())) {
       if (watched == UTC) UTC_Click();
       else if (watched == Label13) Label13_Click();

@@ -182,6 +182,8 @@ class frmMain : public QWidget {
   AppState state;
   double twipsPerPixel = 15.0;
   bool tickRunning = false;
+  // The clickable label whose second press of a double-click awaits its release.
+  QObject* doubleClicked = nullptr;
   // Loads running one inside another; bounds the nesting a device that flips its modes causes.
   int loadNesting = 0;
 };

@@ -5,15 +5,14 @@
 #include <QString>
 
 #include "diag/percent_encoding.h"
+#include "gnss/fixed_decimal_text.h"
 
 namespace qtx {
 namespace {
 
 // Digits 0 to 9, a plain minus and no grouping; of the locale only the decimal separator.
 std::string FixedText(const QLocale& locale, double value, int decimals) {
-  QString text = QString::number(value, 'f', decimals);
-  text.replace(QLatin1Char('.'), locale.decimalPoint());
-  return text.toStdString();
+  return FixedDecimalText(value, decimals, locale).toStdString();
 }
 
 std::string OptionalFixedText(const QLocale& locale, const std::optional<double>& value,

@@ -40,8 +40,8 @@ inline void UpdateUbxChecksum(AppState& state, uint8_t b) {
 }
 
 namespace detail {
-// Row 6, the payload byte. Every field is read and written before the byte goes into
-// PayloadBuffer, as a byte store there may alias them all and would force reloads.
+// Row 6, the payload byte, with the checksum update spelled out: B is stored after the payload
+// byte, because stored next to A the two get merged into one 16-bit store that is slower.
 inline bool TakeUbxPayloadByte(AppState& state, uint8_t b) {
   const int16_t index = state.PayloadIndex;
   const int16_t length = state.PayloadLength;
@@ -50,11 +50,14 @@ inline bool TakeUbxPayloadByte(AppState& state, uint8_t b) {
     SetParserState(state, UbxParserState::kSync1);
     return false;
   }
-  UpdateUbxChecksum(state, b);
+  const auto checksumA = static_cast<uint8_t>(state.ChecksumA + b);
+  const auto checksumB = static_cast<uint8_t>(state.ChecksumB + checksumA);
   const auto next = static_cast<int16_t>(index + 1);
+  state.ChecksumA = checksumA;
   state.PayloadIndex = next;
   if (next == length) SetParserState(state, UbxParserState::kChecksumA);
   state.PayloadBuffer[static_cast<std::size_t>(index)] = b;
+  state.ChecksumB = checksumB;
   return false;
 }
 }  // namespace detail
@@ -64,9 +67,13 @@ inline bool TakeUbxPayloadByte(AppState& state, uint8_t b) {
 // message; the caller handles it and then calls FinishUbxMessage.
 inline bool ParseUbxByte(AppState& state, uint8_t b) {
   using detail::SetParserState;
-  // Most bytes of a stream are payload bytes: their row is tested before the table is entered.
+  // Most bytes are payload, most others filler between frames: both rows skip the jump table.
   if (state.ParserState == static_cast<int16_t>(UbxParserState::kPayload)) [[likely]] {
     return detail::TakeUbxPayloadByte(state, b);
+  }
+  if (state.ParserState == static_cast<int16_t>(UbxParserState::kSync1)) {
+    if (b == kUbxSync1) SetParserState(state, UbxParserState::kSync2);
+    return false;
   }
   switch (static_cast<UbxParserState>(state.ParserState)) {
     case UbxParserState::kSync1:

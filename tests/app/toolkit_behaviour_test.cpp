@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "support/testable_form.h"
+#include "support/window_fixture.h"
 
 namespace qtx::testing {
 namespace {
@@ -103,6 +105,29 @@ TEST_F(Toolkit, TextBoxesTakeFifteenTypedCentredCharacters) {
     box->setText(QStringLiteral("10000000.0710933"));
     EXPECT_EQ(box->text(), QStringLiteral("10000000.0710933"));
   }
+}
+
+class ToolkitClicks : public WindowTest {
+ protected:
+  // Where widget's centre lies in the shown window, for input that goes through the window.
+  QPoint CentreOf(QWidget* widget) { return widget->mapTo(form.get(), widget->rect().center()); }
+};
+
+TEST_F(ToolkitClicks, ADoubleClickOnALabelOrTheLogoRunsItsClickOnce) {
+  TestableForm& window = BuildWindow();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  State().Latitude = 51.5;
+  State().Longitude = -0.1;
+  State().PositionShown = kSet;
+
+  QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, CentreOf(window.Image1));
+  EXPECT_EQ(sim.browser.Addresses().size(), 1u);
+  QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, CentreOf(window.GPSposition));
+  EXPECT_EQ(sim.browser.Addresses().size(), 2u);
+  // A single click after the double-click is a click of its own.
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, CentreOf(window.Image1));
+  EXPECT_EQ(sim.browser.Addresses().size(), 3u);
 }
 
 }  // namespace

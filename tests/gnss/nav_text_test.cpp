@@ -33,6 +33,12 @@ TEST(PositionText, FormatsReceivedPositions) {
       {"NegativeHalfMetre", 0, 0, -2500, " 0.000000, 0.000000, -3", " 0,000000, 0,000000, -3"},
       {"HighAltitudeHasNoGroupSeparator", 0, 1800000000, 12345678,
        " 0.000000, 180.000000, 12346", " 0,000000, 180,000000, 12346"},
+      {"SeventhPlaceFiveRoundsAwayFromZero", 514778165, -14675, 45500,
+       " 51.477817, -0.001468, 46", " 51,477817, -0,001468, 46"},
+      {"TiesStoredJustBelowStillRoundUp", 123456785, 25, 0, " 12.345679, 0.000003, 0",
+       " 12,345679, 0,000003, 0"},
+      {"SmallestTieAndTheLargestDegrees", 5, -2147483648, 2147483647,
+       " 0.000001, -214.748365, 2147484", " 0,000001, -214,748365, 2147484"},
   };
   for (const PositionCase& c : cases) {
     SCOPED_TRACE(c.name);
