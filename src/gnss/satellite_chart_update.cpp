@@ -25,8 +25,8 @@ void frmMain::UpdateSatelliteChart() {
       shape.height = BarHeight(block->cno, chartHeight());
       shape.top = BarTop(chartHeight(), shape.height);
       state.CnoSum = tally.cnoSum;
-      RefreshChart();
     }
+    // The chart repaints once, after the flattening below, not for every bar it places.
     ProcessPendingWindowEvents();
   }
 
