@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,7 +21,6 @@ class BenchForm : public frmMain {
  public:
   using frmMain::frmMain;
   using frmMain::LoadDeviceSettings;
-  const AppState& Peek() const { return state; }
 };
 
 // The bus as the window sees it; while a replay is set every read returns it whole.

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -27,12 +28,16 @@ const std::vector<uint8_t>& Capture() {
   return capture;
 }
 
-void ReportThroughput(benchmark::State& state, std::size_t bytesPerIteration, uint64_t frames) {
+// The loop's own clock, for a per-byte figure printed as a plain number.
+using Clock = std::chrono::steady_clock;
+
+void ReportThroughput(benchmark::State& state, std::size_t bytesPerIteration, uint64_t frames,
+                      Clock::time_point start) {
+  const std::chrono::duration<double, std::nano> elapsed = Clock::now() - start;
   const auto bytes =
       static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytesPerIteration);
   state.SetBytesProcessed(bytes);
-  state.counters["ns_per_byte"] = benchmark::Counter(
-      static_cast<double>(bytes) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_byte"] = elapsed.count() / static_cast<double>(bytes);
   state.counters["x_link"] = benchmark::Counter(static_cast<double>(bytes) / kLinkBytesPerSecond,
                                                 benchmark::Counter::kIsRate);
   state.counters["frames"] = static_cast<double>(frames);
@@ -42,11 +47,12 @@ void BM_FrameParser(benchmark::State& state) {
   const std::vector<uint8_t>& capture = Capture();
   const auto app = std::make_unique<AppState>();
   uint64_t frames = 0;
+  const Clock::time_point start = Clock::now();
   for (auto _ : state) {
     frames = qtx_bench_parse_window(app.get(), capture.data(), capture.size());
     benchmark::DoNotOptimize(frames);
   }
-  ReportThroughput(state, capture.size(), frames);
+  ReportThroughput(state, capture.size(), frames, start);
 }
 BENCHMARK(BM_FrameParser);
 
@@ -54,11 +60,12 @@ void BM_Baseline(benchmark::State& state) {
   const std::vector<uint8_t>& capture = Capture();
   const auto scan = std::make_unique<UbxBaselineState>();
   uint64_t frames = 0;
+  const Clock::time_point start = Clock::now();
   for (auto _ : state) {
     frames = qtx_bench_parse_baseline(scan.get(), capture.data(), capture.size());
     benchmark::DoNotOptimize(frames);
   }
-  ReportThroughput(state, capture.size(), frames);
+  ReportThroughput(state, capture.size(), frames, start);
 }
 BENCHMARK(BM_Baseline);
 
@@ -76,12 +83,13 @@ void BM_GpsdPacketLexer(benchmark::State& state) {
   const std::vector<uint8_t>& capture = Capture();
   uint64_t frames = 0;
   uint64_t nmea = 0;
+  const Clock::time_point start = Clock::now();
   for (auto _ : state) {
     nmea = 0;
     frames = qtx_bench_parse_gpsd(lexer, capture.data(), capture.size(), &nmea);
     benchmark::DoNotOptimize(frames);
   }
-  ReportThroughput(state, capture.size(), frames);
+  ReportThroughput(state, capture.size(), frames, start);
   state.counters["nmea"] = static_cast<double>(nmea);
   std::free(memory);
 }

@@ -3,9 +3,9 @@
 // and the resident memory these leave.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
-#include <cstdio>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -133,11 +133,12 @@ void BM_SearchTickNoDevice(benchmark::State& state) {
     desk.bus.AddForeignDevice(0x046D, static_cast<uint16_t>(0xC31C + i), u"FOREIGN");
   }
   const std::unique_ptr<BenchForm> form = desk.StartWindow();
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) form->Timer_Timer();
-  // Searching runs 10 times a second: the share of one core it takes.
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  // Searching runs 10 times a second: the share of one core it takes, in percent.
   state.counters["core_share_pct"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      elapsed.count() / static_cast<double>(state.iterations()) * 10.0 * 100.0;
   state.counters["foreign_devices"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_SearchTickNoDevice)->Arg(0)->Arg(8)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The test machine's /init: loads the USB and 9p modules, mounts the host's root and runs the guest script in it.
-# /e2e.conf (written by make-initramfs.sh) sets WORK, the shared writable folder, and GUEST_SCRIPT.
+# /e2e.conf (written by make-initramfs.sh) sets WORK, the shared writable folder, GUEST_SCRIPT and
+# TREES, the folders of ours that the fresh /tmp and /run would hide.
 PATH=/bin
 export PATH
 
@@ -36,6 +37,15 @@ mount -t devpts devpts "$root/dev/pts"
 mount -t tmpfs tmpfs "$root/tmp"
 mount -t tmpfs tmpfs "$root/run"
 mount -t configfs configfs "$root/sys/kernel/config"
+# Our folders that the fresh /tmp and /run hide come back from their own shares.
+i=0
+for tree in $TREES; do
+  mkdir -p "$root$tree"
+  mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=512000,cache=loose "tree$i" "$root$tree" ||
+    { say "cannot mount $tree"; exit 1; }
+  i=$((i + 1))
+done
+mkdir -p "$root$WORK"
 mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 work "$root$WORK" ||
   { say "cannot mount the work folder"; exit 1; }
 say "host root mounted, running $GUEST_SCRIPT"

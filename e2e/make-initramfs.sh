@@ -50,6 +50,8 @@ done
 
 cp "$here/guest-init.sh" "$stage/init"
 chmod +x "$stage/init"
-printf 'WORK=%q\nGUEST_SCRIPT=%q\n' "$work_dir" "$guest_script" >"$stage/e2e.conf"
+# QTX_E2E_TREES: folders below /tmp or /run, shared again as tree0, tree1, ... in this order.
+printf 'WORK=%q\nGUEST_SCRIPT=%q\nTREES=%q\n' "$work_dir" "$guest_script" "${QTX_E2E_TREES:-}" \
+  >"$stage/e2e.conf"
 
 (cd "$stage" && find . | LC_ALL=C sort | cpio -o -H newc --quiet) >"$out"

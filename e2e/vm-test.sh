@@ -41,6 +41,24 @@ mkdir -p "$run_dir"
 run_dir="$(realpath "$run_dir")"
 rm -rf "${run_dir:?}"/*
 printf 'GADGET=%q\nTESTS=%q\n' "$gadget" "$tests" >"$run_dir/guest.env"
+
+# The guest mounts fresh /tmp and /run over the host's root; folders of ours below them are
+# shared again on their own, so a checkout in /tmp runs as well as one anywhere else.
+hidden=()
+for dir in "$(cd "$here/.." && pwd)" "$(dirname "$gadget")" "$(dirname "$tests")"; do
+  case "$dir/" in /tmp/* | /run/*) ;; *) continue ;; esac
+  covered=""
+  for kept in "${hidden[@]}"; do
+    case "$dir/" in "$kept"/*) covered=1 ;; esac
+  done
+  [ -n "$covered" ] || hidden+=("$dir")
+done
+share_args=()
+for i in "${!hidden[@]}"; do
+  share_args+=(-fsdev "local,id=tree$i,path=${hidden[$i]},security_model=none,readonly=on,multidevs=remap"
+    -device "virtio-9p-pci,fsdev=tree$i,mount_tag=tree$i")
+done
+export QTX_E2E_TREES="${hidden[*]}"
 "$here/make-initramfs.sh" "$kernel_dir" "$run_dir/initramfs.cpio" "$run_dir" "$here/guest-run.sh"
 
 qemu_pid=""
@@ -66,7 +84,8 @@ timeout 300 qemu-system-x86_64 \
   -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap \
   -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot \
   -fsdev "local,id=work,path=$run_dir,security_model=none,multidevs=remap" \
-  -device virtio-9p-pci,fsdev=work,mount_tag=work &
+  -device virtio-9p-pci,fsdev=work,mount_tag=work \
+  "${share_args[@]}" &
 qemu_pid=$!
 qemu_status=0
 wait "$qemu_pid" || qemu_status=$?

@@ -15,11 +15,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(summary.has_value() == lengths.has_value());
   if (!summary) return 0;
   FUZZ_CHECK(summary->lengths == *lengths);
-  for (const uint16_t length : {lengths->input, lengths->output, lengths->feature}) {
-    // A present type counts at least its report-ID byte; the largest fits 16 bits with it.
-    FUZZ_CHECK(length != 0xFFFF);
-  }
   FUZZ_CHECK(summary->collectionCount > 0 || summary->usage == 0);
+
+  // One more 8-bit input field at the end: the input report grows by at most its one byte, the
+  // others stay, and only a report that no longer fits 16 bits is refused.
+  std::vector<uint8_t> moreInput = descriptor;
+  moreInput.insert(moreInput.end(), {0x75, 0x08, 0x95, 0x01, 0x81, 0x02});
+  const auto grown = qtx::ParseReportLengths(moreInput);
+  if (grown) {
+    if (lengths->input == 0) {
+      FUZZ_CHECK(grown->input == 2);
+    } else {
+      FUZZ_CHECK(grown->input == lengths->input || grown->input == lengths->input + 1);
+    }
+    FUZZ_CHECK(grown->output == lengths->output && grown->feature == lengths->feature);
+  } else {
+    FUZZ_CHECK(lengths->input == 0xFFFF);
+  }
 
   // Every collection is closed, so one more End Collection has nothing to close.
   std::vector<uint8_t> extraEnd = descriptor;

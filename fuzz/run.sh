@@ -29,7 +29,8 @@ fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-status=0
+passed=0
+failed=0
 for t in "${selected[@]}"; do
   mkdir -p "$build/work/$t" "$build/findings"
   dict=()
@@ -40,9 +41,11 @@ for t in "${selected[@]}"; do
       -print_final_stats=1 -artifact_prefix="$build/findings/$t-" 2>"$build/$t.log"; then
     tail -n 60 "$build/$t.log" >&2
     echo "$t: FAILED, input saved in $build/findings/" >&2
-    status=1
+    failed=$((failed + 1))
   else
     grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "$build/$t.log" || true
+    passed=$((passed + 1))
   fi
 done
-exit $status
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
