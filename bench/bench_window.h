@@ -11,6 +11,7 @@
 
 #include "app/frmMain.h"
 #include "device/hid_platform.h"
+#include "sim/forwarding_hid_platform.h"
 #include "sim/recording_fakes.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
@@ -24,33 +25,15 @@ class BenchForm : public frmMain {
 };
 
 // The bus as the window sees it; while a replay is set every read returns it whole.
-class ReplayBus final : public HidPlatform {
+class ReplayBus final : public sim::ForwardingHidPlatform {
  public:
-  explicit ReplayBus(sim::SimBus& bus) : bus_(bus) {}
+  explicit ReplayBus(sim::SimBus& bus) : ForwardingHidPlatform(bus) {}
   void Replay(std::span<const uint8_t> read) { replay_ = read; }
   int Reads() const { return reads_; }
 
-  std::vector<std::string> PresentInterfaces() override { return bus_.PresentInterfaces(); }
-  Handle Open(const std::string& path, bool overlapped) override {
-    return bus_.Open(path, overlapped);
-  }
-  bool GetAttributes(Handle h, HidAttributes& a) override { return bus_.GetAttributes(h, a); }
-  bool GetSerialNumberString(Handle h, std::span<uint8_t> b) override {
-    return bus_.GetSerialNumberString(h, b);
-  }
-  bool GetManufacturerString(Handle h, std::span<uint8_t> b) override {
-    return bus_.GetManufacturerString(h, b);
-  }
-  bool GetProductString(Handle h, std::span<uint8_t> b) override {
-    return bus_.GetProductString(h, b);
-  }
-  bool GetCapabilities(Handle h, HidCapabilities& c) override { return bus_.GetCapabilities(h, c); }
-  bool GetFeature(Handle h, std::span<uint8_t> b) override { return bus_.GetFeature(h, b); }
-  bool SetFeature(Handle h, std::span<const uint8_t> r) override { return bus_.SetFeature(h, r); }
-  bool Close(Handle h) override { return bus_.Close(h); }
   bool Read(Handle h, std::span<uint8_t> buffer, uint32_t& bytesRead) override {
     ++reads_;
-    if (replay_.empty()) return bus_.Read(h, buffer, bytesRead);
+    if (replay_.empty()) return Inner().Read(h, buffer, bytesRead);
     const std::size_t n = std::min(replay_.size(), buffer.size());
     std::copy_n(replay_.begin(), n, buffer.begin());
     bytesRead = static_cast<uint32_t>(n);
@@ -58,7 +41,6 @@ class ReplayBus final : public HidPlatform {
   }
 
  private:
-  sim::SimBus& bus_;
   std::span<const uint8_t> replay_;
   int reads_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/satellite_chart_view.h"
+#include "sim/forwarding_hid_platform.h"
 #include "sim/ubx_encoder.h"
 #include "support/window_fixture.h"
 
@@ -21,9 +22,9 @@ using Bytes = std::vector<uint8_t>;
 
 // The simulated bus with reads the test scripts byte for byte; everything else goes to the bus,
 // and a read on a handle the bus no longer serves fails as it would.
-class ScriptedReads final : public HidPlatform {
+class ScriptedReads final : public sim::ForwardingHidPlatform {
  public:
-  explicit ScriptedReads(sim::SimBus& bus) : bus_(bus) {}
+  explicit ScriptedReads(sim::SimBus& bus) : ForwardingHidPlatform(bus) {}
 
   void Queue(Bytes bytes) { script_.push_back(std::move(bytes)); }
   // Runs at the start of the next read, before it delivers anything.
@@ -34,24 +35,6 @@ class ScriptedReads final : public HidPlatform {
   const uint8_t* lastBuffer = nullptr;
   int lastByte0 = -1;
 
-  std::vector<std::string> PresentInterfaces() override { return bus_.PresentInterfaces(); }
-  Handle Open(const std::string& path, bool overlapped) override {
-    return bus_.Open(path, overlapped);
-  }
-  bool GetAttributes(Handle h, HidAttributes& a) override { return bus_.GetAttributes(h, a); }
-  bool GetSerialNumberString(Handle h, std::span<uint8_t> b) override {
-    return bus_.GetSerialNumberString(h, b);
-  }
-  bool GetManufacturerString(Handle h, std::span<uint8_t> b) override {
-    return bus_.GetManufacturerString(h, b);
-  }
-  bool GetProductString(Handle h, std::span<uint8_t> b) override {
-    return bus_.GetProductString(h, b);
-  }
-  bool GetCapabilities(Handle h, HidCapabilities& c) override { return bus_.GetCapabilities(h, c); }
-  bool GetFeature(Handle h, std::span<uint8_t> b) override { return bus_.GetFeature(h, b); }
-  bool SetFeature(Handle h, std::span<const uint8_t> r) override { return bus_.SetFeature(h, r); }
-  bool Close(Handle h) override { return bus_.Close(h); }
 
   bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override {
     ++reads;
@@ -59,9 +42,9 @@ class ScriptedReads final : public HidPlatform {
     lastBuffer = buffer.data();
     lastByte0 = buffer.empty() ? -1 : buffer[0];
     if (onRead_) std::exchange(onRead_, nullptr)();
-    if (script_.empty()) return bus_.Read(handle, buffer, bytesRead);
+    if (script_.empty()) return Inner().Read(handle, buffer, bytesRead);
     HidAttributes probe;
-    if (!bus_.GetAttributes(handle, probe)) {
+    if (!Inner().GetAttributes(handle, probe)) {
       bytesRead = 0;
       return false;
     }
@@ -73,7 +56,6 @@ class ScriptedReads final : public HidPlatform {
   }
 
  private:
-  sim::SimBus& bus_;
   std::deque<Bytes> script_;
   std::function<void()> onRead_;
 };

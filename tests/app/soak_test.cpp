@@ -23,6 +23,7 @@
 
 #include "app/satellite_chart_view.h"
 #include "device/device_family.h"
+#include "sim/forwarding_hid_platform.h"
 #include "sim/seeded_noise.h"
 #include "sim/ubx_encoder.h"
 #include "support/window_fixture.h"
@@ -49,41 +50,21 @@ class SoakForm : public TestableForm {
 };
 
 // The simulated bus, counted: reads and enumerations show whether a nested tick did any work.
-class CountingBus final : public HidPlatform {
+class CountingBus final : public sim::ForwardingHidPlatform {
  public:
-  explicit CountingBus(sim::SimBus& bus) : bus_(bus) {}
+  explicit CountingBus(sim::SimBus& bus) : ForwardingHidPlatform(bus) {}
 
   int reads = 0;
   int enumerations = 0;
 
   std::vector<std::string> PresentInterfaces() override {
     ++enumerations;
-    return bus_.PresentInterfaces();
+    return ForwardingHidPlatform::PresentInterfaces();
   }
-  Handle Open(const std::string& path, bool overlapped) override {
-    return bus_.Open(path, overlapped);
-  }
-  bool GetAttributes(Handle h, HidAttributes& a) override { return bus_.GetAttributes(h, a); }
-  bool GetSerialNumberString(Handle h, std::span<uint8_t> b) override {
-    return bus_.GetSerialNumberString(h, b);
-  }
-  bool GetManufacturerString(Handle h, std::span<uint8_t> b) override {
-    return bus_.GetManufacturerString(h, b);
-  }
-  bool GetProductString(Handle h, std::span<uint8_t> b) override {
-    return bus_.GetProductString(h, b);
-  }
-  bool GetCapabilities(Handle h, HidCapabilities& c) override { return bus_.GetCapabilities(h, c); }
-  bool GetFeature(Handle h, std::span<uint8_t> b) override { return bus_.GetFeature(h, b); }
-  bool SetFeature(Handle h, std::span<const uint8_t> r) override { return bus_.SetFeature(h, r); }
   bool Read(Handle h, std::span<uint8_t> b, uint32_t& n) override {
     ++reads;
-    return bus_.Read(h, b, n);
+    return ForwardingHidPlatform::Read(h, b, n);
   }
-  bool Close(Handle h) override { return bus_.Close(h); }
-
- private:
-  sim::SimBus& bus_;
 };
 
 // Reproducible choices from the seed, the same on every platform.
