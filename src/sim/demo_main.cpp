@@ -1,5 +1,6 @@
 // The demo program: the real window on a simulated bus in real time, with two devices attached.
 #include <QApplication>
+#include <QComboBox>
 #include <QPalette>
 #include <QPixmap>
 #include <QTimer>
@@ -62,15 +63,20 @@ QPalette DarkPalette() {
   return palette;
 }
 
-// scripts/screenshots.sh: QTX_DEMO_SCREENSHOT=file saves the window QTX_DEMO_QUIT_AFTER_MS
-// after start-up and ends the demo.
-void ScheduleScreenshot(QWidget& window) {
+// scripts/screenshots.sh and the package test: QTX_DEMO_QUIT_AFTER_MS ends the demo that long
+// after start-up, printing the devices it lists; QTX_DEMO_SCREENSHOT=file saves the window first.
+void ScheduleScreenshot(qtx::frmMain& window) {
   const QString file = qEnvironmentVariable("QTX_DEMO_SCREENSHOT");
   bool ok = false;
   const int afterMs = qEnvironmentVariableIntValue("QTX_DEMO_QUIT_AFTER_MS", &ok);
   if (!ok) return;
   QTimer::singleShot(afterMs, &window, [&window, file] {
     if (!file.isEmpty() && !window.grab().save(file)) std::cerr << "cannot write screenshot\n";
+    std::cout << "listed:";
+    for (int i = 0; i < window.SerNo->count(); ++i) {
+      std::cout << ' ' << window.SerNo->itemText(i).toStdString();
+    }
+    std::cout << std::endl;
     window.close();
   });
 }

@@ -110,6 +110,29 @@ if(NOT postinst MATCHES "udevadm control --reload-rules && udevadm trigger --sub
   fail("postinst does not reload the udev rules:\n${postinst}")
 endif()
 
+# The packaged demo starts from the unpacked files and lists its simulated devices.
+set(unpacked "${OUT_DIR}/root")
+execute_process(COMMAND "${DPKG_DEB}" -x "${deb}" "${unpacked}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "dpkg-deb -x failed")
+endif()
+find_program(XVFB_RUN xvfb-run)
+set(launcher "")
+set(platform "offscreen")
+if(XVFB_RUN)
+  set(launcher "${XVFB_RUN}" -a)
+  set(platform "xcb")
+endif()
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${platform} QTX_DEMO_QUIT_AFTER_MS=1500
+          ${launcher} "${unpacked}/usr/bin/qtx-gpsdo-demo"
+  RESULT_VARIABLE result OUTPUT_VARIABLE demo_output ERROR_VARIABLE demo_errors TIMEOUT 60)
+if(NOT result EQUAL 0)
+  fail("the packaged demo ended with ${result}:\n${demo_output}${demo_errors}")
+elseif(NOT demo_output MATCHES "listed: QTX8A10473 QTX10B20981")
+  fail("the packaged demo did not list its devices:\n${demo_output}")
+endif()
+
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} package check(s) failed")
 endif()
