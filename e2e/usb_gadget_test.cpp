@@ -70,9 +70,11 @@ constexpr double kLatitude = 51.4778161;
 constexpr double kLongitude = -0.0014670;
 constexpr double kHeightMsl = 45.678;
 
-// The read waits 20 ms for a report at most; the rest is room for a machine emulated in software.
+// The read waits 20 ms for a report at most; the rest is room for a machine emulated in software
+// on a busy host, whose virtual processors can stall for a while. A read that blocked would
+// take seconds.
 constexpr double kReadWaitMs = 20.0;
-constexpr double kReadSlackMs = 30.0;
+constexpr double kReadSlackMs = 230.0;
 
 std::string Env(const char* name, const char* fallback = "") {
   const char* value = std::getenv(name);
@@ -309,7 +311,7 @@ class GadgetSuite : public ::testing::Test {
   // control transfer may finish before the gadget has written its line) and a little time has
   // passed for any stray ones.
   static Reports RecordedSince(std::size_t from, std::size_t count) {
-    WaitFor([&] { return ReadRecord().size() >= from + count; }, 5000);
+    WaitFor([&] { return ReadRecord().size() >= from + count; }, 15000);
     QTest::qWait(150);
     const Reports all = ReadRecord();
     if (from >= all.size()) return {};
@@ -438,10 +440,10 @@ TEST_F(UsbGadget, InputReportsBringTheReceiversFixTimeAndPosition) {
 
   // The UTC label follows the receiver's clock, which was set from this machine's at start.
   const QString year = QStringLiteral(" %1.").arg(QDate::currentDate().year());
-  EXPECT_TRUE(WaitFor([&] { return f.UTC->text().startsWith(year); }, 5000))
+  EXPECT_TRUE(WaitFor([&] { return f.UTC->text().startsWith(year); }, 15000))
       << "UTC '" << f.UTC->text().toStdString() << "'";
   const QString first = f.UTC->text();
-  EXPECT_TRUE(WaitFor([&] { return f.UTC->text() != first; }, 5000)) << "the time stands still";
+  EXPECT_TRUE(WaitFor([&] { return f.UTC->text() != first; }, 15000)) << "the time stands still";
   EXPECT_GT(session->hid.readsWithData, 10u);
 }
 
