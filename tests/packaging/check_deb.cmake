@@ -125,6 +125,7 @@ if(XVFB_RUN)
 endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${platform} QTX_DEMO_QUIT_AFTER_MS=1500
+          "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-system-libraries.supp"
           ${launcher} "${unpacked}/usr/bin/qtx-gpsdo-demo"
   RESULT_VARIABLE result OUTPUT_VARIABLE demo_output ERROR_VARIABLE demo_errors TIMEOUT 60)
 if(NOT result EQUAL 0)
