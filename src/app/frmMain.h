@@ -128,6 +128,7 @@ class frmMain : public QWidget {
   void LoadDeviceSettings();
   void ReadHidCapabilities();
   void SetReceiverMessageRate(uint8_t messageClass, uint8_t messageId, uint8_t rate);
+  void SetNavigationMessageRates(uint8_t rate);  // NAV-SAT, NAV-CLOCK, NAV-PVT in this order
   void SendGnssSelection();
   void ParseUbxByte(uint8_t b);
   void UpdateUbxChecksum(uint8_t b);

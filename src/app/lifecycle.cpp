@@ -38,9 +38,7 @@ void frmMain::CentreOnScreen() {
 void frmMain::Form_Unload(int& /*Cancel*/) {
   Timer->stop();
   state.DeviceListReady = kClear;
-  SetReceiverMessageRate(0x01, 0x35, 0);
-  SetReceiverMessageRate(0x01, 0x22, 0);
-  SetReceiverMessageRate(0x01, 0x07, 0);
+  SetNavigationMessageRates(0);
   CloseHandleField(state.DeviceHandle);
   CloseHandleField(state.OverlappedHandle);
 }

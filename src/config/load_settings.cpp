@@ -29,10 +29,6 @@ namespace {
 
 constexpr int kRequestPauseMs = 5;
 
-constexpr uint8_t kUbxClassNav = 0x01;
-constexpr uint8_t kUbxIdNavSat = 0x35;
-constexpr uint8_t kUbxIdNavClock = 0x22;
-constexpr uint8_t kUbxIdNavPvt = 0x07;
 // Firmware 1.0 to 1.2 streams every solution; later firmware every tenth.
 constexpr uint8_t kEarlyFirmwareRate = 1;
 constexpr uint8_t kMessageRate = 10;
@@ -195,9 +191,7 @@ void frmMain::LoadDeviceSettings() {
   state.SettingsLoaded = kSet;
   const uint8_t rate =
       (state.FirmwareMajor == 1 && state.FirmwareMinor <= 2) ? kEarlyFirmwareRate : kMessageRate;
-  SetReceiverMessageRate(kUbxClassNav, kUbxIdNavSat, rate);
-  SetReceiverMessageRate(kUbxClassNav, kUbxIdNavClock, rate);
-  SetReceiverMessageRate(kUbxClassNav, kUbxIdNavPvt, rate);
+  SetNavigationMessageRates(rate);
   FlattenSatelliteBars();
   EnableDeviceControls(kSet);
 

@@ -1,6 +1,7 @@
 // Telling the receiver, through the device, how often to send a navigation message.
 #include "app/frmMain.h"
 #include "gnss/message_rate_command.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx {
 
@@ -11,6 +12,13 @@ void frmMain::SetReceiverMessageRate(uint8_t messageClass, uint8_t messageId, ui
   // A device whose feature report cannot hold bytes 0 to 13 is not sent a truncated message.
   if (!report) return;
   SendFeatureReport(*report);
+}
+
+// The three messages the window shows, satellites first, as loading and closing switch them.
+void frmMain::SetNavigationMessageRates(uint8_t rate) {
+  SetReceiverMessageRate(kUbxClassNav, kUbxIdNavSat, rate);
+  SetReceiverMessageRate(kUbxClassNav, kUbxIdNavClock, rate);
+  SetReceiverMessageRate(kUbxClassNav, kUbxIdNavPvt, rate);
 }
 
 }  // namespace qtx

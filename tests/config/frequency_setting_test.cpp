@@ -310,18 +310,6 @@ TEST_F(FrequencySetting, DisabledBoxInPpsModeTurnsRedAndDoesNotTakeTheFocus) {
 
 // ----- The send guard -----
 
-struct GuardCase {
-  const char* name;
-  Flag AppState::*flag;
-};
-void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
-
-const GuardCase kGuardCases[] = {
-    {"DeviceListNotReady", &AppState::DeviceListReady},
-    {"DeviceNotOpen", &AppState::DeviceOpen},
-    {"SettingsNotLoaded", &AppState::SettingsLoaded},
-};
-
 class FrequencyGuard : public FrequencySetting, public ::testing::WithParamInterface<GuardCase> {};
 
 TEST_P(FrequencyGuard, AcceptedValueTurnsWhiteButNothingIsSent) {

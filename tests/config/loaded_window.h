@@ -9,11 +9,25 @@
 #include <QPalette>
 #include <QPushButton>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "support/window_fixture.h"
 
 namespace qtx::testing {
+
+// The three flags of the send guard; each one clear must keep a command from going out.
+struct GuardCase {
+  const char* name;
+  Flag AppState::*flag;
+};
+inline void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+
+inline const GuardCase kGuardCases[] = {
+    {"DeviceListNotReady", &AppState::DeviceListReady},
+    {"DeviceNotOpen", &AppState::DeviceOpen},
+    {"SettingsNotLoaded", &AppState::SettingsLoaded},
+};
 
 class LoadedWindowTest : public WindowTest {
  protected:

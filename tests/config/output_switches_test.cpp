@@ -254,18 +254,6 @@ TEST_F(OutputSwitches, ClearingWithNoDeviceOpenSendsNothing) {
 
 // ----- The send guard -----
 
-struct GuardCase {
-  const char* name;
-  Flag AppState::*flag;
-};
-void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
-
-const GuardCase kGuardCases[] = {
-    {"DeviceListNotReady", &AppState::DeviceListReady},
-    {"DeviceNotOpen", &AppState::DeviceOpen},
-    {"SettingsNotLoaded", &AppState::SettingsLoaded},
-};
-
 class SwitchGuard : public OutputSwitches, public ::testing::WithParamInterface<GuardCase> {};
 
 TEST_P(SwitchGuard, NoSwitchSendsAnything) {
