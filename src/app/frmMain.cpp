@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +26,8 @@
 #include "app/window_texts.h"
 #include "device/hid_platform.h"
 #include "device/device_family.h"
+#include "history/history_desk.h"
+#include "history/history_texts.h"
 
 namespace qtx {
 
@@ -50,7 +53,8 @@ frmMain::frmMain(const Platform& platform, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       platform(platform),
-      twipsPerPixel(ScreenTwipsPerPixel()) {
+      twipsPerPixel(ScreenTwipsPerPixel()),
+      histories(std::make_unique<HistoryDesk>(platform.files, platform.messages)) {
   // The designed fonts' stand-ins and the logo must be in place before any control is made.
   PrepareDesktopLook();
   setObjectName(QStringLiteral("frmMain"));
@@ -167,7 +171,11 @@ void frmMain::CreateControls() {
 
   PicSat = new SatelliteChartView(Sat, CNoLine, Sat_average, twipsPerPixel, this);
   PicSat->setObjectName(QStringLiteral("PicSat"));
-  PicSat->setToolTip(QStringLiteral("Satellite signal to noise ratio, dB"));
+  PicSat->setToolTip(QStringLiteral("Satellite signal to noise ratio, dB") + QLatin1Char('\n') +
+                    QString::fromUtf8(texts::kClickForHistory));
+  // Reachable with Tab, so Enter or Space can open the history as a click does.
+  PicSat->setFocusPolicy(Qt::TabFocus);
+  PicSat->installEventFilter(this);
   PicSat->setFont(DesignFont("MS Sans Serif", 9.75));
   Place(PicSat, 200, 5775, 5580, 1500);
 
@@ -244,6 +252,17 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
       else if (watched == GPSposition) GPSposition_Click();
       else if (watched == Label12) Label12_Click();
       else if (watched == Image1) Image1_Click();
+      else if (watched == PicSat) PicSat_Click();
+    }
+  } else if (event->type() == QEvent::ToolTip && watched == PicSat) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    // A bar names its satellite; elsewhere the chart's own tooltip shows.
+    if (ShowSatelliteBarTip(help->pos(), help->globalPos())) return true;
+  } else if (event->type() == QEvent::KeyPress && watched == PicSat) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+      PicSat_Click();
+      return true;
     }
   } else if (event->type() == QEvent::KeyPress && watched == Out1Freq) {
     const auto* key = static_cast<QKeyEvent*>(event);

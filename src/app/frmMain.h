@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "app/chart_shapes.h"
 #include "config/feature_report.h"
 #include "device/platform.h"
+#include "gnss/satellite_bar_tip.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,6 +24,7 @@ class QTimer;
 
 namespace qtx {
 
+class HistoryDesk;
 class SatelliteChartView;
 
 class frmMain : public QWidget {
@@ -69,6 +72,8 @@ class frmMain : public QWidget {
   void GPSposition_Click();
   void Label12_Click();
   void Image1_Click();
+  // The satellite chart: a click, Enter or Space opens the device's history window.
+  void PicSat_Click();
 
   // Controls, in creation order (later ones lie above earlier ones).
   QCheckBox* NMEA = nullptr;
@@ -118,6 +123,8 @@ class frmMain : public QWidget {
   std::array<QLabel*, kGridLevels> CNoLbl{};
   std::array<LineShape, kGridLevels> CNoLine{};
   RectShape Sat_average{};
+  // The satellite each drawn bar stands for, for the bars' tooltips.
+  std::array<BarSatellite, kBarCount> SatSignal{};
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -135,6 +142,9 @@ class frmMain : public QWidget {
   void HandleUbxMessage();
   void UpdateSatelliteChart();   // the NAV-SAT branch of HandleUbxMessage
   void SetClockFromNavPvt();     // the first step of handling a NAV-PVT
+  void FeedHistory();            // every NAV message goes to the open device's history
+  // The tooltip of the bar under pos (PicSat's pixels); false away from the drawn bars.
+  bool ShowSatelliteBarTip(const QPoint& pos, const QPoint& globalPos);
   // The constellation rules the GNSS boxes' handling shares.
   bool PrimaryGnssInUse() const;
   void ApplyPrimaryGnssRules();
@@ -187,6 +197,8 @@ class frmMain : public QWidget {
   QObject* doubleClicked = nullptr;
   // Loads running one inside another; bounds the nesting a device that flips its modes causes.
   int loadNesting = 0;
+  // Every device's history and history window.
+  std::unique_ptr<HistoryDesk> histories;
 };
 
 }  // namespace qtx

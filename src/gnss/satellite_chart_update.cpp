@@ -24,6 +24,7 @@ void frmMain::UpdateSatelliteChart() {
       RectShape& shape = Sat[static_cast<std::size_t>(*bar)];
       shape.height = BarHeight(block->cno, chartHeight());
       shape.top = BarTop(chartHeight(), shape.height);
+      SatSignal[static_cast<std::size_t>(*bar)] = BarSatellite{block->gnssId, block->svId, block->cno};
       state.CnoSum = tally.cnoSum;
     }
     // The chart repaints once, after the flattening below, not for every bar it places.
