@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/hid_platform.h"
+#include "gnss/ubx_resync.h"
 
 namespace qtx {
 
@@ -47,6 +48,7 @@ struct AppState {
   int16_t PayloadLength = 0;
   uint8_t ChecksumA = 0;
   uint8_t ChecksumB = 0;
+  UbxResync Resync;                             // frames begun inside an unfinished frame
 
   uint8_t DynamicModelCode = 0;
   uint8_t GnssMask = 0;
