@@ -9,7 +9,7 @@
 
 #include "app/desktop_look.h"
 #include "app/frmMain.h"
-#include "app/message_boxes.h"
+#include "app/qt_message_boxes.h"
 #include "device/sleeper.h"
 #include "diag/desktop_url_opener.h"
 #include "diag/linux_os_version.h"
