@@ -6,18 +6,18 @@
 
 namespace qtx {
 
-void FinishUbxMessage(AppState& state) {
+void FinishUbxMessage(UbxFrameState& state) {
   detail::SetParserState(state, UbxParserState::kSync1);
 }
 
-void ResetUbxParser(AppState& state) {
+void ResetUbxParser(UbxFrameState& state) {
   detail::SetParserState(state, UbxParserState::kSync1);
   state.Resync.Clear();
 }
 
 namespace detail {
 
-bool ParseUbxByteResyncing(AppState& state, uint8_t b) {
+bool ParseUbxByteResyncing(UbxFrameState& state, uint8_t b) {
   UbxResync& resync = state.Resync;
   const bool ownFrameOpen = InsideUbxFrame(state);
   const bool candidatesOpen = resync.HasOpenCandidates();

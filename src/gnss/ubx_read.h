@@ -9,7 +9,7 @@
 #include <cstring>
 #include <span>
 
-#include "app/app_state.h"
+#include "gnss/ubx_frame_state.h"
 #include "gnss/ubx_checksum_copy.h"
 #include "gnss/ubx_parser.h"
 
@@ -24,7 +24,7 @@ inline constexpr std::size_t kReportFirstReceiverByte = 3;
 // ParseUbxByte leaves them, and FinishUbxMessage follows it. The fields are read again after
 // each message, so whatever the handling does to them is respected.
 template <typename OnMessage>
-void FrameUbxBytes(AppState& state, std::span<const uint8_t> bytes, OnMessage&& onMessage) {
+void FrameUbxBytes(UbxFrameState& state, std::span<const uint8_t> bytes, OnMessage&& onMessage) {
   const uint8_t* p = bytes.data();
   const uint8_t* const end = p + bytes.size();
   while (p < end) {
@@ -68,7 +68,7 @@ void FrameUbxBytes(AppState& state, std::span<const uint8_t> bytes, OnMessage&& 
 // data-present byte is set; a trailing part of a report is ignored, and so is every report too
 // short to carry a receiver byte.
 template <typename OnMessage>
-void FrameUbxReports(AppState& state, std::span<const uint8_t> read, std::size_t reportLength,
+void FrameUbxReports(UbxFrameState& state, std::span<const uint8_t> read, std::size_t reportLength,
                      OnMessage&& onMessage) {
   if (reportLength <= kReportFirstReceiverByte) return;
   const std::size_t reports = read.size() / reportLength;

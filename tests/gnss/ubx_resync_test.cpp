@@ -57,7 +57,7 @@ Handled Expect(const Bytes& frame, std::size_t lastByte) {
   return {frame[2], frame[3], Bytes(frame.begin() + 6, frame.end() - 2), lastByte};
 }
 
-Handled TakeMessage(const AppState& state, std::size_t lastByte) {
+Handled TakeMessage(const UbxFrameState& state, std::size_t lastByte) {
   const auto begin = state.PayloadBuffer.begin();
   return {state.MessageClass, state.MessageId, Bytes(begin, begin + state.PayloadLength),
           lastByte};
@@ -80,7 +80,7 @@ void PrintTo(const ResyncCase& c, std::ostream* os) { *os << c.name; }
 class UbxResyncStream : public ::testing::TestWithParam<ResyncCase> {};
 
 TEST_P(UbxResyncStream, ByteByByteEachFrameIsHandledOnceAsItsLastByteArrives) {
-  const auto state = std::make_unique<AppState>();
+  const auto state = std::make_unique<UbxFrameState>();
   std::vector<Handled> handled;
   const Bytes& stream = GetParam().stream;
   for (std::size_t i = 0; i < stream.size(); ++i) {
@@ -96,7 +96,7 @@ TEST_P(UbxResyncStream, ByteByByteEachFrameIsHandledOnceAsItsLastByteArrives) {
 TEST_P(UbxResyncStream, WholeReadPiecesHandleTheSameFramesInThePieceOfTheirLastByte) {
   for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{62}, std::size_t{5000}}) {
     SCOPED_TRACE(piece);
-    const auto state = std::make_unique<AppState>();
+    const auto state = std::make_unique<UbxFrameState>();
     std::vector<Handled> handled;
     const Bytes& stream = GetParam().stream;
     for (std::size_t at = 0; at < stream.size(); at += piece) {
@@ -149,7 +149,7 @@ TEST(UbxResync, AFloodOfFalseSyncPairsStillLetsTheFrameThrough) {
   Bytes stream;
   for (int i = 0; i < 3000; ++i) stream.insert(stream.end(), {0xB5, 0x62, 0x01, 0x01, 0xFF, 0x7F});
   stream.insert(stream.end(), kNavClockFrame.begin(), kNavClockFrame.end());
-  const auto state = std::make_unique<AppState>();
+  const auto state = std::make_unique<UbxFrameState>();
   int handled = 0;
   FrameUbxBytes(*state, stream, [&] {
     ++handled;
@@ -159,7 +159,7 @@ TEST(UbxResync, AFloodOfFalseSyncPairsStillLetsTheFrameThrough) {
 }
 
 TEST(UbxResync, AFreshStartDropsTheOpenCandidates) {
-  const auto state = std::make_unique<AppState>();
+  const auto state = std::make_unique<UbxFrameState>();
   FrameUbxBytes(*state, Concat({kFalseSync4096, CutShort(kNavClockFrame, 20)}), [] {});
   EXPECT_TRUE(state->Resync.Active());
   ResetUbxParser(*state);
