@@ -2,7 +2,7 @@
 #pragma once
 
 #include <QString>
-#include <optional>
+#include <functional>
 
 class QWidget;
 
@@ -10,19 +10,20 @@ namespace qtx {
 
 class FilePicker {
  public:
+  using Chosen = std::function<void(const QString& path)>;
   virtual ~FilePicker() = default;
-  // Shows a save dialog over parent starting at suggested; the chosen path, or nothing when the
-  // user cancelled.
-  virtual std::optional<QString> PickFileToWrite(QWidget* parent, const QString& title,
-                                                 const QString& suggested,
-                                                 const QString& filter) = 0;
+  // Offers a save dialog over parent starting at suggested and returns at once, so the poll loop
+  // goes on while the user looks for a place; chosen runs with the path the user accepts, and
+  // not at all when the user cancels.
+  virtual void AskForFileToWrite(QWidget* parent, const QString& title, const QString& suggested,
+                                 const QString& filter, Chosen chosen) = 0;
 };
 
-// The real dialog, QFileDialog.
+// The real dialog: a window-modal QFileDialog that deletes itself when it closes.
 class QtFilePicker final : public FilePicker {
  public:
-  std::optional<QString> PickFileToWrite(QWidget* parent, const QString& title,
-                                         const QString& suggested, const QString& filter) override;
+  void AskForFileToWrite(QWidget* parent, const QString& title, const QString& suggested,
+                         const QString& filter, Chosen chosen) override;
 };
 
 }  // namespace qtx

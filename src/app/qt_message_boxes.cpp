@@ -1,7 +1,7 @@
 // The real information box.
 #include <QMessageBox>
 
-#include "app/message_boxes.h"
+#include "app/qt_message_boxes.h"
 
 namespace qtx {
 
@@ -9,6 +9,15 @@ void QtMessageBoxes::ShowInformation(QWidget* parent, const QString& title, cons
   QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+void QtMessageBoxes::ShowNotice(QWidget* parent, const QString& title, const QString& text) {
+  // Owned by parent until the user closes it.
+  auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+  box->setTextFormat(Qt::PlainText);
+  box->setModal(false);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->show();
 }
 
 }  // namespace qtx

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/chart_shapes.h"
+#include "gnss/chart_shapes.h"
 
 namespace qtx {
 

@@ -10,12 +10,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
 #include "app/file_picker.h"
-#include "app/message_boxes.h"
+#include "config/message_boxes.h"
 #include "history/device_history.h"
 #include "history/history_chart_view.h"
 #include "history/history_plot.h"
@@ -103,12 +104,8 @@ void HistoryWindow::EpochAdded() {
 
 void HistoryWindow::RecordingFailed() {
   ShowRecordingState();
-  // The message box waits for the user: shown after the tick that found the failure is over.
-  QTimer::singleShot(0, this, [this] {
-    if (messages_ != nullptr) {
-      messages_->ShowInformation(this, windowTitle(), recording_->text());
-    }
-  });
+  // Found during a poll tick, which must go on: the box does not wait for the user.
+  if (messages_ != nullptr) messages_->ShowNotice(this, windowTitle(), recording_->text());
 }
 
 int64_t HistoryWindow::SpanMs() const { return kHistorySpans[span_].ms; }
@@ -136,22 +133,27 @@ void HistoryWindow::Record_Click() {
   const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   const QString suggested = QDir::home().filePath(
       QStringLiteral("%1-%2.csv").arg(QString::fromStdString(history_.Serial()), stamp));
-  const std::optional<QString> path = files_->PickFileToWrite(
-      this, Text(texts::kRecordTitle), suggested, QStringLiteral("CSV files (*.csv)"));
-  if (!path) return;
+  files_->AskForFileToWrite(this, Text(texts::kRecordTitle), suggested,
+                            QStringLiteral("CSV files (*.csv)"),
+                            [self = QPointer<HistoryWindow>(this)](const QString& path) {
+                              if (self) self->StartRecording(path);
+                            });
+}
 
+void HistoryWindow::StartRecording(const QString& path) {
+  if (history_.Recorder().Recording()) return;
   std::string reason;
   std::unique_ptr<FileLineWriter> writer =
-      FileLineWriter::Create(QFile::encodeName(*path).toStdString(), reason);
-  if (writer == nullptr ||
-      !history_.Recorder().Start(std::move(writer), QFileInfo(*path).fileName().toStdString(),
-                                 reason)) {
-    if (messages_ != nullptr) {
-      messages_->ShowInformation(this, windowTitle(),
-                                 Text(texts::kCannotRecord).arg(*path, QString::fromStdString(reason)));
-    }
-  }
+      FileLineWriter::Create(QFile::encodeName(path).toStdString(), reason);
+  const bool started =
+      writer != nullptr &&
+      history_.Recorder().Start(std::move(writer), QFileInfo(path).fileName().toStdString(), reason);
   ShowRecordingState();
+  // The answer may come while a poll tick is under way: the box does not wait for the user.
+  if (!started && messages_ != nullptr) {
+    messages_->ShowNotice(this, windowTitle(),
+                          Text(texts::kCannotRecord).arg(path, QString::fromStdString(reason)));
+  }
 }
 
 void HistoryWindow::Stop_Click() {

@@ -29,7 +29,7 @@ class HistoryWindow final : public QWidget {
 
   // A new epoch is in the history: the chart follows at its next refresh.
   void EpochAdded();
-  // The recording ended by itself on a failed write: says why, once the tick is over.
+  // The recording ended by itself on a failed write: says why, without waiting for the user.
   void RecordingFailed();
 
   // Redraws the chart from the history now.
@@ -38,6 +38,8 @@ class HistoryWindow final : public QWidget {
   int64_t SpanMs() const;
   void Record_Click();
   void Stop_Click();
+  // Starts recording into path, or says why it cannot.
+  void StartRecording(const QString& path);
 
   HistoryChartView* Chart() const { return chart_; }
   QPushButton* RecordButton() const { return record_; }

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/message_boxes.h"
+#include "config/message_boxes.h"
 #include "diag/os_version_source.h"
 #include "diag/url_opener.h"
 #include "gnss/system_clock.h"
@@ -71,9 +71,14 @@ class RecordingMessageBoxes final : public qtx::MessageBoxes {
     const QWidget* parent = nullptr;  // for comparison only; may be gone by the time it is read
     QString title;
     QString text;
+    bool waited = true;  // ShowInformation: the caller waited for the user
   };
   void ShowInformation(QWidget* parent, const QString& title, const QString& text) override {
     shown_.push_back(Shown{parent, title, text});
+  }
+  // A notice does not wait for the user; it is recorded the same way, marked as such.
+  void ShowNotice(QWidget* parent, const QString& title, const QString& text) override {
+    shown_.push_back(Shown{parent, title, text, /*waited=*/false});
   }
   const std::vector<Shown>& Boxes() const { return shown_; }
 

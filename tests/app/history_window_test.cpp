@@ -266,11 +266,10 @@ TEST_F(HistoryWindowTest, ADiskThatFillsStopsTheRecordingWithAMessageAndKeepsThe
   EXPECT_EQ(window->RecordingLabel()->text(), stopped);
   EXPECT_TRUE(window->RecordButton()->isEnabled());
   EXPECT_FALSE(window->StopButton()->isEnabled());
-  // The message waits until the tick is over, then shows once.
-  EXPECT_TRUE(sim.messages.Boxes().empty());
-  QCoreApplication::processEvents();
+  // Said once, in a box the poll tick does not wait for.
   ASSERT_EQ(sim.messages.Boxes().size(), 1u);
   EXPECT_EQ(sim.messages.Boxes()[0].text, stopped);
+  EXPECT_FALSE(sim.messages.Boxes()[0].waited);
   // The history goes on without the recording.
   EXPECT_EQ(HistoryOf("QTX00001").Samples().Samples().Size(), 6u);
 }
@@ -301,6 +300,7 @@ TEST_F(HistoryWindowTest, PathsThatCannotBeWrittenAreRefusedWithTheReason) {
     ASSERT_EQ(sim.messages.Boxes().size(), before + 1);
     EXPECT_EQ(sim.messages.Boxes().back().text,
               QStringLiteral("Cannot record to %1: %2").arg(c.path, QString::fromLatin1(c.reason)));
+    EXPECT_FALSE(sim.messages.Boxes().back().waited);
     EXPECT_TRUE(window->RecordButton()->isEnabled());
   }
   // A cancelled dialog changes nothing.

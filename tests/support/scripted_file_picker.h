@@ -1,4 +1,5 @@
-// The file dialog for tests: answers with the paths it was given, in order, then cancels.
+// The file dialog for tests: answers at once with the paths it was given, in order, then
+// acts as if the user cancelled.
 #pragma once
 
 #include <deque>
@@ -12,14 +13,13 @@ class ScriptedFilePicker final : public FilePicker {
  public:
   void Answer(const QString& path) { answers_.push_back(path); }
 
-  std::optional<QString> PickFileToWrite(QWidget* /*parent*/, const QString& title,
-                                         const QString& suggested,
-                                         const QString& /*filter*/) override {
+  void AskForFileToWrite(QWidget* /*parent*/, const QString& title, const QString& suggested,
+                         const QString& /*filter*/, Chosen chosen) override {
     asked_.push_back({title, suggested});
-    if (answers_.empty()) return std::nullopt;
-    QString path = answers_.front();
+    if (answers_.empty()) return;
+    const QString path = answers_.front();
     answers_.pop_front();
-    return path;
+    chosen(path);
   }
 
   struct Question {
