@@ -62,6 +62,7 @@ class frmMain : public QWidget {
   void FindFreq_Click();
   void FindFreq2_Click();
   void Out1Freq_KeyPress(int KeyAscii);
+  void Out2Freq_KeyPress(int KeyAscii);
   void Factory_Click();
   void Diagnostics_Click();
   void UTC_Click();
@@ -146,12 +147,22 @@ class frmMain : public QWidget {
   // The payload of the message the parser completed: PayloadLength bytes of PayloadBuffer.
   std::span<const uint8_t> UbxPayload() const;
 
+  // Asks the user before a factory reset, naming the device; true when the user chose Reset.
+  bool ConfirmFactoryReset();
+
   // The shared handling of PPS and NMEA, the two modes that take OUT1 over.
   void SwitchOut1Mode(QCheckBox* mode, QCheckBox* otherMode, CommandCode code,
                       const char* out1Text);
 
   // Shared helpers of the window.
   void CreateControls();
+  // Focus policies and the Tab order of the controls, keys on the clickable labels, and the
+  // wheel kept off lists that do not have the keyboard focus.
+  void ArrangeKeyboardAccess();
+  // True when the event was a key or wheel event the window handled in full.
+  bool FilterKeyboardAndWheel(QObject* watched, QEvent* event);
+  // Runs the click handling of the clickable label watched (UTC, positions, logo).
+  void ClickLabel(QObject* watched);
   void CentreOnScreen();
   void LayOutSatelliteChart();
   void FlattenSatelliteBars();

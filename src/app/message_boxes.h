@@ -1,4 +1,5 @@
-// The information message box, the window's only message.
+// The window's message boxes: information, a question before an irreversible step, and an
+// address the user may copy.
 #pragma once
 
 #include <QString>
@@ -12,12 +13,23 @@ class MessageBoxes {
   virtual ~MessageBoxes() = default;
   // Shows an information box with an OK button over parent and returns when the user closed it.
   virtual void ShowInformation(QWidget* parent, const QString& title, const QString& text) = 0;
+  // Asks text with two buttons, acceptText and Cancel. Cancel is the default button and the
+  // answer to Escape or to closing the box; returns true only for an explicit acceptText.
+  virtual bool Confirm(QWidget* parent, const QString& title, const QString& text,
+                       const QString& acceptText) = 0;
+  // Shows text with address below it as selectable text, so the user can copy it.
+  virtual void ShowAddress(QWidget* parent, const QString& title, const QString& text,
+                           const QString& address) = 0;
 };
 
-// The real box, a modal QMessageBox.
+// The real boxes, modal QMessageBoxes.
 class QtMessageBoxes final : public MessageBoxes {
  public:
   void ShowInformation(QWidget* parent, const QString& title, const QString& text) override;
+  bool Confirm(QWidget* parent, const QString& title, const QString& text,
+               const QString& acceptText) override;
+  void ShowAddress(QWidget* parent, const QString& title, const QString& text,
+                   const QString& address) override;
 };
 
 }  // namespace qtx

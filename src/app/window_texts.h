@@ -16,4 +16,14 @@ inline constexpr char kStatusNoSignal[] = " No GPS signal";
 inline constexpr char kOut1PpsText[] = "1PPS";
 inline constexpr char kOut1NmeaText[] = "NMEA";
 
+// The question before a factory reset: model, then serial number.
+inline constexpr char kFactoryResetTitle[] = "Factory reset";
+inline constexpr char kFactoryResetQuestion[] =
+    "Reset %1 %2 to its factory settings? Both output frequencies and every switch return to "
+    "their defaults.";
+inline constexpr char kFactoryResetQuestionSingleOutput[] =
+    "Reset %1 %2 to its factory settings? The output frequency and every switch return to their "
+    "defaults.";
+inline constexpr char kFactoryResetAccept[] = "Reset";
+
 }  // namespace qtx::texts

@@ -64,21 +64,39 @@ class FixedOsVersionSource final : public qtx::OsVersionSource {
   int calls_ = 0;
 };
 
-// Returns at once, as if the user had pressed OK straight away.
+// Returns at once, as if the user had pressed OK straight away; a question is answered with
+// the preset answer (the accepting button unless a test chooses Cancel).
 class RecordingMessageBoxes final : public qtx::MessageBoxes {
  public:
   struct Shown {
     const QWidget* parent = nullptr;  // for comparison only; may be gone by the time it is read
     QString title;
     QString text;
+    QString extra;  // the accepting button of a question, the address of an address box
   };
   void ShowInformation(QWidget* parent, const QString& title, const QString& text) override {
-    shown_.push_back(Shown{parent, title, text});
+    shown_.push_back(Shown{parent, title, text, QString()});
   }
+  bool Confirm(QWidget* parent, const QString& title, const QString& text,
+               const QString& acceptText) override {
+    questions_.push_back(Shown{parent, title, text, acceptText});
+    return accept_;
+  }
+  void ShowAddress(QWidget* parent, const QString& title, const QString& text,
+                   const QString& address) override {
+    addresses_.push_back(Shown{parent, title, text, address});
+  }
+  // Information boxes, questions and address boxes, each in the order shown.
   const std::vector<Shown>& Boxes() const { return shown_; }
+  const std::vector<Shown>& Questions() const { return questions_; }
+  const std::vector<Shown>& AddressBoxes() const { return addresses_; }
+  void SetConfirmAnswer(bool accept) { accept_ = accept; }
 
  private:
   std::vector<Shown> shown_;
+  std::vector<Shown> questions_;
+  std::vector<Shown> addresses_;
+  bool accept_ = true;
 };
 
 }  // namespace qtx::sim
