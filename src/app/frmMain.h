@@ -12,6 +12,7 @@
 #include "app/chart_shapes.h"
 #include "config/feature_report.h"
 #include "device/platform.h"
+#include "gnss/system_clock.h"
 
 class QCheckBox;
 class QComboBox;
@@ -136,6 +137,9 @@ class frmMain : public QWidget {
   void HandleUbxMessage();
   void UpdateSatelliteChart();   // the NAV-SAT branch of HandleUbxMessage
   void SetClockFromNavPvt();     // the first step of handling a NAV-PVT
+  void ClockAnswered(const ClockAnswer& answer);
+  // Withdraws the request to set the clock and tells the user why, once.
+  void WithdrawClockRequest(const ClockAnswer& answer);
   // The constellation rules the GNSS boxes' handling shares.
   bool PrimaryGnssInUse() const;
   void ApplyPrimaryGnssRules();
@@ -196,6 +200,9 @@ class frmMain : public QWidget {
   bool tickRunning = false;
   // The clickable label whose second press of a double-click awaits its release.
   QObject* doubleClicked = nullptr;
+  // The request to set the clock: a call to the clock is unanswered; the next call may ask.
+  bool clockCallInFlight = false;
+  bool clockNextCallInteractive = true;
   // Loads running one inside another; bounds the nesting a device that flips its modes causes.
   int loadNesting = 0;
 };

@@ -26,4 +26,30 @@ inline constexpr char kFactoryResetQuestionSingleOutput[] =
     "defaults.";
 inline constexpr char kFactoryResetAccept[] = "Reset";
 
+// Why the computer clock was not set, and what to do; %1 is the service's or system's words.
+inline constexpr char kClockRefusedTitle[] = "Computer clock not set";
+inline constexpr char kClockAdvice[] =
+    "\n\nTo keep the computer clock on GNSS time without being asked, let chrony follow the "
+    "receiver through gpsd.";
+inline constexpr char kClockAuthorizationRequired[] =
+    "The computer clock was not set: the right to set it has lapsed, and the desktop would have "
+    "to ask for it again. Click the UTC time to be asked once more.";
+inline constexpr char kClockNotAuthorized[] =
+    "The computer clock was not set: the password prompt was cancelled, or this user may not "
+    "set the clock (%1).";
+inline constexpr char kClockAutomaticSync[] =
+    "The computer clock was not set: automatic time synchronization is on. Turn it off (for "
+    "example with \"timedatectl set-ntp false\") and click the UTC time again.";
+inline constexpr char kClockNoServiceNoRight[] =
+    "The computer clock was not set: no time service (systemd-timedated) answers on the system "
+    "bus, and this program may not set the clock itself.";
+inline constexpr char kClockBusUnreachable[] =
+    "The computer clock was not set: the system bus cannot be reached (%1). Click the UTC time "
+    "to try again.";
+inline constexpr char kClockImplausible[] =
+    "The computer clock was not set: the receiver reports %1, a date it cannot mean (before this "
+    "program was built, or more than 1024 weeks after). A receiver with a week-number rollover "
+    "fault reports such dates.";
+inline constexpr char kClockFailed[] = "The computer clock was not set: %1.";
+
 }  // namespace qtx::texts

@@ -16,25 +16,45 @@ class QWidget;
 
 namespace qtx::sim {
 
-// Never touches the real clock. Refuses what the platform refuses: a month outside 1..12, a day
-// the month lacks, an hour, minute, second or millisecond out of range, a year outside 1601..30827.
+// Never touches the real clock. Answers at once with the preset outcome (Set unless a test
+// chooses a refusal), or holds the answer until the test gives it. Refuses what the platform
+// refuses: a month outside 1..12, a day the month lacks, an hour, minute, second or millisecond
+// out of range, a year outside 1601..30827.
 class RecordingSystemClock final : public qtx::SystemClock {
  public:
-  bool SetSystemTime(const SystemTime& record) override;
+  void SetSystemTime(const SystemTime& record, bool interactive, Answered answered) override;
 
-  // Every record the window asked to set, refused ones included, in order.
+  // Every record the window asked to set, refused ones included, in order, and whether each
+  // call was interactive.
   const std::vector<SystemTime>& Requests() const { return requests_; }
+  const std::vector<bool>& Interactive() const { return interactive_; }
   // The records that would have set the clock.
   const std::vector<SystemTime>& Accepted() const { return accepted_; }
-  // Refuses every record, as without the right to set the clock.
-  void SetRefuseAll(bool refuse) { refuseAll_ = refuse; }
+  // Refuses every record with outcome, as a time service that says no.
+  void SetRefuseAll(bool refuse, ClockOutcome outcome = ClockOutcome::NotAuthorized) {
+    refuseAll_ = refuse;
+    refusal_ = outcome;
+  }
+  // While held, answers wait for AnswerHeld, as a call waits for the user at a prompt.
+  void SetHoldAnswers(bool hold) { hold_ = hold; }
+  std::size_t HeldCount() const { return held_.size(); }
+  // Gives the oldest held call its answer.
+  void AnswerHeld(const ClockAnswer& answer);
 
   static bool InRange(const SystemTime& record);
 
  private:
+  struct Held {
+    SystemTime record;
+    Answered answered;
+  };
   std::vector<SystemTime> requests_;
+  std::vector<bool> interactive_;
   std::vector<SystemTime> accepted_;
+  std::vector<Held> held_;
   bool refuseAll_ = false;
+  bool hold_ = false;
+  ClockOutcome refusal_ = ClockOutcome::NotAuthorized;
 };
 
 class RecordingUrlOpener final : public qtx::UrlOpener {
