@@ -123,7 +123,7 @@ void frmMain::CreateControls() {
     connect(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
   };
 
-  checkBox(NMEA, "NMEA", "NMEA", "1PPS output aligned to UTC second", false, 4800, 3255, 990, 270,
+  checkBox(NMEA, "NMEA", "NMEA", texts::kNmeaTooltip, false, 4800, 3255, 990, 270,
            &frmMain::NMEA_Click);
   list(dynmodel, "dynmodel", "Satellite receiver dynamic model", 1815, 7500, 2000, 360,
        &frmMain::dynmodel_Click);
@@ -168,7 +168,7 @@ void frmMain::CreateControls() {
 
   PicSat = new SatelliteChartView(Sat, CNoLine, Sat_average, twipsPerPixel, this);
   PicSat->setObjectName(QStringLiteral("PicSat"));
-  PicSat->setToolTip(QStringLiteral("Satellite signal to noise ratio, dB"));
+  PicSat->setToolTip(QString::fromUtf8(texts::kChartTooltip));
   PicSat->setFont(DesignFont("MS Sans Serif", 9.75));
   Place(PicSat, 200, 5775, 5580, 1500);
 
@@ -203,7 +203,7 @@ void frmMain::CreateControls() {
   label(lblVersion, "lblVersion", "", "", 1815, 1395, 3435, 270);
   label(Label1, "Label1", "Hz", "", 3300, 3240, 390, 270);
   label(lblSerialNumber, "lblSerialNumber", "S/N", "", 1815, 1005, 3300, 270);
-  label(Label6, "Label6", "Status", "Click to open in Google maps", 200, 2595, 1395, 270);
+  label(Label6, "Label6", "Status", "", 200, 2595, 1395, 270);
   label(Label3, "Label3", "Serial number", "", 200, 1005, 1395, 270);
   label(Label4, "Label4", "Manufacturer", "", 200, 600, 1395, 270);
   label(Label5, "Label5", "Device", "", 200, 195, 1395, 270);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/chart_shapes.h"
+#include "gnss/chart_shapes.h"
 #include "config/feature_report.h"
 #include "device/platform.h"
 #include "gnss/system_clock.h"
@@ -132,6 +132,8 @@ class frmMain : public QWidget {
   void SetReceiverMessageRate(uint8_t messageClass, uint8_t messageId, uint8_t rate);
   void SetNavigationMessageRates(uint8_t rate);  // NAV-SAT, NAV-CLOCK, NAV-PVT in this order
   void SendGnssSelection();
+  // The GNSS and dynamic-model commands may go out: device ready, firmware 1.7 or later.
+  bool GnssSettingsOnDevice() const;
   void ParseUbxByte(uint8_t b);
   void UpdateUbxChecksum(uint8_t b);
   void HandleUbxMessage();

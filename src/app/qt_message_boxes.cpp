@@ -2,7 +2,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/message_boxes.h"
+#include "app/qt_message_boxes.h"
 
 namespace qtx {
 

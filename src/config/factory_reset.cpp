@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <array>
 
-#include "app/message_boxes.h"
+#include "config/message_boxes.h"
 #include "app/window_texts.h"
 #include "config/dynamic_model.h"
 #include "config/firmware_version.h"

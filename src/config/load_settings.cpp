@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "app/frmMain.h"
-#include "app/message_boxes.h"
 #include "config/config_report.h"
 #include "config/dynamic_model.h"
 #include "config/firmware_version.h"
 #include "config/frequency_pair.h"
+#include "config/message_boxes.h"
 #include "device/device_family.h"
 #include "device/device_string_text.h"
 #include "device/hid_platform.h"
@@ -91,12 +91,14 @@ void frmMain::LoadDeviceSettings() {
   if (state.LastResult != 0) {
     SetCaption(lblManuf, QStringLiteral(" ") + DeviceStringText(strings));
     lblManuf->setEnabled(true);
-    const FirmwareVersion version = FirmwareVersionFromRelease(state.DeviceAttributes.VersionNumber);
-    state.FirmwareMajor = version.major;
-    state.FirmwareMinor = version.minor;
-    state.FirmwareText = version.text;
-    SetCaption(lblVersion, QStringLiteral(" ") + QString::fromStdString(state.FirmwareText));
   }
+  // The firmware gates are the open device's own, whatever its strings say: a device without a
+  // manufacturer string must not inherit the version of the device before it.
+  const FirmwareVersion version = FirmwareVersionFromRelease(state.DeviceAttributes.VersionNumber);
+  state.FirmwareMajor = version.major;
+  state.FirmwareMinor = version.minor;
+  state.FirmwareText = version.text;
+  SetCaption(lblVersion, QStringLiteral(" ") + QString::fromStdString(state.FirmwareText));
   platform.sleeper->Sleep(kRequestPauseMs);
   state.LastResult = platform.hid->GetProductString(state.OverlappedHandle, stringQuery) ? 1 : 0;
   if (state.LastResult != 0) {

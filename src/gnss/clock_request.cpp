@@ -5,7 +5,7 @@
 
 #include "app/clock_refusal_text.h"
 #include "app/frmMain.h"
-#include "app/message_boxes.h"
+#include "config/message_boxes.h"
 #include "app/window_texts.h"
 #include "gnss/clock_record.h"
 #include "gnss/nav_messages.h"

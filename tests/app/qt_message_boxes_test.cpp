@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/message_boxes.h"
+#include "app/qt_message_boxes.h"
 
 namespace qtx {
 namespace {

@@ -1,5 +1,5 @@
-// The window's message boxes: information, a question before an irreversible step, and an
-// address the user may copy.
+// The seam of the window's message boxes: information, a question before an irreversible step,
+// and an address the user may copy.
 #pragma once
 
 #include <QString>
@@ -20,16 +20,6 @@ class MessageBoxes {
   // Shows text with address below it as selectable text, so the user can copy it.
   virtual void ShowAddress(QWidget* parent, const QString& title, const QString& text,
                            const QString& address) = 0;
-};
-
-// The real boxes, modal QMessageBoxes.
-class QtMessageBoxes final : public MessageBoxes {
- public:
-  void ShowInformation(QWidget* parent, const QString& title, const QString& text) override;
-  bool Confirm(QWidget* parent, const QString& title, const QString& text,
-               const QString& acceptText) override;
-  void ShowAddress(QWidget* parent, const QString& title, const QString& text,
-                   const QString& address) override;
 };
 
 }  // namespace qtx
