@@ -1,14 +1,18 @@
-// The real information box of the desktop.
+// The real message boxes of the desktop.
 #pragma once
 
 #include "config/message_boxes.h"
 
 namespace qtx {
 
-// A modal QMessageBox; the notice is a non-modal one that deletes itself when closed.
+// Modal QMessageBoxes; the notice is a non-modal one that deletes itself when closed.
 class QtMessageBoxes final : public MessageBoxes {
  public:
   void ShowInformation(QWidget* parent, const QString& title, const QString& text) override;
+  bool Confirm(QWidget* parent, const QString& title, const QString& text,
+               const QString& acceptText) override;
+  void ShowAddress(QWidget* parent, const QString& title, const QString& text,
+                   const QString& address) override;
   void ShowNotice(QWidget* parent, const QString& title, const QString& text) override;
 };
 

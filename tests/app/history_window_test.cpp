@@ -244,7 +244,7 @@ TEST_F(HistoryWindowTest, ARecordingOfTenEpochsHasTheHeaderAndTheirTenRows) {
             "2024-03-07T09:05:07.000Z,3,2,41,1,0,51.4778231,-0.001474,45.685,-1227\n"
             "2024-03-07T09:05:08.000Z,3,2,41.5,1,1,51.4778241,-0.001475,45.686,-1226\n"
             "2024-03-07T09:05:09.000Z,3,2,42,1,1,51.4778251,-0.001476,45.687,-1225\n");
-  EXPECT_TRUE(sim.messages.Boxes().empty());
+  EXPECT_TRUE(sim.messages.Notices().empty());
 }
 
 TEST_F(HistoryWindowTest, ADiskThatFillsStopsTheRecordingWithAMessageAndKeepsTheLines) {
@@ -267,9 +267,9 @@ TEST_F(HistoryWindowTest, ADiskThatFillsStopsTheRecordingWithAMessageAndKeepsThe
   EXPECT_TRUE(window->RecordButton()->isEnabled());
   EXPECT_FALSE(window->StopButton()->isEnabled());
   // Said once, in a box the poll tick does not wait for.
-  ASSERT_EQ(sim.messages.Boxes().size(), 1u);
-  EXPECT_EQ(sim.messages.Boxes()[0].text, stopped);
-  EXPECT_FALSE(sim.messages.Boxes()[0].waited);
+  EXPECT_TRUE(sim.messages.Boxes().empty());
+  ASSERT_EQ(sim.messages.Notices().size(), 1u);
+  EXPECT_EQ(sim.messages.Notices()[0].text, stopped);
   // The history goes on without the recording.
   EXPECT_EQ(HistoryOf("QTX00001").Samples().Samples().Size(), 6u);
 }
@@ -293,19 +293,18 @@ TEST_F(HistoryWindowTest, PathsThatCannotBeWrittenAreRefusedWithTheReason) {
   ASSERT_NE(window, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::size_t before = sim.messages.Boxes().size();
+    const std::size_t before = sim.messages.Notices().size();
     sim.files.Answer(c.path);
     window->Record_Click();
     EXPECT_FALSE(HistoryOf("QTX00001").Recorder().Recording());
-    ASSERT_EQ(sim.messages.Boxes().size(), before + 1);
-    EXPECT_EQ(sim.messages.Boxes().back().text,
+    ASSERT_EQ(sim.messages.Notices().size(), before + 1);
+    EXPECT_EQ(sim.messages.Notices().back().text,
               QStringLiteral("Cannot record to %1: %2").arg(c.path, QString::fromLatin1(c.reason)));
-    EXPECT_FALSE(sim.messages.Boxes().back().waited);
     EXPECT_TRUE(window->RecordButton()->isEnabled());
   }
   // A cancelled dialog changes nothing.
   window->Record_Click();
-  EXPECT_EQ(sim.messages.Boxes().size(), cases.size());
+  EXPECT_EQ(sim.messages.Notices().size(), cases.size());
   EXPECT_EQ(window->RecordingLabel()->text(), QStringLiteral("Not recording"));
 }
 

@@ -12,6 +12,8 @@ class TestableForm : public frmMain {
 
   AppState& MutableState() { return state; }
   HistoryDesk& Histories() { return *histories; }
+  // A call to set the clock is still unanswered.
+  bool ClockCallInFlight() const { return clockCallInFlight; }
 
   using frmMain::EnableDeviceControls;
   using frmMain::FlattenSatelliteBars;
