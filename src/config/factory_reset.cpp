@@ -6,14 +6,30 @@
 #include <QLineEdit>
 #include <array>
 
+#include "config/message_boxes.h"
+#include "app/window_texts.h"
 #include "config/dynamic_model.h"
 #include "config/factory_defaults.h"
 #include "config/firmware_version.h"
+#include "device/device_family.h"
 #include "device/sleeper.h"
 
 namespace qtx {
 
+bool frmMain::ConfirmFactoryReset() {
+  const char* model = family::ModelName(state.DeviceAttributes.ProductID);
+  const QString question = QString::fromUtf8(IsSingleOutputModel()
+                                                 ? texts::kFactoryResetQuestionSingleOutput
+                                                 : texts::kFactoryResetQuestion)
+                               .arg(QString::fromLatin1(model != nullptr ? model : "device"),
+                                    SerNo->currentText());
+  return platform.messages->Confirm(this, QString::fromUtf8(texts::kFactoryResetTitle), question,
+                                    QString::fromUtf8(texts::kFactoryResetAccept));
+}
+
 void frmMain::Factory_Click() {
+  // Nothing is changed, in the window or on the device, unless the user confirms.
+  if (!ConfirmFactoryReset()) return;
   SetValue(OUT1EN, 1);
   Out1Freq->setText(QString::fromLatin1(kFactoryFrequencyText));
   Out2Freq->setText(QString::fromLatin1(kFactoryFrequencyText));
