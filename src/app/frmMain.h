@@ -12,6 +12,7 @@
 #include "gnss/chart_shapes.h"
 #include "config/feature_report.h"
 #include "device/platform.h"
+#include "gnss/system_clock.h"
 
 class QCheckBox;
 class QComboBox;
@@ -62,6 +63,7 @@ class frmMain : public QWidget {
   void FindFreq_Click();
   void FindFreq2_Click();
   void Out1Freq_KeyPress(int KeyAscii);
+  void Out2Freq_KeyPress(int KeyAscii);
   void Factory_Click();
   void Diagnostics_Click();
   void UTC_Click();
@@ -143,6 +145,9 @@ class frmMain : public QWidget {
   void HandleUbxMessage();
   void UpdateSatelliteChart();   // the NAV-SAT branch of HandleUbxMessage
   void SetClockFromNavPvt();     // the first step of handling a NAV-PVT
+  void ClockAnswered(const ClockAnswer& answer);
+  // Withdraws the request to set the clock and tells the user why, once.
+  void WithdrawClockRequest(const ClockAnswer& answer);
   // The constellation rules the GNSS boxes' handling shares.
   bool PrimaryGnssInUse() const;
   void ApplyPrimaryGnssRules();
@@ -154,12 +159,22 @@ class frmMain : public QWidget {
   // The payload of the message the parser completed: PayloadLength bytes of PayloadBuffer.
   std::span<const uint8_t> UbxPayload() const;
 
+  // Asks the user before a factory reset, naming the device; true when the user chose Reset.
+  bool ConfirmFactoryReset();
+
   // The shared handling of PPS and NMEA, the two modes that take OUT1 over.
   void SwitchOut1Mode(QCheckBox* mode, QCheckBox* otherMode, CommandCode code,
                       const char* out1Text);
 
   // Shared helpers of the window.
   void CreateControls();
+  // Focus policies and the Tab order of the controls, keys on the clickable labels, and the
+  // wheel kept off lists that do not have the keyboard focus.
+  void ArrangeKeyboardAccess();
+  // True when the event was a key or wheel event the window handled in full.
+  bool FilterKeyboardAndWheel(QObject* watched, QEvent* event);
+  // Runs the click handling of the clickable label watched (UTC, positions, logo).
+  void ClickLabel(QObject* watched);
   void CentreOnScreen();
   void LayOutSatelliteChart();
   void FlattenSatelliteBars();
@@ -193,6 +208,9 @@ class frmMain : public QWidget {
   bool tickRunning = false;
   // The clickable label whose second press of a double-click awaits its release.
   QObject* doubleClicked = nullptr;
+  // The request to set the clock: a call to the clock is unanswered; the next call may ask.
+  bool clockCallInFlight = false;
+  bool clockNextCallInteractive = true;
   // Loads running one inside another; bounds the nesting a device that flips its modes causes.
   int loadNesting = 0;
   // The SerNo entry whose device FindTheHid opened; -1 when none is open from the current list.
