@@ -37,13 +37,15 @@ SignalRelay::SignalRelay(std::initializer_list<int> signalNumbers, QObject* pare
     action.sa_handler = WriteSignalNumber;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(signalNumber, &action, nullptr);
+    struct sigaction previous {};
+    ::sigaction(signalNumber, &action, &previous);
+    previous_.push_back(previous);
   }
 }
 
 SignalRelay::~SignalRelay() {
   if (!notifier_) return;
-  for (int signalNumber : signals_) ::signal(signalNumber, SIG_DFL);
+  for (std::size_t i = 0; i < signals_.size(); ++i) ::sigaction(signals_[i], &previous_[i], nullptr);
   notifier_.reset();
   ::close(g_pair[0]);
   ::close(g_pair[1]);

@@ -4,8 +4,10 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <csignal>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace qtx::serve {
 
@@ -15,7 +17,7 @@ class SignalRelay final : public QObject {
  public:
   // Installs the handler for each of signalNumbers. One relay per process.
   explicit SignalRelay(std::initializer_list<int> signalNumbers, QObject* parent = nullptr);
-  // Puts the default handlers back.
+  // Puts the handlers that were there before back.
   ~SignalRelay() override;
   SignalRelay(const SignalRelay&) = delete;
   SignalRelay& operator=(const SignalRelay&) = delete;
@@ -30,6 +32,7 @@ class SignalRelay final : public QObject {
 
   std::unique_ptr<QSocketNotifier> notifier_;
   std::vector<int> signals_;
+  std::vector<struct sigaction> previous_;  // put back on destruction
 };
 
 }  // namespace qtx::serve
