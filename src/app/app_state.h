@@ -8,19 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "base/flag.h"
 #include "device/hid_platform.h"
+#include "gnss/ubx_frame_state.h"
 
 namespace qtx {
 
-// Flags hold exactly -1 (set) or 0 (clear) and are compared with those values.
-using Flag = int16_t;
-inline constexpr Flag kSet = -1;
-inline constexpr Flag kClear = 0;
-
 inline constexpr uint32_t kInputReadLength = 13000;      // one read asks for this many bytes
-inline constexpr std::size_t kPayloadBufferSize = 64001;  // UBX payload indices 0 to 64000
 
-struct AppState {
+// The UBX frame parser's fields come first, from UbxFrameState.
+struct AppState : UbxFrameState {
   HidCapabilities Capabilities;                 // report lengths of the opened device
   uint32_t DetailSize = 0;
   std::vector<uint8_t> DetailBuffer;
@@ -37,16 +34,6 @@ struct AppState {
   Flag SettingsLoaded = kClear;
   Flag ReselectRequested = kClear;
   std::array<uint8_t, kInputReadLength + 1> InputReportBuffer{};
-
-  // UBX frame parser.
-  int16_t ParserState = 0;
-  std::array<uint8_t, kPayloadBufferSize> PayloadBuffer{};
-  int16_t PayloadIndex = 0;
-  uint8_t MessageClass = 0;
-  uint8_t MessageId = 0;
-  int16_t PayloadLength = 0;
-  uint8_t ChecksumA = 0;
-  uint8_t ChecksumB = 0;
 
   uint8_t DynamicModelCode = 0;
   uint8_t GnssMask = 0;

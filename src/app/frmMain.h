@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/chart_shapes.h"
+#include "gnss/chart_shapes.h"
 #include "config/feature_report.h"
 #include "device/platform.h"
 

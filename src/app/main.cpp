@@ -3,7 +3,7 @@
 
 #include "app/desktop_look.h"
 #include "app/frmMain.h"
-#include "app/message_boxes.h"
+#include "app/qt_message_boxes.h"
 #include "device/hidapi_platform.h"
 #include "device/sleeper.h"
 #include "diag/desktop_url_opener.h"

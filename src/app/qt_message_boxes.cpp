@@ -1,7 +1,7 @@
 // The real information box.
 #include <QMessageBox>
 
-#include "app/message_boxes.h"
+#include "app/qt_message_boxes.h"
 
 namespace qtx {
 

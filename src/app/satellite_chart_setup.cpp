@@ -1,7 +1,7 @@
 // Builds the satellite chart at load: creates the control-array elements and lays them out.
 #include <QLabel>
 
-#include "app/chart_layout.h"
+#include "gnss/chart_layout.h"
 #include "app/frmMain.h"
 #include "app/satellite_chart_view.h"
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <array>
 
-#include "app/chart_shapes.h"
+#include "gnss/chart_shapes.h"
 
 class QLabel;
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "app/frmMain.h"
-#include "app/message_boxes.h"
 #include "config/config_report.h"
 #include "config/dynamic_model.h"
 #include "config/firmware_version.h"
 #include "config/frequency_pair.h"
+#include "config/message_boxes.h"
 #include "device/device_family.h"
 #include "device/device_string_text.h"
 #include "device/hid_platform.h"

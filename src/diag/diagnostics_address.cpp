@@ -6,6 +6,7 @@
 
 #include "diag/percent_encoding.h"
 #include "gnss/fixed_decimal_text.h"
+#include "program_version.h"
 
 namespace qtx {
 namespace {

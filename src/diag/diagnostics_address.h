@@ -10,7 +10,6 @@ class QLocale;
 
 namespace qtx {
 
-inline constexpr char kProgramVersionText[] = "1.10";
 inline constexpr char kDiagnosticsPath[] = "/diagnostics/7306/diag.php?v=";
 
 // Everything the report carries, read from the window and the state at the moment of the click.

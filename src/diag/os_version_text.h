@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/app_state.h"
+#include "base/flag.h"
 #include "diag/os_version_source.h"
 
 namespace qtx {

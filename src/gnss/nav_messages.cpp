@@ -38,10 +38,19 @@ std::optional<NavPvt> DecodeNavPvt(std::span<const uint8_t> payload) {
   pvt.lon = ReadI32Le(payload, 24);
   pvt.lat = ReadI32Le(payload, 28);
   pvt.hMSL = ReadI32Le(payload, 36);
+  pvt.iTOW = ReadU32Le(payload, 0);
+  pvt.fixType = ReadU8(payload, 20);
+  pvt.flags = ReadU8(payload, 21);
+  pvt.numSV = ReadU8(payload, 23);
   return pvt;
 }
 
 bool DateTimeValid(uint8_t valid) { return (valid & 0x07) == 0x07; }
+
+std::optional<uint32_t> DecodeNavITow(std::span<const uint8_t> payload) {
+  if (payload.size() < 4) return std::nullopt;
+  return ReadU32Le(payload, 0);
+}
 
 std::optional<int32_t> DecodeNavClockDrift(std::span<const uint8_t> payload) {
   if (payload.size() < kNavClockMinLength) return std::nullopt;
@@ -62,7 +71,7 @@ std::optional<NavSatBlock> DecodeNavSatBlock(std::span<const uint8_t> payload, s
   if (n >= max_blocks) return std::nullopt;
   const std::size_t base = kNavSatHeaderLength + kNavSatBlockLength * n;
   return NavSatBlock{ReadU8(payload, base + 2), ReadI8(payload, base + 3),
-                     ReadU8(payload, base + 8)};
+                     ReadU8(payload, base + 8), ReadU8(payload, base), ReadU8(payload, base + 1)};
 }
 
 }  // namespace qtx

@@ -33,6 +33,11 @@ struct NavPvt {
   int32_t lon = 0;    // 1e-7 degree
   int32_t lat = 0;    // 1e-7 degree
   int32_t hMSL = 0;   // mm above mean sea level
+  uint32_t iTOW = 0;  // ms of the GPS week: the epoch the message belongs to
+  uint8_t fixType = 0;  // 0 none, 1 dead reckoning, 2 2D, 3 3D, 4 GNSS + dead reckoning, 5 time
+  uint8_t flags = 0;    // bit 0 gnssFixOK
+  uint8_t numSV = 0;    // satellites the solution used
+  bool gnssFixOK() const { return (flags & 0x01) != 0; }
 };
 
 // The last byte read is hMSL's, so a shorter message is ignored.
@@ -46,6 +51,9 @@ std::optional<NavPvt> DecodeNavPvt(std::span<const uint8_t> payload);
 // Date and time count only when date valid, time valid and fully resolved are all set.
 bool DateTimeValid(uint8_t valid);
 
+// iTOW, bytes 0 to 3 of every NAV message: the epoch the message belongs to.
+std::optional<uint32_t> DecodeNavITow(std::span<const uint8_t> payload);
+
 // NAV-CLOCK clkD, the receiver's clock drift in ns/s.
 std::optional<int32_t> DecodeNavClockDrift(std::span<const uint8_t> payload);
 
@@ -58,6 +66,8 @@ struct NavSatBlock {
   uint8_t cno = 0;    // dBHz
   int8_t elev = 0;    // degrees
   uint8_t flags = 0;  // lowest byte of the flags word
+  uint8_t gnssId = 0;  // UBX GNSS identifier: 0 GPS, 1 SBAS, 2 Galileo, 3 BeiDou, 6 GLONASS
+  uint8_t svId = 0;
   bool svUsed() const { return (flags & 0x08) != 0; }
 };
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/chart_layout.h"
+#include "base/round_half_even.h"
 
 namespace qtx {
 

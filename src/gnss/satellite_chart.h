@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "app/chart_shapes.h"
+#include "gnss/chart_shapes.h"
 #include "gnss/nav_messages.h"
 
 namespace qtx {

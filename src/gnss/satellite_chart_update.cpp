@@ -1,5 +1,5 @@
 // Redrawing the satellite chart from a NAV-SAT message.
-#include "app/chart_layout.h"
+#include "gnss/chart_layout.h"
 #include "app/frmMain.h"
 #include "app/satellite_chart_view.h"
 #include "gnss/nav_messages.h"

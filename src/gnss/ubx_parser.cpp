@@ -3,7 +3,7 @@
 
 namespace qtx {
 
-void FinishUbxMessage(AppState& state) {
+void FinishUbxMessage(UbxFrameState& state) {
   detail::SetParserState(state, UbxParserState::kSync1);
 }
 

@@ -1,13 +1,13 @@
-// The UBX frame parser: rebuilds receiver frames one byte at a time in the window's state record.
+// The UBX frame parser: rebuilds receiver frames one byte at a time in its frame state.
 #pragma once
 
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "gnss/ubx_frame_state.h"
 
 namespace qtx {
 
-// The values of AppState::ParserState; the byte the parser expects next.
+// The values of UbxFrameState::ParserState; the byte the parser expects next.
 enum class UbxParserState : int16_t {
   kSync1 = 0,
   kSync2 = 1,
@@ -28,13 +28,13 @@ inline constexpr uint8_t kUbxRefusedHeaderByte = 0xFF;
 inline constexpr uint8_t kUbxFirstOversizeLengthHigh = 0x80;
 
 namespace detail {
-inline void SetParserState(AppState& state, UbxParserState next) {
+inline void SetParserState(UbxFrameState& state, UbxParserState next) {
   state.ParserState = static_cast<int16_t>(next);
 }
 }  // namespace detail
 
 // Adds b to the running 8-bit Fletcher checksums.
-inline void UpdateUbxChecksum(AppState& state, uint8_t b) {
+inline void UpdateUbxChecksum(UbxFrameState& state, uint8_t b) {
   state.ChecksumA = static_cast<uint8_t>(state.ChecksumA + b);
   state.ChecksumB = static_cast<uint8_t>(state.ChecksumB + state.ChecksumA);
 }
@@ -42,7 +42,7 @@ inline void UpdateUbxChecksum(AppState& state, uint8_t b) {
 namespace detail {
 // Row 6, the payload byte, with the checksum update spelled out: B is stored after the payload
 // byte, because stored next to A the two get merged into one 16-bit store that is slower.
-inline bool TakeUbxPayloadByte(AppState& state, uint8_t b) {
+inline bool TakeUbxPayloadByte(UbxFrameState& state, uint8_t b) {
   const int16_t index = state.PayloadIndex;
   const int16_t length = state.PayloadLength;
   // PayloadLength is at most 32767, well inside PayloadBuffer, so this bound covers the store.
@@ -65,7 +65,7 @@ inline bool TakeUbxPayloadByte(AppState& state, uint8_t b) {
 // Takes one receiver byte. Returns true when b was checksum byte B and matched: ParserState is
 // then still kChecksumB and MessageClass, MessageId, PayloadLength and PayloadBuffer hold the
 // message; the caller handles it and then calls FinishUbxMessage.
-inline bool ParseUbxByte(AppState& state, uint8_t b) {
+inline bool ParseUbxByte(UbxFrameState& state, uint8_t b) {
   using detail::SetParserState;
   // Most bytes are payload, most others filler between frames: both rows skip the jump table.
   if (state.ParserState == static_cast<int16_t>(UbxParserState::kPayload)) [[likely]] {
@@ -140,6 +140,6 @@ inline bool ParseUbxByte(AppState& state, uint8_t b) {
 }
 
 // Ends the message that ParseUbxByte completed; call after the message has been handled.
-void FinishUbxMessage(AppState& state);
+void FinishUbxMessage(UbxFrameState& state);
 
 }  // namespace qtx

@@ -1,7 +1,7 @@
 // Splitting the reads into reports, forwarding the receiver bytes and counting the frames.
 #include "serve/receiver_stream.h"
 
-#include "app/app_state.h"
+#include "gnss/ubx_frame_state.h"
 #include "gnss/ubx_parser.h"
 
 namespace qtx::serve {
@@ -19,7 +19,7 @@ bool AtChecksum(int16_t state) {
 }  // namespace
 
 ReceiverStream::ReceiverStream(ByteSink bytes, MessageSink messages)
-    : bytes_(std::move(bytes)), messages_(std::move(messages)), parser_(std::make_unique<AppState>()) {}
+    : bytes_(std::move(bytes)), messages_(std::move(messages)), parser_(std::make_unique<UbxFrameState>()) {}
 
 ReceiverStream::~ReceiverStream() = default;
 
@@ -38,7 +38,7 @@ std::optional<uint8_t> ReceiverStream::TakeRead(std::span<const uint8_t> read, s
 }
 
 void ReceiverStream::Parse(std::span<const uint8_t> bytes) {
-  AppState& state = *parser_;
+  UbxFrameState& state = *parser_;
   for (uint8_t b : bytes) {
     const bool atChecksum = AtChecksum(state.ParserState);
     if (ParseUbxByte(state, b)) {

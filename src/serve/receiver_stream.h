@@ -10,7 +10,7 @@
 #include <span>
 
 namespace qtx {
-struct AppState;
+struct UbxFrameState;
 }
 
 namespace qtx::serve {
@@ -40,7 +40,7 @@ class ReceiverStream {
 
   ByteSink bytes_;
   MessageSink messages_;
-  std::unique_ptr<AppState> parser_;  // the window's parser, on its own state record
+  std::unique_ptr<UbxFrameState> parser_;  // the window's parser, with a frame state of its own
   uint64_t frames_ = 0;
   uint64_t checksumErrors_ = 0;
 };

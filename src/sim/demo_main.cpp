@@ -9,10 +9,11 @@
 
 #include "app/desktop_look.h"
 #include "app/frmMain.h"
-#include "app/message_boxes.h"
+#include "app/qt_message_boxes.h"
 #include "device/sleeper.h"
 #include "diag/desktop_url_opener.h"
 #include "diag/linux_os_version.h"
+#include "sim/demo_family.h"
 #include "sim/recording_fakes.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
@@ -30,19 +31,6 @@ class EchoingUrlOpener final : public qtx::UrlOpener {
  private:
   qtx::DesktopUrlOpener desktop_;
 };
-
-// A receiver on a roof in Greenwich that finds its fix a few seconds after power-up. It navigates
-// at 10 Hz, so the window's rate of one message in ten refreshes the display every second.
-qtx::sim::ReceiverConfig RoofReceiver(uint64_t seed, int64_t fixAfterMs, int64_t utcAtStartMs) {
-  qtx::sim::ReceiverConfig config;
-  config.seed = seed;
-  config.fixAfterMs = fixAfterMs;
-  config.solutionPeriodMs = 100;
-  config.utcAtSimZeroMs = utcAtStartMs;
-  config.position = qtx::sim::ReceiverPosition::FromDegrees(51.4778161, -0.0014670, 91.378, 45.678);
-  config.positionNoiseMm = 1500;
-  return config;
-}
 
 // A dark desktop theme, for looking at the window as such a desktop shows it.
 QPalette DarkPalette() {
@@ -97,20 +85,7 @@ int main(int argc, char* argv[]) {
                                .count();
   qtx::sim::SimBus bus(clock);
 
-  qtx::sim::SimDevice& twoOutputs = bus.AddDevice(
-      qtx::sim::DeviceIdentity::ForModel(qtx::family::kProductId7308, u"QTX8A10473", 0x0108),
-      RoofReceiver(7308, 2500, utcNowMs));
-  twoOutputs.Settings().out1 = qtx::sim::kTenMegahertz;
-  twoOutputs.Settings().out2 = {0, 25'000'000};
-  twoOutputs.Settings().antennaCurrent = 14;
-
-  qtx::sim::SimDevice& singleOutput = bus.AddDevice(
-      qtx::sim::DeviceIdentity::ForModel(qtx::family::kProductId7310, u"QTX10B20981", 0x0108),
-      RoofReceiver(7310, 2000, utcNowMs));
-  singleOutput.Settings().out1 = qtx::sim::kTenMegahertz;
-  singleOutput.Settings().out2 = qtx::sim::kTenMegahertz;
-  singleOutput.Settings().fllMode = true;
-  singleOutput.Settings().antennaCurrent = 11;
+  qtx::sim::AddDemoFamily(bus, qtx::sim::DemoFamilyOptions{utcNowMs});
 
   qtx::ThreadSleeper sleeper;
   qtx::sim::RecordingSystemClock systemClock;  // the demo never sets the computer's clock

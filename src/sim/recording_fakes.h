@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/message_boxes.h"
+#include "config/message_boxes.h"
 #include "diag/os_version_source.h"
 #include "diag/url_opener.h"
 #include "gnss/system_clock.h"

@@ -20,7 +20,7 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 
 }  // namespace
 
-int64_t UnixMsFromUtc(const UtcDateTime& utc) {
+int64_t UnixMsFromUtc(UtcDateTime utc) {
   const int64_t days = DaysFromCivil(utc.year, utc.month, utc.day);
   return days * kMsPerDay +
          ((static_cast<int64_t>(utc.hour) * 60 + utc.minute) * 60 + utc.second) * 1000 +

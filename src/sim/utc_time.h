@@ -20,7 +20,7 @@ inline constexpr int32_t kGpsLeapSeconds = 18;  // GPS minus UTC since 2017
 inline constexpr int64_t kMsPerWeek = 7LL * 24 * 3600 * 1000;
 
 // Milliseconds since 1970-01-01 00:00:00 UTC of a proleptic Gregorian date and time.
-int64_t UnixMsFromUtc(const UtcDateTime& utc);
+int64_t UnixMsFromUtc(UtcDateTime utc);
 UtcDateTime UtcFromUnixMs(int64_t unixMs);
 
 // GPS time of week in ms (NAV iTOW) of a UTC instant.

@@ -33,7 +33,7 @@ struct Message {
 // Feeds bytes the way the window does and records every completed message.
 class Receiver {
  public:
-  Receiver() : state_(std::make_unique<AppState>()) {}
+  Receiver() : state_(std::make_unique<UbxFrameState>()) {}
 
   void Feed(const Bytes& bytes) {
     for (const uint8_t b : bytes) {
@@ -46,11 +46,11 @@ class Receiver {
     }
   }
 
-  AppState& state() { return *state_; }
+  UbxFrameState& state() { return *state_; }
   const std::vector<Message>& messages() const { return messages_; }
 
  private:
-  std::unique_ptr<AppState> state_;
+  std::unique_ptr<UbxFrameState> state_;
   std::vector<Message> messages_;
 };
 
@@ -262,7 +262,7 @@ TEST(UbxChecksum, MatchesKnownRateCommandFrames) {
 }
 
 TEST(UbxChecksum, BUsesTheUpdatedA) {
-  AppState state;
+  UbxFrameState state;
   UpdateUbxChecksum(state, 0x06);
   UpdateUbxChecksum(state, 0x01);
   EXPECT_EQ(state.ChecksumA, 0x07);

@@ -158,6 +158,12 @@ void Endpoint0::Serve(HidControl& control, InputPump& pump,
     const ssize_t got = ::read(ep0_.Get(), events.data(), sizeof events);
     if (got < 0) {
       if (errno == EINTR) continue;
+      // The host gave up on a control request before it was answered (a slow guest): that
+      // request is gone, the next one comes as usual.
+      if (errno == EIDRM) {
+        Log("ep0: the host cancelled a control request");
+        continue;
+      }
       std::fprintf(stderr, "qtx-gpsdo-gadget: ep0 read: %s\n", std::strerror(errno));
       return;
     }

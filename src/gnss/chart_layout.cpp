@@ -1,8 +1,8 @@
 // Chart geometry: 34 slots of whole pixels (two for the scale captions, then 32 bars) and five
 // grid levels on a 54 dBHz scale.
-#include "app/chart_layout.h"
+#include "gnss/chart_layout.h"
 
-#include <cmath>
+#include "base/round_half_even.h"
 
 namespace qtx {
 
@@ -12,8 +12,6 @@ constexpr Rgb kGridColour{176, 176, 176};
 constexpr double kSlots = 34;
 constexpr double kScaleTop = 5.4;  // the inner height spans 54 dBHz, a grid line every 10
 }  // namespace
-
-double RoundHalfEven(double x) { return std::nearbyint(x); }
 
 void FlattenBar(RectShape& bar, float outerHeight) {
   bar.visible = true;

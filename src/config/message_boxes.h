@@ -1,4 +1,4 @@
-// The information message box, the window's only message.
+// The seam of the information message box, the window's only message.
 #pragma once
 
 #include <QString>
@@ -12,12 +12,6 @@ class MessageBoxes {
   virtual ~MessageBoxes() = default;
   // Shows an information box with an OK button over parent and returns when the user closed it.
   virtual void ShowInformation(QWidget* parent, const QString& title, const QString& text) = 0;
-};
-
-// The real box, a modal QMessageBox.
-class QtMessageBoxes final : public MessageBoxes {
- public:
-  void ShowInformation(QWidget* parent, const QString& title, const QString& text) override;
 };
 
 }  // namespace qtx

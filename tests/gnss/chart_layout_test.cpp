@@ -1,7 +1,8 @@
 // The chart's geometry at the screen scales users have.
 #include <gtest/gtest.h>
 
-#include "app/chart_layout.h"
+#include "base/round_half_even.h"
+#include "gnss/chart_layout.h"
 
 namespace qtx {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/chart_shapes.h"
+#include "gnss/chart_shapes.h"
 
 namespace qtx {
 
@@ -31,9 +31,6 @@ struct ChartLayout {
   std::array<CaptionPlace, kGridLevels> captions{};
   RectShape average{};
 };
-
-// Nearest whole number, ties to even.
-double RoundHalfEven(double x);
 
 // The layout of the chart; designedAverage carries the average bar's designed top and colours.
 ChartLayout LayOutChart(const ChartFrame& frame, const RectShape& designedAverage);

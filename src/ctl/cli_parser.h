@@ -1,0 +1,27 @@
+// The option handling every subcommand shares: --help, --simulate, --serial and --json.
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+#include <optional>
+
+#include "ctl/ctl_context.h"
+
+namespace qtx::ctl {
+
+QCommandLineOption SerialOption();
+QCommandLineOption JsonOption();
+
+// Sets up parser with description, --help and --simulate, and parses arguments. usage is the
+// command's synopsis after the program name ("set [options] KEY=VALUE..."). Returns an exit
+// code when the command is already done: 0 after printing its help on stdout, 2 after a parse
+// error on stderr; nullopt when the command goes on.
+std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& usage,
+                                const QString& description,
+                                const QStringList& arguments, CtlContext& context);
+
+// Text for the streams, which are std::ostream: UTF-8 bytes.
+std::string Utf8(const QString& text);
+
+}  // namespace qtx::ctl

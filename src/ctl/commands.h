@@ -1,0 +1,12 @@
+// The entry point of each subcommand, as the command table names them.
+#pragma once
+
+#include <QStringList>
+
+#include "ctl/ctl_context.h"
+
+namespace qtx::ctl {
+
+int RunList(CtlContext& context, const QStringList& arguments);
+
+}  // namespace qtx::ctl

@@ -1,0 +1,24 @@
+// The program qtx-gpsdoctl: global options, the backend, and the dispatch to a subcommand.
+#pragma once
+
+#include <QStringList>
+#include <functional>
+#include <ostream>
+
+#include "ctl/ctl_context.h"
+
+namespace qtx::ctl {
+
+// True when the simulated family is asked for: --simulate anywhere before "--", or
+// QTX_SIMULATE=1 in the environment.
+bool SimulationRequested(const QStringList& arguments);
+
+// Dispatches arguments (program name first) to its subcommand, against context's platform.
+int RunCommandLine(const QStringList& arguments, CtlContext& context);
+
+// The whole program: the hidapi backend, or the simulated family, and the dispatch. interrupted
+// is asked by commands that run until the user stops them.
+int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
+           std::function<bool()> interrupted);
+
+}  // namespace qtx::ctl

@@ -1,0 +1,38 @@
+// What a command of qtx-gpsdoctl runs against: the HID platform, time, and the two streams.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ctl/hidraw_identity.h"
+#include <ostream>
+
+namespace qtx {
+class HidPlatform;
+class Sleeper;
+}  // namespace qtx
+
+namespace qtx::ctl {
+
+struct CtlContext {
+  CtlContext(HidPlatform& hid, Sleeper& sleeper, std::function<int64_t()> nowMs, std::ostream& out,
+             std::ostream& err, bool simulated)
+      : hid(hid), sleeper(sleeper), nowMs(std::move(nowMs)), out(out), err(err), simulated(simulated) {}
+
+  HidPlatform& hid;
+  Sleeper& sleeper;
+  std::function<int64_t()> nowMs;  // a monotonic clock, for the bounded waits
+  std::ostream& out;               // machine output
+  std::ostream& err;               // diagnostics
+  bool simulated = false;
+  // Asked between reads by the commands that run until interrupted.
+  std::function<bool()> interrupted = [] { return false; };
+  // Called by watch when the device is gone; the simulation uses it to plug the device back.
+  std::function<void()> afterDeviceLoss = [] {};
+  // What the system tells about a device this user cannot open; nothing in the simulation.
+  std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;
+};
+
+}  // namespace qtx::ctl

@@ -1,0 +1,26 @@
+// Choosing the one device a command works on: by --serial, or the only one attached.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ctl/family_listing.h"
+
+namespace qtx::ctl {
+
+struct ChoiceError {
+  int exitCode = 0;
+  std::string message;  // for stderr, without the line end
+};
+
+// The chosen device, or why none: no device (1), a serial not attached (1), several attached
+// and no serial given (2, the message lists them), a device this user may not open (1).
+std::variant<ListedDevice, ChoiceError> ChooseDevice(const std::vector<ListedDevice>& devices,
+                                                     const std::optional<std::string>& serial);
+
+// A text for one line of the terminal: control characters become '?'.
+std::string PrintableText(const std::string& text);
+
+}  // namespace qtx::ctl

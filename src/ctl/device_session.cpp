@@ -1,0 +1,84 @@
+// Opening a device of the family and exchanging its reports.
+#include "ctl/device_session.h"
+
+#include <algorithm>
+#include <array>
+
+#include "device/device_family.h"
+#include "device/device_string_text.h"
+#include "device/sleeper.h"
+
+namespace qtx::ctl {
+
+namespace {
+
+constexpr int kRequestPauseMs = 5;  // the device's time between two requests
+
+// Zero-filled and shared by the string queries, as loading reads them.
+std::string QueryText(bool ok, const std::array<uint8_t, kStringBufferSize>& buffer) {
+  return ok ? DeviceStringText(buffer).toUtf8().toStdString() : std::string();
+}
+
+}  // namespace
+
+std::unique_ptr<DeviceSession> DeviceSession::Open(HidPlatform& hid, Sleeper& sleeper,
+                                                   const ListedDevice& device,
+                                                   std::string& error) {
+  std::unique_ptr<DeviceSession> session(new DeviceSession(hid, device));
+  session->handle_ = hid.Open(device.path, false);
+  if (session->handle_ == kClosedHandle) {
+    error = "cannot open " + device.path + ": " + kAccessHint;
+    return nullptr;
+  }
+  session->attributes_.Size = 12;
+  if (!hid.GetAttributes(session->handle_, session->attributes_) ||
+      !family::BelongsToFamily(session->attributes_.VendorID, session->attributes_.ProductID)) {
+    error = "the device at " + device.path + " is gone or is no longer a device of the family";
+    return nullptr;
+  }
+  if (!hid.GetCapabilities(session->handle_, session->caps_) ||
+      session->caps_.FeatureReportLength == 0) {
+    error = "cannot read the report lengths of " + device.path;
+    return nullptr;
+  }
+  session->firmware_ = FirmwareVersionFromRelease(session->attributes_.VersionNumber);
+
+  // The strings through a second handle, as the window queries them.
+  const Handle strings = hid.Open(device.path, true);
+  std::array<uint8_t, kStringBufferSize> buffer{};
+  const std::span<uint8_t> query = std::span<uint8_t>(buffer).first(kStringQueryLength);
+  session->manufacturer_ = QueryText(hid.GetManufacturerString(strings, query), buffer);
+  sleeper.Sleep(kRequestPauseMs);
+  buffer.fill(0);
+  session->product_ = QueryText(hid.GetProductString(strings, query), buffer);
+  sleeper.Sleep(kRequestPauseMs);
+  if (strings != kClosedHandle) hid.Close(strings);
+  return session;
+}
+
+std::optional<std::string> DeviceSession::UnsupportedFirmwareReason() const {
+  if (firmware_.major <= 1) return std::nullopt;
+  return "unsupported firmware " + firmware_.text + ": download new software from " +
+         family::kMakerSite;
+}
+
+DeviceSession::~DeviceSession() {
+  if (handle_ != kClosedHandle) hid_.Close(handle_);
+}
+
+std::optional<DeviceConfig> DeviceSession::ReadConfig() {
+  const uint16_t length = caps_.FeatureReportLength;
+  // Never smaller than the layout decodes, so a long report cannot overrun it.
+  std::vector<uint8_t> report(std::max<std::size_t>(kConfigReportBufferBytes, length), 0);
+  if (!hid_.GetFeature(handle_, std::span<uint8_t>(report).first(length))) return std::nullopt;
+  return DecodeConfigReport(std::span<const uint8_t>(report).first(kConfigReportBufferBytes),
+                            firmware_.major, firmware_.minor);
+}
+
+bool DeviceSession::Send(std::span<const uint8_t> report) { return hid_.SetFeature(handle_, report); }
+
+bool DeviceSession::ReadInput(std::vector<uint8_t>& buffer, uint32_t& bytesRead) {
+  return hid_.Read(handle_, buffer, bytesRead);
+}
+
+}  // namespace qtx::ctl

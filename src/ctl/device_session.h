@@ -1,0 +1,68 @@
+// One opened device of the family for the length of a command: its identity, its configuration
+// report, the commands sent to it and its input reports. Closes its handle when destroyed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "config/config_report.h"
+#include "config/firmware_version.h"
+#include "ctl/family_listing.h"
+#include "device/hid_platform.h"
+
+namespace qtx {
+class Sleeper;
+}
+
+namespace qtx::ctl {
+
+class DeviceSession {
+ public:
+  // Opens the listed device and reads its attributes, report lengths and strings, pausing 5 ms
+  // between requests as loading does. Nullptr with a reason in error when it cannot.
+  static std::unique_ptr<DeviceSession> Open(HidPlatform& hid, Sleeper& sleeper,
+                                             const ListedDevice& device, std::string& error);
+  ~DeviceSession();
+  DeviceSession(const DeviceSession&) = delete;
+  DeviceSession& operator=(const DeviceSession&) = delete;
+
+  const ListedDevice& Device() const { return device_; }
+  const HidAttributes& Attributes() const { return attributes_; }
+  uint16_t FeatureReportLength() const { return caps_.FeatureReportLength; }
+  uint16_t InputReportLength() const { return caps_.InputReportLength; }
+  const FirmwareVersion& Firmware() const { return firmware_; }
+  bool FirmwareAtLeast(int16_t gateMinor) const {
+    return qtx::FirmwareAtLeast(firmware_.major, firmware_.minor, gateMinor);
+  }
+  bool SingleOutput() const { return IsSingleOutputModel(attributes_.ProductID); }
+  const std::string& Manufacturer() const { return manufacturer_; }
+  const std::string& Product() const { return product_; }
+  // Firmware of a later major version speaks a protocol this program does not know: the text
+  // to refuse it with, or nullopt when it is supported.
+  std::optional<std::string> UnsupportedFirmwareReason() const;
+
+  // Reads and decodes the configuration report; nullopt when the read fails.
+  std::optional<DeviceConfig> ReadConfig();
+  // Sends one command report; false when the platform refuses it.
+  bool Send(std::span<const uint8_t> report);
+  // Input reports, as the platform's Read delivers them; false when the device is gone.
+  bool ReadInput(std::vector<uint8_t>& buffer, uint32_t& bytesRead);
+
+ private:
+  DeviceSession(HidPlatform& hid, ListedDevice device) : hid_(hid), device_(std::move(device)) {}
+
+  HidPlatform& hid_;
+  ListedDevice device_;
+  Handle handle_ = kClosedHandle;
+  HidAttributes attributes_;
+  HidCapabilities caps_;
+  FirmwareVersion firmware_;
+  std::string manufacturer_;
+  std::string product_;
+};
+
+}  // namespace qtx::ctl

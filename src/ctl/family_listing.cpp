@@ -1,0 +1,72 @@
+// Walking the HID interfaces for the devices of the family.
+#include "ctl/family_listing.h"
+
+#include <array>
+#include <cstdio>
+
+#include "device/device_family.h"
+#include "device/device_string_text.h"
+#include "device/hid_platform.h"
+
+namespace qtx::ctl {
+
+namespace {
+
+// Closes the handle it holds when it goes out of scope.
+class ScopedHandle {
+ public:
+  ScopedHandle(HidPlatform& hid, Handle handle) : hid_(hid), handle_(handle) {}
+  ~ScopedHandle() {
+    if (handle_ != kClosedHandle) hid_.Close(handle_);
+  }
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+  Handle get() const { return handle_; }
+
+ private:
+  HidPlatform& hid_;
+  Handle handle_;
+};
+
+}  // namespace
+
+std::vector<ListedDevice> ListFamilyDevices(HidPlatform& hid, const UnopenedIdentity& unopened) {
+  std::vector<ListedDevice> devices;
+  for (const std::string& path : hid.PresentInterfaces()) {
+    const ScopedHandle handle(hid, hid.Open(path, false));
+    if (handle.get() == kClosedHandle) {
+      const std::optional<HidrawIdentity> identity = unopened ? unopened(path) : std::nullopt;
+      if (identity && family::BelongsToFamily(identity->vendorId, identity->productId)) {
+        devices.push_back(ListedDevice{identity->serial, identity->productId, std::nullopt, path,
+                                       false});
+      }
+      continue;
+    }
+    HidAttributes attributes;
+    attributes.Size = 12;
+    if (!hid.GetAttributes(handle.get(), attributes) ||
+        !family::BelongsToFamily(attributes.VendorID, attributes.ProductID)) {
+      continue;
+    }
+    std::array<uint8_t, kStringBufferSize> serial{};
+    if (!hid.GetSerialNumberString(handle.get(),
+                                   std::span<uint8_t>(serial).first(kStringQueryLength))) {
+      continue;
+    }
+    devices.push_back(ListedDevice{DeviceStringText(serial).toUtf8().toStdString(),
+                                   attributes.ProductID, attributes.VersionNumber, path, true});
+  }
+  return devices;
+}
+
+std::string ModelName(uint16_t productId) {
+  char text[16];
+  std::snprintf(text, sizeof text, "QTX-%04X", productId);
+  return text;
+}
+
+bool IsSingleOutputModel(uint16_t productId) {
+  return productId == family::kSingleOutputProductId;
+}
+
+}  // namespace qtx::ctl

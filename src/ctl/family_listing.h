@@ -1,0 +1,44 @@
+// Finding the attached devices of the family, as the window lists them, plus the ones this user
+// may not open.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ctl/hidraw_identity.h"
+
+namespace qtx {
+class HidPlatform;
+}
+
+namespace qtx::ctl {
+
+struct ListedDevice {
+  std::string serial;        // as the window lists it: the low byte of each UTF-16 code unit
+  uint16_t productId = 0;
+  std::optional<uint16_t> releaseNumber;  // unknown when the device cannot be opened
+  std::string path;
+  bool accessible = true;    // this user may open it
+};
+
+// The identity of an interface that cannot be opened; nullopt when nothing is known.
+using UnopenedIdentity = std::function<std::optional<HidrawIdentity>(const std::string& path)>;
+
+// Every device of the family in the platform's enumeration order. Each interface is opened, its
+// attributes and serial number read and closed again; a device whose serial query fails is left
+// out, as the window leaves it out.
+std::vector<ListedDevice> ListFamilyDevices(HidPlatform& hid, const UnopenedIdentity& unopened);
+
+// "QTX-7308" from the product ID.
+std::string ModelName(uint16_t productId);
+bool IsSingleOutputModel(uint16_t productId);
+
+// Why and how: the hint for a device this user may not open.
+inline constexpr char kAccessHint[] =
+    "no access: install the package's udev rule (70-qtx-gpsdo.rules), then unplug and replug "
+    "the device, or run as a user with access to the hidraw node";
+
+}  // namespace qtx::ctl

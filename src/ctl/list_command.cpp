@@ -1,0 +1,73 @@
+// qtx-gpsdoctl list: every attached device of the family.
+#include <QCommandLineParser>
+
+#include "config/firmware_version.h"
+#include "ctl/cli_parser.h"
+#include "ctl/commands.h"
+#include "ctl/device_choice.h"
+#include "ctl/exit_codes.h"
+#include "ctl/family_listing.h"
+#include "ctl/json_output.h"
+
+namespace qtx::ctl {
+
+namespace {
+
+std::optional<std::string> FirmwareText(const ListedDevice& device) {
+  if (!device.releaseNumber) return std::nullopt;
+  return FirmwareVersionFromRelease(*device.releaseNumber).text;
+}
+
+QJsonObject DeviceJson(const ListedDevice& device) {
+  QJsonObject object;
+  object[QStringLiteral("serial")] = JsonText(device.serial);
+  object[QStringLiteral("model")] = JsonText(ModelName(device.productId));
+  object[QStringLiteral("single_output")] = IsSingleOutputModel(device.productId);
+  const std::optional<std::string> firmware = FirmwareText(device);
+  object[QStringLiteral("firmware")] = firmware ? JsonText(*firmware) : QJsonValue();
+  object[QStringLiteral("path")] = JsonText(device.path);
+  object[QStringLiteral("accessible")] = device.accessible;
+  if (!device.accessible) object[QStringLiteral("hint")] = JsonText(kAccessHint);
+  return object;
+}
+
+}  // namespace
+
+int RunList(CtlContext& context, const QStringList& arguments) {
+  QCommandLineParser parser;
+  const QCommandLineOption json = JsonOption();
+  parser.addOption(json);
+  if (const auto done = ParseCommand(
+          parser, QStringLiteral("list [--json]"),
+          QStringLiteral("Lists every attached device of the family: serial number, model, "
+                         "firmware, device path and whether you may open it."),
+          arguments, context)) {
+    return *done;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    context.err << "qtx-gpsdoctl list: unexpected argument "
+                << PrintableText(Utf8(parser.positionalArguments().front())) << "\n";
+    return kExitUsage;
+  }
+
+  const std::vector<ListedDevice> devices = ListFamilyDevices(context.hid, context.unopenedIdentity);
+  if (parser.isSet(json)) {
+    QJsonArray array;
+    for (const ListedDevice& device : devices) array.append(DeviceJson(device));
+    PrintJsonLine(context.out, array);
+    return kExitOk;
+  }
+  bool hinted = false;
+  for (const ListedDevice& device : devices) {
+    context.out << PrintableText(device.serial) << '\t' << ModelName(device.productId) << '\t'
+                << FirmwareText(device).value_or("-") << '\t' << PrintableText(device.path)
+                << '\t' << (device.accessible ? "ok" : "no-access") << "\n";
+    if (!device.accessible && !hinted) {
+      context.err << "qtx-gpsdoctl: " << kAccessHint << "\n";
+      hinted = true;
+    }
+  }
+  return kExitOk;
+}
+
+}  // namespace qtx::ctl

@@ -1,0 +1,49 @@
+// The simulated family of --simulate.
+#include "ctl/simulated_family.h"
+
+#include <QString>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+namespace qtx::ctl {
+
+namespace {
+
+int64_t UnixNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+SimulatedFamily::SimulatedFamily()
+    : bus_(clock_), devices_(sim::AddDemoFamily(bus_, sim::DemoFamilyOptions{UnixNowMs(), 0})) {}
+
+SimulatedFamily::~SimulatedFamily() = default;
+
+std::string ReceivedReportsText(const std::u16string& serial, const sim::SimDevice& device) {
+  const std::string name = QString::fromStdU16String(serial).toStdString();
+  std::string text;
+  for (const std::vector<uint8_t>& report : device.ReceivedReports()) {
+    text += name;
+    text += ' ';
+    for (uint8_t byte : report) {
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02x", byte);
+      text += hex;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+bool SimulatedFamily::WriteReceivedReports(const std::string& file) const {
+  std::ofstream out(file, std::ios::app);
+  out << ReceivedReportsText(sim::kDemoTwoOutputSerial, *devices_.twoOutputs)
+      << ReceivedReportsText(sim::kDemoSingleOutputSerial, *devices_.singleOutput);
+  return static_cast<bool>(out);
+}
+
+}  // namespace qtx::ctl

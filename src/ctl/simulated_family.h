@@ -1,0 +1,38 @@
+// The simulated family that --simulate runs against: the demo's two devices in real time, with
+// receivers that report their surveyed position exactly.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "sim/demo_family.h"
+#include "sim/sim_bus.h"
+#include "sim/sim_clock.h"
+
+namespace qtx::ctl {
+
+class SimulatedFamily {
+ public:
+  SimulatedFamily();
+  ~SimulatedFamily();
+  SimulatedFamily(const SimulatedFamily&) = delete;
+  SimulatedFamily& operator=(const SimulatedFamily&) = delete;
+
+  sim::SimBus& Bus() { return bus_; }
+  sim::SimClock& Clock() { return clock_; }
+  const sim::DemoFamily& Devices() const { return devices_; }
+
+  // Writes what every device received, one line per report: the serial number and the report
+  // in hexadecimal. Scripts and tests compare it with the window's bytes. False on a write error.
+  bool WriteReceivedReports(const std::string& file) const;
+
+ private:
+  sim::RealClock clock_;
+  sim::SimBus bus_;
+  sim::DemoFamily devices_;
+};
+
+// The text WriteReceivedReports writes for one device.
+std::string ReceivedReportsText(const std::u16string& serial, const sim::SimDevice& device);
+
+}  // namespace qtx::ctl

@@ -1,0 +1,82 @@
+// One navigation epoch of the receiver, assembled from its NAV messages, and its CSV line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qtx {
+
+struct SatelliteSignal {
+  uint8_t gnss_id = 0;
+  uint8_t sv_id = 0;
+  uint8_t cno_dbhz = 0;
+  friend bool operator==(const SatelliteSignal&, const SatelliteSignal&) = default;
+};
+
+struct NavEpoch {
+  uint32_t itow_ms = 0;
+  bool utc_valid = false;             // NAV-PVT validDate and validTime both set
+  int64_t utc_unix_ms = 0;            // NAV-PVT UTC, ms since 1970-01-01
+  uint8_t fix_type = 0;               // NAV-PVT fixType (0 none .. 3 3D, 4 GNSS+DR, 5 time only)
+  bool fix_ok = false;                // NAV-PVT gnssFixOK
+  uint8_t satellites_used = 0;        // NAV-SAT blocks the chart draws as bars
+  std::optional<double> cno_avg_dbhz; // mean C/N0 of those satellites; none without any
+  bool antenna_ok = false;            // device status byte bit 2 (antenna not shorted)
+  bool signal_ok = false;             // device status byte bit 0
+  double lat_deg = 0, lon_deg = 0, alt_msl_m = 0;
+  std::optional<double> drift_ns_per_s;     // NAV-CLOCK clkD
+  std::vector<SatelliteSignal> satellites;  // the used satellites of the epoch's NAV-SAT
+};
+
+inline constexpr uint8_t kStatusSignalOkBit = 0x01;
+inline constexpr uint8_t kStatusAntennaOkBit = 0x04;
+
+// Feeds decoded NAV messages and hands out one epoch per navigation solution. The receiver
+// sends an epoch's NAV-PVT, NAV-CLOCK and NAV-SAT together, in an order of its own, all with
+// the same iTOW. An epoch is complete once its NAV-PVT and the other messages the receiver has
+// been sending per epoch are in; when one of them does not come, the epoch is handed out with
+// the first message of a later epoch instead. Messages of other classes and ids, and payloads
+// too short for their fields, are ignored.
+class NavEpochAssembler {
+ public:
+  std::optional<NavEpoch> OnUbxMessage(uint8_t messageClass, uint8_t messageId,
+                                       std::span<const uint8_t> payload);
+  // The status byte of the device's latest input report; it goes into the next epoch handed out.
+  void SetStatusByte(uint8_t status) { status_ = status; }
+  // The epoch whose NAV-PVT is in but whose other messages are still awaited, handed out now.
+  std::optional<NavEpoch> Flush();
+  // Forgets everything, as after the device was lost.
+  void Reset();
+
+ private:
+  enum Kind : uint8_t { kPvt = 1, kClock = 2, kSat = 4 };
+  struct Pending {
+    NavEpoch epoch;
+    uint8_t kinds = 0;
+  };
+
+  std::optional<NavEpoch> TakePending();
+
+  std::optional<Pending> pending_;
+  std::optional<uint32_t> lastHandedOutItow_;
+  uint8_t expected_ = kPvt | kClock | kSat;
+  uint8_t status_ = 0;
+};
+
+// Milliseconds since 1970-01-01 of a UTC date and time; nullopt for a field out of range.
+std::optional<int64_t> UnixMsFromUtcFields(int year, int month, int day, int hour, int minute,
+                                           int second, int64_t nanoseconds);
+// 2026-12-20T07:22:10.000Z.
+std::string Iso8601UtcText(int64_t unixMs);
+// The shortest text that reads back as value: point separator, never an exponent.
+std::string DecimalText(double value);
+
+// CSV: the header line and one row per epoch, without line ends. The UTC cell is empty when the
+// time is not valid, booleans are 0 and 1, a missing value is an empty cell.
+std::string NavEpochCsvHeader();
+std::string NavEpochCsvRow(const NavEpoch& epoch);
+
+}  // namespace qtx

@@ -1,0 +1,52 @@
+// Runs qtx-gpsdoctl's command line in the test's process against a simulated bus on virtual
+// time, and keeps what it printed.
+#pragma once
+
+#include <QStringList>
+#include <sstream>
+#include <string>
+
+#include "ctl/ctl_app.h"
+#include "ctl/ctl_context.h"
+#include "sim/sim_bus.h"
+#include "sim/sim_clock.h"
+
+namespace qtx::ctl::testing {
+
+struct CtlResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class CtlRunner {
+ public:
+  CtlRunner() : bus_(clock_) {}
+  sim::SimBus& Bus() { return bus_; }
+  sim::VirtualClock& Clock() { return clock_; }
+
+  // arguments without the program name: {"list", "--json"}.
+  CtlResult Run(const QStringList& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    CtlContext context(bus_, clock_, [this] { return clock_.NowMs(); }, out, err, true);
+    context.interrupted = interrupted;
+    context.afterDeviceLoss = afterDeviceLoss;
+    context.unopenedIdentity = unopenedIdentity;
+    CtlResult result;
+    result.exitCode = RunCommandLine(QStringList{QStringLiteral("qtx-gpsdoctl")} + arguments, context);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+  }
+
+  std::function<bool()> interrupted = [] { return false; };
+  std::function<void()> afterDeviceLoss = [] {};
+  std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;
+
+ private:
+  sim::VirtualClock clock_;
+  sim::SimBus bus_;
+};
+
+}  // namespace qtx::ctl::testing
