@@ -6,12 +6,15 @@ set(QTX_SERVE_UNIT_NAME "qtx-gpsdo-serve@.service")
 set(QTX_SERVE_EXAMPLES_DIR "${CMAKE_INSTALL_DATADIR}/doc/qtx-gpsdo/examples")
 set(serve_dir ${CMAKE_CURRENT_SOURCE_DIR}/serve)
 
-# The installed unit runs the installed program.
-set(QTX_INSTALL_FULL_BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
-set(QTX_SERVE_UNIT ${CMAKE_CURRENT_BINARY_DIR}/${QTX_SERVE_UNIT_NAME})
-configure_file(${serve_dir}/qtx-gpsdo-serve@.service.in ${QTX_SERVE_UNIT} @ONLY)
-
-install(FILES ${QTX_SERVE_UNIT} DESTINATION ${QTX_SYSTEMD_UNIT_DIR})
+# The installed unit runs the installed program, so its path is written at install time, when
+# the prefix is known (cmake --install --prefix, or the package's /usr).
+set(install_unit ${CMAKE_CURRENT_BINARY_DIR}/install-unit/${QTX_SERVE_UNIT_NAME})
+install(CODE "
+  set(QTX_INSTALL_FULL_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  configure_file(\"${serve_dir}/qtx-gpsdo-serve@.service.in\" \"${install_unit}\" @ONLY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${QTX_SYSTEMD_UNIT_DIR}\" TYPE FILE
+       FILES \"${install_unit}\")
+")
 install(FILES ${serve_dir}/qtx-gpsdo.sysusers.conf DESTINATION ${QTX_SYSUSERS_DIR}
         RENAME qtx-gpsdo.conf)
 install(FILES ${serve_dir}/gpsd-qtx-gpsdo.conf.example

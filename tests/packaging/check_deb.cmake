@@ -118,6 +118,9 @@ if(NOT postinst MATCHES "systemd-sysusers qtx-gpsdo\\.conf")
   fail("postinst does not create the qtx-gpsdo group:\n${postinst}")
 endif()
 
+# The packaged unit runs the packaged program.
+set(packaged_unit "${OUT_DIR}/root/usr/lib/systemd/system/qtx-gpsdo-serve@.service")
+
 # The packaged demo starts from the unpacked files and lists its simulated devices.
 set(unpacked "${OUT_DIR}/root")
 execute_process(COMMAND "${DPKG_DEB}" -x "${deb}" "${unpacked}" RESULT_VARIABLE result)
@@ -140,6 +143,15 @@ if(NOT result EQUAL 0)
   fail("the packaged demo ended with ${result}:\n${demo_output}${demo_errors}")
 elseif(NOT demo_output MATCHES "listed: QTX8A10473 QTX10B20981")
   fail("the packaged demo did not list its devices:\n${demo_output}")
+endif()
+
+if(EXISTS "${packaged_unit}")
+  file(STRINGS "${packaged_unit}" exec_start REGEX "^ExecStart=")
+  if(NOT exec_start STREQUAL "ExecStart=/usr/bin/qtx-gpsdoctl serve --serial %i")
+    fail("the packaged unit does not run /usr/bin/qtx-gpsdoctl: ${exec_start}")
+  endif()
+else()
+  fail("no unit at ${packaged_unit}")
 endif()
 
 if(failures GREATER 0)
