@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::array kCommands = {
     CtlCommand{"list", "List the attached devices of the family", &RunList},
+    CtlCommand{"serve", "Serve the receivers to gpsd and metrics to Prometheus", &RunServe},
 };
 
 }  // namespace

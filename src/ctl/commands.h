@@ -8,5 +8,6 @@
 namespace qtx::ctl {
 
 int RunList(CtlContext& context, const QStringList& arguments);
+int RunServe(CtlContext& context, const QStringList& arguments);
 
 }  // namespace qtx::ctl
