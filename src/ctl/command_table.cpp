@@ -16,6 +16,7 @@ constexpr std::array kCommands = {
     CtlCommand{"factory-reset", "Return every setting to its default (needs --yes)",
                &RunFactoryReset},
     CtlCommand{"identify", "Make the device blink its front lights", &RunIdentify},
+    CtlCommand{"serve", "Serve the receivers to gpsd and metrics to Prometheus", &RunServe},
 };
 
 }  // namespace
