@@ -9,17 +9,27 @@
 
 namespace qtx {
 
+QString frmMain::OpenedSerial() const {
+  if (state.DeviceOpen != kSet || openedSerialEntry < 0 || openedSerialEntry >= SerNo->count()) {
+    return {};
+  }
+  return SerNo->itemText(openedSerialEntry);
+}
+
 void frmMain::PicSat_Click() {
-  // The serial of the open device, or of the one picked last; none before any was listed.
-  const QString serial = SerNo->currentText();
+  // The open device's serial, else the one picked last; none before any was listed.
+  QString serial = OpenedSerial();
+  if (serial.isEmpty()) serial = SerNo->currentText();
   if (serial.isEmpty()) return;
   histories->Open(serial, this);
 }
 
 void frmMain::FeedHistory() {
-  if (state.DeviceOpen != kSet) return;
-  histories->OnUbxMessage(SerNo->currentText(), static_cast<uint8_t>(state.StatusFlags),
-                          state.MessageClass, state.MessageId, UbxPayload());
+  // The messages come from the device FindTheHid opened, whatever the list shows meanwhile.
+  const QString serial = OpenedSerial();
+  if (serial.isEmpty()) return;
+  histories->OnUbxMessage(serial, static_cast<uint8_t>(state.StatusFlags), state.MessageClass,
+                          state.MessageId, UbxPayload());
 }
 
 bool frmMain::ShowSatelliteBarTip(const QPoint& pos, const QPoint& globalPos) {

@@ -22,17 +22,13 @@
 #include "device/device_string_text.h"
 #include "device/hid_platform.h"
 #include "device/sleeper.h"
+#include "gnss/message_rate_command.h"
 
 namespace qtx {
 
 namespace {
 
 constexpr int kRequestPauseMs = 5;
-
-// Firmware 1.0 to 1.2 streams every solution; later firmware every tenth.
-constexpr uint8_t kEarlyFirmwareRate = 1;
-constexpr uint8_t kMessageRate = 10;
-
 
 constexpr char kUnsupportedTitle[] = "Unsupported Hardware";
 
@@ -111,6 +107,8 @@ void frmMain::LoadDeviceSettings() {
   if (state.FirmwareMajor > 1) {
     platform.messages->ShowInformation(this, QString::fromLatin1(kUnsupportedTitle),
                                        UnsupportedFirmwareText(state.FirmwareText));
+    // The device stays open; the user may still pick another one.
+    RestoreSerialRow();
     return;
   }
 
@@ -191,9 +189,7 @@ void frmMain::LoadDeviceSettings() {
 
   // Completion.
   state.SettingsLoaded = kSet;
-  const uint8_t rate =
-      (state.FirmwareMajor == 1 && state.FirmwareMinor <= 2) ? kEarlyFirmwareRate : kMessageRate;
-  SetNavigationMessageRates(rate);
+  SetNavigationMessageRates(NavigationMessageRate(state.FirmwareMajor, state.FirmwareMinor));
   FlattenSatelliteBars();
   EnableDeviceControls(kSet);
 
@@ -214,6 +210,9 @@ void frmMain::LoadDeviceSettings() {
       for (QCheckBox* box : {GNSS_GPS, GNSS_SBAS, GNSS_Galileo}) box->setEnabled(false);
     }
   }
+
+  // The disabling at the start emptied the serial row; the open device is still the listed one.
+  RestoreSerialRow();
 }
 
 }  // namespace qtx
