@@ -6,23 +6,27 @@
 #include <QLineEdit>
 #include <array>
 
+#include "app/window_texts.h"
 #include "config/dynamic_model.h"
 #include "config/firmware_version.h"
+#include "config/gnss_systems.h"
 #include "device/sleeper.h"
 
 namespace qtx {
 
 namespace {
 
-constexpr char kDefaultFrequencyText[] = "10000000";
 constexpr int kCommandPauseMs = 10;  // gives the device time to take each command
+// GPS, SBAS, Galileo and GLONASS.
+constexpr uint8_t kFactoryGnssMask =
+    kGnssGpsBit | kGnssSbasBit | kGnssGalileoBit | kGnssGlonassBit;
 
 }  // namespace
 
 void frmMain::Factory_Click() {
   SetValue(OUT1EN, 1);
-  Out1Freq->setText(QString::fromLatin1(kDefaultFrequencyText));
-  Out2Freq->setText(QString::fromLatin1(kDefaultFrequencyText));
+  Out1Freq->setText(QString::fromLatin1(texts::kFactoryFrequencyText));
+  Out2Freq->setText(QString::fromLatin1(texts::kFactoryFrequencyText));
   SetValue(FLL, 0);
   SetValue(PPS, 0);
   SetValue(NMEA, 0);
@@ -49,18 +53,9 @@ void frmMain::Factory_Click() {
   if (Out1Freq->isEnabled()) FocusWithCaretAtEnd(Out1Freq);
 
   if (state.FirmwareAtLeast(kGnssFirmwareMinor)) {
-    SetValue(GNSS_GPS, 1);
-    SetValue(GNSS_SBAS, 1);
-    SetValue(GNSS_Galileo, 1);
-    SetValue(GNSS_BeiDou, 0);
-    SetValue(GNSS_GLONASS, 1);
+    SetGnssBoxes(kFactoryGnssMask);
     // After a failed configuration read the list is empty and has no stationary entry to pick.
-    if (dynmodel->count() == 0) {
-      ListClear(dynmodel);
-      for (const char* entry : kDynamicModelEntries) {
-        ListAddItem(dynmodel, QString::fromLatin1(entry));
-      }
-    }
+    if (dynmodel->count() == 0) FillDynamicModelList();
     ListSelect(dynmodel, kStationaryEntry);
     SendGnssSelection();
     platform.sleeper->Sleep(kCommandPauseMs);
