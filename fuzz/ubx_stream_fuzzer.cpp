@@ -1,5 +1,6 @@
 // Fuzzes the receiver byte stream through the UBX frame parser and the NAV decoders, checking the
-// parser's frames against the plain baseline scanner and the decoders' results for sanity.
+// parser's frames, byte by byte and a read at a time, against the plain-machines oracle of the
+// framing rule and the decoders' results for sanity.
 #include <QLocale>
 #include <QString>
 #include <cstdint>
@@ -14,7 +15,8 @@
 #include "gnss/nav_text.h"
 #include "gnss/satellite_chart.h"
 #include "gnss/ubx_parser.h"
-#include "ubx_baseline.h"
+#include "gnss/ubx_read.h"
+#include "ubx_resync_oracle.h"
 
 namespace {
 
@@ -138,13 +140,13 @@ void DecodeMessage(const Frame& frame) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   static const auto state = std::make_unique<qtx::AppState>();
-  static const auto baseline = std::make_unique<qtx::bench::UbxBaselineState>();
+  static const auto pieces = std::make_unique<qtx::AppState>();
   const std::span<const uint8_t> input(data + 1, size - 1);
   const Bytes stream = (data[0] & 1) != 0 ? BuildStream(input) : Bytes(input.begin(), input.end());
 
   // A fresh start for each input, as the window's load handler gives; the buffer is not cleared.
-  state->ParserState = 0;
-  baseline->state = 0;
+  qtx::ResetUbxParser(*state);
+  qtx::ResetUbxParser(*pieces);
 
   std::vector<Frame> parsed;
   for (const uint8_t b : stream) {
@@ -165,17 +167,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
 
-  // The baseline, fed in report-sized pieces, must find exactly the same frames.
+  // The oracle must find exactly the same frames, and so must the whole-read framing fed in
+  // report-sized pieces.
+  qtx::fuzz::ResyncOracle oracle;
+  oracle.Feed(stream);
   std::vector<Frame> expected;
+  for (const qtx::fuzz::OracleFrame& f : oracle.Frames()) {
+    expected.push_back({f.messageClass, f.messageId, f.payload});
+  }
+  FUZZ_CHECK(parsed == expected);
+
+  std::vector<Frame> framed;
   const std::size_t piece = 1 + (data[0] >> 1) % 96;
   for (std::size_t at = 0; at < stream.size(); at += piece) {
     const std::size_t n = std::min(piece, stream.size() - at);
-    qtx::bench::ScanUbxBaseline(
-        *baseline, std::span<const uint8_t>(stream).subspan(at, n),
-        [&](uint8_t cls, uint8_t id, std::span<const uint8_t> payload) {
-          expected.push_back({cls, id, Bytes(payload.begin(), payload.end())});
-        });
+    qtx::FrameUbxBytes(*pieces, std::span<const uint8_t>(stream).subspan(at, n), [&] {
+      FUZZ_CHECK(pieces->ParserState == static_cast<int16_t>(qtx::UbxParserState::kChecksumB));
+      const auto length = static_cast<std::size_t>(pieces->PayloadLength);
+      framed.push_back({pieces->MessageClass, pieces->MessageId,
+                        Bytes(pieces->PayloadBuffer.begin(),
+                              pieces->PayloadBuffer.begin() + static_cast<std::ptrdiff_t>(length))});
+    });
   }
-  FUZZ_CHECK(parsed == expected);
+  FUZZ_CHECK(framed == expected);
   return 0;
 }

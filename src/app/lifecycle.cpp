@@ -5,13 +5,14 @@
 
 #include "app/frmMain.h"
 #include "device/hid_platform.h"
+#include "gnss/ubx_parser.h"
 
 namespace qtx {
 
 void frmMain::Form_Load() {
   state.SettingsLoaded = kClear;
   state.ReselectRequested = kClear;
-  state.ParserState = 0;
+  ResetUbxParser(state);
   state.DeviceListReady = kClear;
   state.LastEnableState = kSet;
   EnableDeviceControls(kClear);

@@ -7,6 +7,7 @@
 #include "app/frmMain.h"
 #include "app/window_texts.h"
 #include "device/hid_platform.h"
+#include "gnss/ubx_read.h"
 
 namespace qtx {
 
@@ -15,10 +16,7 @@ namespace {
 constexpr int kSearchIntervalMs = 100;
 constexpr int kReadIntervalMs = 10;
 
-// Where things stand in each input report.
-constexpr std::size_t kStatusByte = 1;
-constexpr std::size_t kDataPresentByte = 2;
-constexpr std::size_t kFirstReceiverByte = 3;
+constexpr std::size_t kStatusByte = kReportStatusByte;
 
 constexpr uint8_t kSignalOkBit = 0x01;
 constexpr uint8_t kAntennaNotShortedBit = 0x04;
@@ -78,16 +76,8 @@ void frmMain::Timer_Timer() {
         }
       }
       // A report too short to carry a receiver byte (length 0 included) is never parsed.
-      if (reportLength > kFirstReceiverByte) {
-        const std::size_t reports = n / reportLength;
-        for (std::size_t c = 0; c < reports; ++c) {
-          const std::size_t base = c * reportLength;
-          if (state.InputReportBuffer[base + kDataPresentByte] == 0) continue;
-          for (std::size_t i = base + kFirstReceiverByte; i < base + reportLength; ++i) {
-            ParseUbxByte(state.InputReportBuffer[i]);
-          }
-        }
-      }
+      FrameUbxReports(state, std::span<const uint8_t>(state.InputReportBuffer).first(n),
+                      reportLength, [this] { HandleUbxMessage(); });
     }
   } else {
     state.SettingsLoaded = kClear;

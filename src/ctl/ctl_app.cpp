@@ -13,6 +13,7 @@
 #include "ctl/simulated_family.h"
 #include "device/hidapi_platform.h"
 #include "device/sleeper.h"
+#include "program_version.h"
 
 namespace qtx::ctl {
 
@@ -65,7 +66,7 @@ int RunCommandLine(const QStringList& arguments, CtlContext& context) {
       return kExitOk;
     }
     if (argument == QStringLiteral("--version")) {
-      context.out << "qtx-gpsdoctl " << QTX_VERSION << "\n";
+      context.out << "qtx-gpsdoctl " << kProgramVersionText << "\n";
       return kExitOk;
     }
     if (argument.startsWith(QLatin1Char('-'))) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gnss/ubx_resync.h"
+
 namespace qtx {
 
 inline constexpr std::size_t kPayloadBufferSize = 64001;  // UBX payload indices 0 to 64000
@@ -18,6 +20,7 @@ struct UbxFrameState {
   int16_t PayloadLength = 0;
   uint8_t ChecksumA = 0;
   uint8_t ChecksumB = 0;
+  UbxResync Resync;  // frames begun inside an unfinished frame
 };
 
 }  // namespace qtx

@@ -62,11 +62,10 @@ inline bool TakeUbxPayloadByte(UbxFrameState& state, uint8_t b) {
 }
 }  // namespace detail
 
-// Takes one receiver byte. Returns true when b was checksum byte B and matched: ParserState is
-// then still kChecksumB and MessageClass, MessageId, PayloadLength and PayloadBuffer hold the
-// message; the caller handles it and then calls FinishUbxMessage.
-inline bool ParseUbxByte(UbxFrameState& state, uint8_t b) {
-  using detail::SetParserState;
+namespace detail {
+// One row of the frame table for the frame the parser's own fields follow. Returns true when b
+// was checksum byte B and matched.
+inline bool StepUbxFrame(UbxFrameState& state, uint8_t b) {
   // Most bytes are payload, most others filler between frames: both rows skip the jump table.
   if (state.ParserState == static_cast<int16_t>(UbxParserState::kPayload)) [[likely]] {
     return detail::TakeUbxPayloadByte(state, b);
@@ -139,7 +138,33 @@ inline bool ParseUbxByte(UbxFrameState& state, uint8_t b) {
   return false;
 }
 
+// The parser's own frame has begun and is not yet decided.
+inline bool InsideUbxFrame(const UbxFrameState& state) {
+  return state.ParserState >= static_cast<int16_t>(UbxParserState::kClass) &&
+         state.ParserState <= static_cast<int16_t>(UbxParserState::kChecksumB);
+}
+
+// ParseUbxByte while candidate frames begun inside another frame are open.
+bool ParseUbxByteResyncing(UbxFrameState& state, uint8_t b);
+}  // namespace detail
+
+// Takes one receiver byte. Returns true when b was checksum byte B of a frame and matched:
+// ParserState is then still kChecksumB and MessageClass, MessageId, PayloadLength and
+// PayloadBuffer hold the message; the caller handles it and then calls FinishUbxMessage.
+// A sync pair inside an unfinished frame starts a further candidate (gnss/ubx_resync.h), so a
+// false sync pair in line noise cannot hide the frames that follow it.
+inline bool ParseUbxByte(UbxFrameState& state, uint8_t b) {
+  if (state.Resync.Active()) [[unlikely]] return detail::ParseUbxByteResyncing(state, b);
+  const bool inside = detail::InsideUbxFrame(state);
+  if (detail::StepUbxFrame(state, b)) return true;
+  if (inside && b == kUbxSync1) state.Resync.pendingSync1 = true;
+  return false;
+}
+
 // Ends the message that ParseUbxByte completed; call after the message has been handled.
 void FinishUbxMessage(UbxFrameState& state);
+
+// A fresh start, as the window's load handler gives: no frame begun. The buffer is not cleared.
+void ResetUbxParser(UbxFrameState& state);
 
 }  // namespace qtx
