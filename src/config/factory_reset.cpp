@@ -10,6 +10,8 @@
 #include "config/dynamic_model.h"
 #include "config/firmware_version.h"
 #include "config/gnss_systems.h"
+#include "config/message_boxes.h"
+#include "device/device_family.h"
 #include "device/sleeper.h"
 
 namespace qtx {
@@ -23,7 +25,20 @@ constexpr uint8_t kFactoryGnssMask =
 
 }  // namespace
 
+bool frmMain::ConfirmFactoryReset() {
+  const char* model = family::ModelName(state.DeviceAttributes.ProductID);
+  const QString question = QString::fromUtf8(IsSingleOutputModel()
+                                                 ? texts::kFactoryResetQuestionSingleOutput
+                                                 : texts::kFactoryResetQuestion)
+                               .arg(QString::fromLatin1(model != nullptr ? model : "device"),
+                                    SerNo->currentText());
+  return platform.messages->Confirm(this, QString::fromUtf8(texts::kFactoryResetTitle), question,
+                                    QString::fromUtf8(texts::kFactoryResetAccept));
+}
+
 void frmMain::Factory_Click() {
+  // Nothing is changed, in the window or on the device, unless the user confirms.
+  if (!ConfirmFactoryReset()) return;
   SetValue(OUT1EN, 1);
   Out1Freq->setText(QString::fromLatin1(texts::kFactoryFrequencyText));
   Out2Freq->setText(QString::fromLatin1(texts::kFactoryFrequencyText));

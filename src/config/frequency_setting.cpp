@@ -57,4 +57,11 @@ void frmMain::Out1Freq_KeyPress(int KeyAscii) {
   if (Out1Freq->isEnabled()) Out1Freq->setFocus();
 }
 
+void frmMain::Out2Freq_KeyPress(int KeyAscii) {
+  // Enter sets OUT2 as Enter in the OUT1 box sets OUT1.
+  if (KeyAscii != kEnterKey) return;
+  FindFreq2_Click();
+  if (Out2Freq->isEnabled()) Out2Freq->setFocus();
+}
+
 }  // namespace qtx

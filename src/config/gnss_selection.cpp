@@ -10,6 +10,7 @@
 
 #include "config/dynamic_model.h"
 #include "config/feature_report.h"
+#include "config/firmware_version.h"
 #include "config/gnss_systems.h"
 
 namespace qtx {
@@ -95,8 +96,13 @@ void frmMain::GNSS_Galileo_Click() { ApplyPrimaryGnssRules(); }
 void frmMain::GNSS_BeiDou_Click() { ApplyPairedGnssRules(GNSS_BeiDou, GNSS_GLONASS); }
 void frmMain::GNSS_GLONASS_Click() { ApplyPairedGnssRules(GNSS_GLONASS, GNSS_BeiDou); }
 
+// Firmware before 1.7 has neither setting, so no command may reach it, whatever the boxes do.
+bool frmMain::GnssSettingsOnDevice() const {
+  return state.DeviceReady() && state.FirmwareAtLeast(kGnssFirmwareMinor);
+}
+
 void frmMain::SendGnssSelection() {
-  if (!state.DeviceReady()) return;
+  if (!GnssSettingsOnDevice()) return;
   const std::optional<std::vector<uint8_t>> report = BuildOneByteCommand(
       state.Capabilities.FeatureReportLength, CommandCode::GnssSelection, TickedGnssMask());
   // A device whose feature report cannot hold the command is left alone.
@@ -111,7 +117,7 @@ void frmMain::FillDynamicModelList() {
 }
 
 void frmMain::dynmodel_Click() {
-  if (!state.DeviceReady()) return;
+  if (!GnssSettingsOnDevice()) return;
   const uint8_t code = DynamicModelCode(dynmodel->currentIndex());
   const std::optional<std::vector<uint8_t>> report = BuildOneByteCommand(
       state.Capabilities.FeatureReportLength, CommandCode::DynamicModel, code);
