@@ -17,9 +17,6 @@ inline constexpr char kChartTooltip[] = "Satellite signal to noise ratio, dB-Hz"
 inline constexpr char kOut1PpsText[] = "1PPS";
 inline constexpr char kOut1NmeaText[] = "NMEA";
 
-// What the frequency boxes read after a factory reset.
-inline constexpr char kFactoryFrequencyText[] = "10000000";
-
 // The box for firmware of a later major version: its title, and the text's lines around the
 // maker's site and before the firmware's version text.
 inline constexpr char kUnsupportedFirmwareTitle[] = "Unsupported Hardware";

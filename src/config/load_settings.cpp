@@ -23,6 +23,7 @@
 #include "device/device_string_text.h"
 #include "device/hid_platform.h"
 #include "device/sleeper.h"
+#include "gnss/message_rate_command.h"
 
 namespace qtx {
 
@@ -30,9 +31,6 @@ namespace {
 
 constexpr int kRequestPauseMs = 5;
 
-// Firmware 1.0 to 1.2 streams every solution; later firmware every tenth.
-constexpr uint8_t kEarlyFirmwareRate = 1;
-constexpr uint8_t kMessageRate = 10;
 
 // A consistent device nests one reload (a cleared 1PPS or NMEA); deeper means it keeps flipping.
 constexpr int kMaxLoadNesting = 4;
@@ -180,9 +178,7 @@ void frmMain::LoadDeviceSettings() {
 
   // Completion.
   state.SettingsLoaded = kSet;
-  const uint8_t rate =
-      (state.FirmwareMajor == 1 && state.FirmwareMinor <= 2) ? kEarlyFirmwareRate : kMessageRate;
-  SetNavigationMessageRates(rate);
+  SetNavigationMessageRates(NavigationMessageRate(state.FirmwareMajor, state.FirmwareMinor));
   FlattenSatelliteBars();
   EnableDeviceControls(kSet);
 
