@@ -105,6 +105,8 @@ void frmMain::LoadDeviceSettings() {
   if (state.FirmwareMajor > 1) {
     platform.messages->ShowInformation(this, QString::fromLatin1(texts::kUnsupportedFirmwareTitle),
                                        UnsupportedFirmwareText(state.FirmwareText));
+    // The device stays open; the user may still pick another one.
+    RestoreSerialRow();
     return;
   }
 
@@ -190,6 +192,9 @@ void frmMain::LoadDeviceSettings() {
       LockPrimaryBesidePair();
     }
   }
+
+  // The disabling at the start emptied the serial row; the open device is still the listed one.
+  RestoreSerialRow();
 }
 
 }  // namespace qtx
