@@ -22,6 +22,7 @@
 #include "device/device_string_text.h"
 #include "device/hid_platform.h"
 #include "device/sleeper.h"
+#include "gnss/message_rate_command.h"
 
 namespace qtx {
 
@@ -29,9 +30,6 @@ namespace {
 
 constexpr int kRequestPauseMs = 5;
 
-// Firmware 1.0 to 1.2 streams every solution; later firmware every tenth.
-constexpr uint8_t kEarlyFirmwareRate = 1;
-constexpr uint8_t kMessageRate = 10;
 
 
 constexpr char kUnsupportedTitle[] = "Unsupported Hardware";
@@ -191,9 +189,7 @@ void frmMain::LoadDeviceSettings() {
 
   // Completion.
   state.SettingsLoaded = kSet;
-  const uint8_t rate =
-      (state.FirmwareMajor == 1 && state.FirmwareMinor <= 2) ? kEarlyFirmwareRate : kMessageRate;
-  SetNavigationMessageRates(rate);
+  SetNavigationMessageRates(NavigationMessageRate(state.FirmwareMajor, state.FirmwareMinor));
   FlattenSatelliteBars();
   EnableDeviceControls(kSet);
 

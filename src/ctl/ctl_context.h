@@ -29,8 +29,6 @@ struct CtlContext {
   bool simulated = false;
   // Asked between reads by the commands that run until interrupted.
   std::function<bool()> interrupted = [] { return false; };
-  // Called by watch when the device is gone; the simulation uses it to plug the device back.
-  std::function<void()> afterDeviceLoss = [] {};
   // What the system tells about a device this user cannot open; nothing in the simulation.
   std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;
 };
