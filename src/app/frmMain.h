@@ -129,6 +129,12 @@ class frmMain : public QWidget {
   void EnableDeviceControls(Flag enabled);
   void LoadDeviceSettings();
   void ReadHidCapabilities();
+  // The serial row as the list stands: one entry shows its serial number in lblSerialNumber,
+  // two or more show the enabled list.
+  void ShowSerialRow();
+  // After a load that left the device open: the row as the last rebuild showed it, with the
+  // open device's entry selected; the selection runs no pick.
+  void RestoreSerialRow();
   void SetReceiverMessageRate(uint8_t messageClass, uint8_t messageId, uint8_t rate);
   void SetNavigationMessageRates(uint8_t rate);  // NAV-SAT, NAV-CLOCK, NAV-PVT in this order
   void SendGnssSelection();
@@ -207,6 +213,8 @@ class frmMain : public QWidget {
   bool clockNextCallInteractive = true;
   // Loads running one inside another; bounds the nesting a device that flips its modes causes.
   int loadNesting = 0;
+  // The SerNo entry whose device FindTheHid opened; -1 when none is open from the current list.
+  int openedSerialEntry = -1;
 };
 
 }  // namespace qtx

@@ -30,8 +30,6 @@ namespace {
 
 constexpr int kRequestPauseMs = 5;
 
-
-
 constexpr char kUnsupportedTitle[] = "Unsupported Hardware";
 
 // A consistent device nests one reload (a cleared 1PPS or NMEA); deeper means it keeps flipping.
@@ -109,6 +107,8 @@ void frmMain::LoadDeviceSettings() {
   if (state.FirmwareMajor > 1) {
     platform.messages->ShowInformation(this, QString::fromLatin1(kUnsupportedTitle),
                                        UnsupportedFirmwareText(state.FirmwareText));
+    // The device stays open; the user may still pick another one.
+    RestoreSerialRow();
     return;
   }
 
@@ -210,6 +210,9 @@ void frmMain::LoadDeviceSettings() {
       for (QCheckBox* box : {GNSS_GPS, GNSS_SBAS, GNSS_Galileo}) box->setEnabled(false);
     }
   }
+
+  // The disabling at the start emptied the serial row; the open device is still the listed one.
+  RestoreSerialRow();
 }
 
 }  // namespace qtx

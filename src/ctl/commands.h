@@ -14,5 +14,6 @@ int RunFactoryReset(CtlContext& context, const QStringList& arguments);
 int RunIdentify(CtlContext& context, const QStringList& arguments);
 int RunStatus(CtlContext& context, const QStringList& arguments);
 int RunWatch(CtlContext& context, const QStringList& arguments);
+int RunServe(CtlContext& context, const QStringList& arguments);
 
 }  // namespace qtx::ctl

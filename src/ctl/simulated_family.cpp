@@ -23,6 +23,16 @@ SimulatedFamily::SimulatedFamily()
 
 SimulatedFamily::~SimulatedFamily() = default;
 
+void SimulatedFamily::SetPlugged(bool plugged) {
+  for (sim::SimDevice* device : {devices_.twoOutputs, devices_.singleOutput}) {
+    if (plugged) {
+      bus_.Plug(*device);
+    } else {
+      bus_.Unplug(*device);
+    }
+  }
+}
+
 std::string ReceivedReportsText(const std::u16string& serial, const sim::SimDevice& device) {
   const std::string name = QString::fromStdU16String(serial).toStdString();
   std::string text;

@@ -21,6 +21,8 @@ class SimulatedFamily {
   sim::SimBus& Bus() { return bus_; }
   sim::SimClock& Clock() { return clock_; }
   const sim::DemoFamily& Devices() const { return devices_; }
+  // Unplugs every device, or plugs every one in again (a fresh power-up, as on a real bus).
+  void SetPlugged(bool plugged);
 
   // Writes what every device received, one line per report: the serial number and the report
   // in hexadecimal. Scripts and tests compare it with the window's bytes. False on a write error.

@@ -33,4 +33,16 @@ std::optional<std::vector<uint8_t>> BuildMessageRatePoll(uint16_t featureReportL
   return BuildCommand(featureReportLength, CommandCode::ReceiverMessage, ubxMessage);
 }
 
+std::vector<std::vector<uint8_t>> BuildNavigationRateCommands(uint16_t featureReportLength,
+                                                              uint8_t rate) {
+  std::vector<std::vector<uint8_t>> commands;
+  for (uint8_t id : kNavigationMessageIds) {
+    std::optional<std::vector<uint8_t>> report =
+        BuildMessageRateCommand(featureReportLength, kUbxClassNav, id, rate);
+    if (!report) return {};
+    commands.push_back(std::move(*report));
+  }
+  return commands;
+}
+
 }  // namespace qtx

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "gnss/nav_messages.h"
+
 namespace qtx {
 
 // Command code 8 carrying CFG-MSG: bytes 2 to 13 = 06 01 08 00, messageClass, messageId, rate
@@ -20,14 +22,20 @@ std::optional<std::vector<uint8_t>> BuildMessageRateCommand(uint16_t featureRepo
 std::optional<std::vector<uint8_t>> BuildMessageRatePoll(uint16_t featureReportLength,
                                                          uint8_t messageClass, uint8_t messageId);
 
-// The three navigation messages the window shows, in the order they are switched: NAV-SAT,
-// NAV-CLOCK, NAV-PVT (class 0x01).
-inline constexpr std::array<uint8_t, 3> kNavigationMessageIds = {0x35, 0x22, 0x07};
+// The navigation messages of class NAV that loading switches on and closing switches off, in the
+// order of their commands: NAV-SAT, NAV-CLOCK, NAV-PVT.
+inline constexpr std::array<uint8_t, 3> kNavigationMessageIds{kUbxIdNavSat, kUbxIdNavClock,
+                                                              kUbxIdNavPvt};
 
-// The rate loading switches them on with: every solution for firmware 1.0 to 1.2, every tenth
-// for later firmware.
+// The rate loading switches them on with: every solution on firmware 1.0 to 1.2, every tenth
+// solution on any other firmware it accepts.
 constexpr uint8_t NavigationMessageRate(int16_t firmwareMajor, int16_t firmwareMinor) {
   return (firmwareMajor == 1 && firmwareMinor <= 2) ? 1 : 10;
 }
+
+// The three CFG-MSG commands for kNavigationMessageIds at rate, in order; none when
+// featureReportLength cannot carry them.
+std::vector<std::vector<uint8_t>> BuildNavigationRateCommands(uint16_t featureReportLength,
+                                                              uint8_t rate);
 
 }  // namespace qtx
