@@ -31,11 +31,8 @@ NavStream::~NavStream() {
 }
 
 void NavStream::SendRates(uint8_t rate) {
-  for (const uint8_t id : kNavigationMessageIds) {
-    if (const auto report =
-            BuildMessageRateCommand(device_.FeatureReportLength(), kUbxClassNav, id, rate)) {
-      device_.Send(*report);
-    }
+  for (const auto& report : BuildNavigationRateCommands(device_.FeatureReportLength(), rate)) {
+    device_.Send(report);
   }
 }
 
