@@ -87,6 +87,22 @@ void SatelliteChartView::paintEvent(QPaintEvent* /*event*/) {
   frame.midLineWidth = 0;
   frame.state |= QStyle::State_Sunken;
   style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+  // Reached with Tab (Enter opens the history): a frame inside the border shows it.
+  if (hasFocus()) {
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+    painter.drawRect(rect().adjusted(kBorderPixels, kBorderPixels, -kBorderPixels - 1,
+                                     -kBorderPixels - 1));
+  }
+}
+
+void SatelliteChartView::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void SatelliteChartView::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 }  // namespace qtx

@@ -31,6 +31,8 @@ class SatelliteChartView final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   const std::array<RectShape, kBarCount>& bars;
