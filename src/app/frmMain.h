@@ -206,6 +206,9 @@ class frmMain : public QWidget {
   AppState state;
   double twipsPerPixel = 15.0;
   bool tickRunning = false;
+  // Set by Form_Unload: from then on no receiver message is handled, not even by a tick that
+  // was inside its message handling when the window closed.
+  bool shutDown = false;
   // The clickable label whose second press of a double-click awaits its release.
   QObject* doubleClicked = nullptr;
   // The request to set the clock: a call to the clock is unanswered; the next call may ask.

@@ -37,6 +37,7 @@ void frmMain::CentreOnScreen() {
 }
 
 void frmMain::Form_Unload(int& /*Cancel*/) {
+  shutDown = true;
   Timer->stop();
   state.DeviceListReady = kClear;
   SetNavigationMessageRates(0);
