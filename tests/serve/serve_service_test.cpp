@@ -240,7 +240,13 @@ TEST_F(ServeServiceTest, AReaderThatNeverReadsCostsNoMemoryAndNoDeviceReads) {
   EXPECT_EQ(family.twoOutputs->ReportsLost(), 0u) << "every input report was read";
   EXPECT_EQ(family.twoOutputs->ReceiverMessagesDropped(), 0u);
   EXPECT_GE(metrics.ubxFrames - framesBefore, 3u * 59u) << "every NAV message of 60 epochs parsed";
+#if !defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine, so only a plain build can tell.
   EXPECT_LT(residentAfter, residentBefore + 1024 * 1024) << "the dropped bytes were not kept";
+#else
+  static_cast<void>(residentBefore);
+  static_cast<void>(residentAfter);
+#endif
 }
 
 }  // namespace
