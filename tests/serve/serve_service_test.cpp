@@ -174,6 +174,14 @@ TEST_F(ServeServiceTest, WithSerialOnlyThatDeviceIsServedAndItsLinkIsThereBefore
   EXPECT_TRUE(service_->Find("QTX10B20981")->Attached());
   EXPECT_TRUE(family.twoOutputs->ReceivedReports().empty());
   EXPECT_EQ(family.singleOutput->ReceivedReports(), NavRates(10));
+
+  // Nothing to look for while it is attached; looking again once it is gone.
+  const int enumerations = bus_.EnumerationCount();
+  RunFor(5'000);
+  EXPECT_EQ(bus_.EnumerationCount(), enumerations);
+  bus_.Unplug(*family.singleOutput);
+  RunFor(2'000);
+  EXPECT_GT(bus_.EnumerationCount(), enumerations);
 }
 
 TEST_F(ServeServiceTest, MetricsFollowTheReceiverAndTheSettings) {
