@@ -21,6 +21,8 @@ packages=(
   # The receiver service's peers, run for real by its tests.
   gpsd gpsd-clients prometheus systemd
   qemu-system-x86 busybox-static xz-utils cpio kmod
+  # groff checks the command line's manual page; gzip packs it as Debian installs manuals.
+  groff-base gzip
 )
 
 missing=()
