@@ -23,9 +23,9 @@ namespace {
 // Says on stdout what it hands to the desktop, so a demo run shows every link it opened.
 class EchoingUrlOpener final : public qtx::UrlOpener {
  public:
-  void Open(const std::string& address) override {
+  bool Open(const std::string& address) override {
     std::cout << "open " << address << std::endl;
-    desktop_.Open(address);
+    return desktop_.Open(address);
   }
 
  private:
