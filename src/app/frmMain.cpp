@@ -23,6 +23,7 @@
 #include "app/desktop_look.h"
 #include "app/focus_frame_label.h"
 #include "app/satellite_chart_view.h"
+#include "app/window_dimensions.h"
 #include "app/window_texts.h"
 #include "device/hid_platform.h"
 #include "device/device_family.h"
@@ -58,7 +59,7 @@ frmMain::frmMain(const Platform& platform, QWidget* parent)
   setWindowTitle(QString::fromUtf8(texts::kWindowCaption));
   setFont(DesignFont("Microsoft Sans Serif", 9.75));
   // The designed size includes a fixed single border and the caption bar.
-  setFixedSize(Px(texts::kWindowWidth - 90), Px(texts::kWindowHeight - 90 - 345));
+  setFixedSize(Px(dimensions::kWindowWidth - 90), Px(dimensions::kWindowHeight - 90 - 345));
   CreateControls();
 }
 
@@ -108,7 +109,7 @@ void frmMain::CreateControls() {
     box->setObjectName(QString::fromLatin1(name));
     // The limit holds for typing only: a frequency the program shows may be longer.
     box->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral(".{0,%1}").arg(texts::kTextBoxMaxLength)), box));
+        QRegularExpression(QStringLiteral(".{0,%1}").arg(dimensions::kTextBoxMaxLength)), box));
     box->setAlignment(Qt::AlignCenter);
     box->setFont(DesignFont("Microsoft Sans Serif", 13.5));
     Place(box, x, y, w, h);

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "gnss/chart_shapes.h"
 #include "config/feature_report.h"
+#include "config/gnss_systems.h"
 #include "device/platform.h"
 #include "gnss/system_clock.h"
 
@@ -129,6 +131,12 @@ class frmMain : public QWidget {
   void EnableDeviceControls(Flag enabled);
   void LoadDeviceSettings();
   void ReadHidCapabilities();
+  // The serial row as the list stands: one entry shows its serial number in lblSerialNumber,
+  // two or more show the enabled list.
+  void ShowSerialRow();
+  // After a load that left the device open: the row as the last rebuild showed it, with the
+  // open device's entry selected; the selection runs no pick.
+  void RestoreSerialRow();
   void SetReceiverMessageRate(uint8_t messageClass, uint8_t messageId, uint8_t rate);
   void SetNavigationMessageRates(uint8_t rate);  // NAV-SAT, NAV-CLOCK, NAV-PVT in this order
   void SendGnssSelection();
@@ -146,6 +154,18 @@ class frmMain : public QWidget {
   bool PrimaryGnssInUse() const;
   void ApplyPrimaryGnssRules();
   void ApplyPairedGnssRules(QCheckBox* box, QCheckBox* partner);
+  // The GNSS boxes in the order of kGnssSystems, and the GPS, SBAS and Galileo ones among them.
+  std::array<QCheckBox*, kGnssSystems.size()> GnssBoxes() const;
+  std::vector<QCheckBox*> PrimaryGnssBoxes() const;
+  // The mask of the ticked boxes; ticks each box whose bit mask has (its handling runs).
+  uint8_t TickedGnssMask() const;
+  void SetGnssBoxes(uint8_t mask);
+  // Beside GPS, SBAS or Galileo a ticked GLONASS clears and locks BeiDou, then a ticked BeiDou
+  // GLONASS; with GLONASS and BeiDou together GPS, SBAS and Galileo are cleared and locked.
+  void LockPairBesidePrimary();
+  void LockPrimaryBesidePair();
+  // Refills the dynamic-model list with its three entries, none selected.
+  void FillDynamicModelList();
 
   // The Set button of one frequency box: OUT1 (code 6, and 10 on the single-output model)
   // when out1, otherwise OUT2 (code 10).
@@ -210,6 +230,8 @@ class frmMain : public QWidget {
   bool clockNextCallInteractive = true;
   // Loads running one inside another; bounds the nesting a device that flips its modes causes.
   int loadNesting = 0;
+  // The SerNo entry whose device FindTheHid opened; -1 when none is open from the current list.
+  int openedSerialEntry = -1;
 };
 
 }  // namespace qtx

@@ -6,21 +6,15 @@
 #include <QLineEdit>
 #include <array>
 
-#include "config/message_boxes.h"
 #include "app/window_texts.h"
 #include "config/dynamic_model.h"
+#include "config/factory_defaults.h"
 #include "config/firmware_version.h"
+#include "config/message_boxes.h"
 #include "device/device_family.h"
 #include "device/sleeper.h"
 
 namespace qtx {
-
-namespace {
-
-constexpr char kDefaultFrequencyText[] = "10000000";
-constexpr int kCommandPauseMs = 10;  // gives the device time to take each command
-
-}  // namespace
 
 bool frmMain::ConfirmFactoryReset() {
   const char* model = family::ModelName(state.DeviceAttributes.ProductID);
@@ -37,8 +31,8 @@ void frmMain::Factory_Click() {
   // Nothing is changed, in the window or on the device, unless the user confirms.
   if (!ConfirmFactoryReset()) return;
   SetValue(OUT1EN, 1);
-  Out1Freq->setText(QString::fromLatin1(kDefaultFrequencyText));
-  Out2Freq->setText(QString::fromLatin1(kDefaultFrequencyText));
+  Out1Freq->setText(QString::fromLatin1(kFactoryFrequencyText));
+  Out2Freq->setText(QString::fromLatin1(kFactoryFrequencyText));
   SetValue(FLL, 0);
   SetValue(PPS, 0);
   SetValue(NMEA, 0);
@@ -47,39 +41,30 @@ void frmMain::Factory_Click() {
     SetValue(Out1power, 0);
     SetValue(Out2power, 0);
     Out1power_Click();
-    platform.sleeper->Sleep(kCommandPauseMs);
+    platform.sleeper->Sleep(kFactoryCommandPauseMs);
     Out2power_Click();
-    platform.sleeper->Sleep(kCommandPauseMs);
+    platform.sleeper->Sleep(kFactoryCommandPauseMs);
   }
 
   FindFreq_Click();
-  platform.sleeper->Sleep(kCommandPauseMs);
+  platform.sleeper->Sleep(kFactoryCommandPauseMs);
   FindFreq2_Click();
-  platform.sleeper->Sleep(kCommandPauseMs);
+  platform.sleeper->Sleep(kFactoryCommandPauseMs);
   FLL_Click();
-  platform.sleeper->Sleep(kCommandPauseMs);
+  platform.sleeper->Sleep(kFactoryCommandPauseMs);
   PPS_Click();
-  platform.sleeper->Sleep(kCommandPauseMs);
+  platform.sleeper->Sleep(kFactoryCommandPauseMs);
   NMEA_Click();
 
   if (Out1Freq->isEnabled()) FocusWithCaretAtEnd(Out1Freq);
 
   if (state.FirmwareAtLeast(kGnssFirmwareMinor)) {
-    SetValue(GNSS_GPS, 1);
-    SetValue(GNSS_SBAS, 1);
-    SetValue(GNSS_Galileo, 1);
-    SetValue(GNSS_BeiDou, 0);
-    SetValue(GNSS_GLONASS, 1);
+    SetGnssBoxes(kFactoryGnssMask);
     // After a failed configuration read the list is empty and has no stationary entry to pick.
-    if (dynmodel->count() == 0) {
-      ListClear(dynmodel);
-      for (const char* entry : kDynamicModelEntries) {
-        ListAddItem(dynmodel, QString::fromLatin1(entry));
-      }
-    }
+    if (dynmodel->count() == 0) FillDynamicModelList();
     ListSelect(dynmodel, kStationaryEntry);
     SendGnssSelection();
-    platform.sleeper->Sleep(kCommandPauseMs);
+    platform.sleeper->Sleep(kFactoryCommandPauseMs);
     dynmodel_Click();
   }
 }
