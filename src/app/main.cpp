@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/desktop_look.h"
+#include "app/file_picker.h"
 #include "app/frmMain.h"
 #include "app/qt_message_boxes.h"
 #include "app/termination_signals.h"
@@ -37,7 +38,8 @@ int main(int argc, char* argv[]) {
   qtx::DesktopUrlOpener browser;
   qtx::LinuxOsVersionSource os;
   qtx::QtMessageBoxes messages;
-  const qtx::Platform platform{&hid, &sleeper, &clock, &browser, &os, &messages};
+  qtx::QtFilePicker files;
+  const qtx::Platform platform{&hid, &sleeper, &clock, &browser, &os, &messages, &files};
 
   qtx::frmMain window(platform);
   // A logout or a kill runs the same shut-down as closing the window, and the program exits 0.
