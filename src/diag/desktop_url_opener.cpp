@@ -5,11 +5,18 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "base/log_categories.h"
+
 namespace qtx {
 
 void DesktopUrlOpener::Open(const std::string& address) {
   // fromEncoded keeps the query's percent-escapes instead of encoding them a second time.
-  QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(address)));
+  const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(address));
+  qCDebug(lcLinks).noquote() << "opening" << QString::fromStdString(address);
+  if (!QDesktopServices::openUrl(url)) {
+    qCDebug(lcLinks).noquote() << "the desktop has no program that opens"
+                               << QString::fromStdString(address);
+  }
 }
 
 }  // namespace qtx
