@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "config/feature_report.h"
 #include "config/gnss_systems.h"
 #include "device/platform.h"
+#include "gnss/satellite_bar_tip.h"
 #include "gnss/system_clock.h"
 
 class QCheckBox;
@@ -25,6 +27,7 @@ class QTimer;
 
 namespace qtx {
 
+class HistoryDesk;
 class SatelliteChartView;
 
 class frmMain : public QWidget {
@@ -73,6 +76,8 @@ class frmMain : public QWidget {
   void GPSposition_Click();
   void Label12_Click();
   void Image1_Click();
+  // The satellite chart: a click, Enter or Space opens the device's history window.
+  void PicSat_Click();
 
   // Controls, in creation order (later ones lie above earlier ones).
   QCheckBox* NMEA = nullptr;
@@ -122,6 +127,8 @@ class frmMain : public QWidget {
   std::array<QLabel*, kGridLevels> CNoLbl{};
   std::array<LineShape, kGridLevels> CNoLine{};
   RectShape Sat_average{};
+  // The satellite each drawn bar stands for, for the bars' tooltips.
+  std::array<BarSatellite, kBarCount> SatSignal{};
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -147,6 +154,10 @@ class frmMain : public QWidget {
   void HandleUbxMessage();
   void UpdateSatelliteChart();   // the NAV-SAT branch of HandleUbxMessage
   void SetClockFromNavPvt();     // the first step of handling a NAV-PVT
+  void FeedHistory();            // every NAV message goes to the open device's history
+  QString OpenedSerial() const;  // the open device's serial number; empty while none is open
+  // The tooltip of the bar under pos (PicSat's pixels); false away from the drawn bars.
+  bool ShowSatelliteBarTip(const QPoint& pos, const QPoint& globalPos);
   void ClockAnswered(const ClockAnswer& answer);
   // Withdraws the request to set the clock and tells the user why, once.
   void WithdrawClockRequest(const ClockAnswer& answer);
@@ -229,6 +240,8 @@ class frmMain : public QWidget {
   int loadNesting = 0;
   // The SerNo entry whose device FindTheHid opened; -1 when none is open from the current list.
   int openedSerialEntry = -1;
+  // Every device's history and history window.
+  std::unique_ptr<HistoryDesk> histories;
 };
 
 }  // namespace qtx

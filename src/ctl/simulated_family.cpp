@@ -19,7 +19,7 @@ int64_t UnixNowMs() {
 }  // namespace
 
 SimulatedFamily::SimulatedFamily()
-    : bus_(clock_), devices_(sim::AddDemoFamily(bus_, sim::DemoFamilyOptions{UnixNowMs(), 0})) {}
+    : bus_(clock_), devices_(sim::AddDemoFamily(bus_, sim::DemoFamilyOptions{UnixNowMs(), 0, true})) {}
 
 SimulatedFamily::~SimulatedFamily() = default;
 

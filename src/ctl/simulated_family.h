@@ -1,5 +1,5 @@
 // The simulated family that --simulate runs against: the demo's two devices in real time, with
-// receivers that report their surveyed position exactly.
+// receivers that hold their fix from the start and report their surveyed position exactly.
 #pragma once
 
 #include <memory>

@@ -17,6 +17,11 @@ std::optional<std::vector<uint8_t>> BuildMessageRateCommand(uint16_t featureRepo
                                                             uint8_t messageClass,
                                                             uint8_t messageId, uint8_t rate);
 
+// Command code 8 carrying a CFG-MSG poll: bytes 2 to 7 = 06 01 02 00, messageClass, messageId.
+// The receiver answers with CFG-MSG and the message's rates on its six ports.
+std::optional<std::vector<uint8_t>> BuildMessageRatePoll(uint16_t featureReportLength,
+                                                         uint8_t messageClass, uint8_t messageId);
+
 // The navigation messages of class NAV that loading switches on and closing switches off, in the
 // order of their commands: NAV-SAT, NAV-CLOCK, NAV-PVT.
 inline constexpr std::array<uint8_t, 3> kNavigationMessageIds{kUbxIdNavSat, kUbxIdNavClock,

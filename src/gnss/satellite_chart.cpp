@@ -70,14 +70,15 @@ SatelliteChartWalk::SatelliteChartWalk(std::span<const uint8_t> payload, float c
 
 bool SatelliteChartWalk::Next() {
   bar_.reset();
+  block_.reset();
   if (!header_ || nextBlock_ >= header_->numSvs) return false;
   // A count that claims more blocks than the message carries stops at its last whole block.
-  const std::optional<NavSatBlock> block = DecodeNavSatBlock(payload_, nextBlock_);
-  if (!block) return false;
+  block_ = DecodeNavSatBlock(payload_, nextBlock_);
+  if (!block_) return false;
   ++nextBlock_;
-  bar_ = TakeSatellite(tally_, block);
+  bar_ = TakeSatellite(tally_, block_);
   if (bar_) {
-    const float height = BarHeight(block->cno, chartHeight_);
+    const float height = BarHeight(block_->cno, chartHeight_);
     chart_.bars[static_cast<std::size_t>(*bar_)] = {height, BarTop(chartHeight_, height)};
   }
   return true;

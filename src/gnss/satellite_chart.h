@@ -67,6 +67,8 @@ class SatelliteChartWalk {
   bool Next();
   // The bar the block just taken got; nothing when it did not qualify or no bar was left.
   std::optional<int> Bar() const { return bar_; }
+  // The block just taken, as decoded; nothing before the first and after the last.
+  const std::optional<NavSatBlock>& Block() const { return block_; }
   const ChartTally& Tally() const { return tally_; }
   // The bars so far: those placed, the rest flat.
   const SatelliteChart& Chart() const { return chart_; }
@@ -80,6 +82,7 @@ class SatelliteChartWalk {
   std::size_t nextBlock_ = 0;
   ChartTally tally_;
   std::optional<int> bar_;
+  std::optional<NavSatBlock> block_;
   SatelliteChart chart_;
 };
 

@@ -19,6 +19,9 @@ void frmMain::UpdateSatelliteChart() {
       Sat[index].height = walk.Chart().bars[index].height;
       Sat[index].top = walk.Chart().bars[index].top;
       state.CnoSum = walk.Tally().cnoSum;
+      // Kept for the bar's tooltip: which satellite it is.
+      const NavSatBlock& block = *walk.Block();
+      SatSignal[index] = BarSatellite{block.gnssId, block.svId, block.cno};
     }
     // The chart repaints once, after the flattening below, not for every bar it places.
     ProcessPendingWindowEvents();

@@ -17,6 +17,8 @@ std::span<const uint8_t> frmMain::UbxPayload() const {
 
 void frmMain::HandleUbxMessage() {
   if (state.MessageClass != kUbxClassNav) return;
+  // Before the display's event processing, which may let a click close or switch the device.
+  FeedHistory();
 
   switch (state.MessageId) {
     case kUbxIdNavPvt: {

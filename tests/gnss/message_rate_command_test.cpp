@@ -90,5 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FirmwareRateCase{"V1_10", 1, 0x10, 10}, FirmwareRateCase{"V0_02", 0, 0x02, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(MessageRatePoll, AsksTheReceiverForOneMessagesRates) {
+  const auto report = BuildMessageRatePoll(65, 0x01, 0x07);
+  ASSERT_TRUE(report.has_value());
+  std::vector<uint8_t> expected = {0x00, 0x08, 0x06, 0x01, 0x02, 0x00, 0x01, 0x07};
+  expected.resize(65, 0);
+  EXPECT_EQ(*report, expected);
+  EXPECT_FALSE(BuildMessageRatePoll(13, 0x01, 0x07).has_value());
+}
+
 }  // namespace
 }  // namespace qtx
