@@ -46,7 +46,7 @@ _qtx_gpsdoctl() {
         *) COMPREPLY=($(compgen -W "$keys" -- "$cur")); compopt -o nospace 2>/dev/null ;;
       esac
       ;;
-    serve) COMPREPLY=($(compgen -W "--help --simulate" -- "$cur")) ;;
+    serve) COMPREPLY=($(compgen -W "--serial --pty --metrics --help --simulate" -- "$cur")) ;;
   esac
 }
 complete -F _qtx_gpsdoctl qtx-gpsdoctl

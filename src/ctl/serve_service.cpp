@@ -72,9 +72,15 @@ void ServeService::Scan() {
   }
 }
 
+bool ServeService::AllWantedAttached() const {
+  if (!settings_.serial) return false;  // serving every device: a new one may come at any time
+  const ServedDevice* device = Find(*settings_.serial);
+  return device != nullptr && device->Attached();
+}
+
 void ServeService::Tick() {
   const int64_t now = context_.nowMs();
-  if (!lastScanMs_ || now - *lastScanMs_ >= kServeScanIntervalMs) Scan();
+  if ((!lastScanMs_ || now - *lastScanMs_ >= kServeScanIntervalMs) && !AllWantedAttached()) Scan();
   for (auto& [serial, device] : devices_) {
     device->DiscardReaderInput();
     if (!device->Attached()) continue;

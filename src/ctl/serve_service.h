@@ -51,6 +51,8 @@ class ServeService {
 
  private:
   void Scan();
+  // With --serial, once that device is attached there is nothing to look for.
+  bool AllWantedAttached() const;
   ServedDevice* Serve(const std::string& serial);
   void Say(const std::string& serial, const std::string& text);
 

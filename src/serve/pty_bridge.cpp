@@ -78,6 +78,9 @@ std::unique_ptr<PtyBridge> PtyBridge::Open(const std::string& linkPath, std::str
     ::close(controller);
     return nullptr;
   }
+  // gpsd takes the group of its device when it drops root, to open it again later (after this
+  // service restarted, say): the terminal's group (tty) may read it, not only write to it.
+  ::fchmod(terminal, S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP);
   // Raw: no echo, no line editing, no translation of the binary UBX bytes.
   termios mode{};
   if (::tcgetattr(terminal, &mode) == 0) {

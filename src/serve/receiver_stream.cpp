@@ -1,15 +1,12 @@
 // Splitting the reads into reports, forwarding the receiver bytes and counting the frames.
 #include "serve/receiver_stream.h"
 
+#include "device/input_report_fields.h"
 #include "gnss/ubx_frame_state.h"
 #include "gnss/ubx_parser.h"
 
 namespace qtx::serve {
 namespace {
-
-constexpr std::size_t kStatusByte = 1;
-constexpr std::size_t kDataPresentByte = 2;
-constexpr std::size_t kFirstReceiverByte = 3;
 
 bool AtChecksum(int16_t state) {
   return state == static_cast<int16_t>(UbxParserState::kChecksumA) ||
@@ -25,12 +22,12 @@ ReceiverStream::~ReceiverStream() = default;
 
 std::optional<uint8_t> ReceiverStream::TakeRead(std::span<const uint8_t> read, std::size_t reportLength) {
   // A report too short for a status byte carries nothing this stream can use.
-  if (reportLength <= kStatusByte || read.size() < reportLength) return std::nullopt;
-  const uint8_t status = read[kStatusByte];
+  if (reportLength <= kReportStatusByte || read.size() < reportLength) return std::nullopt;
+  const uint8_t status = read[kReportStatusByte];
   for (std::size_t at = 0; at + reportLength <= read.size(); at += reportLength) {
     const std::span<const uint8_t> report = read.subspan(at, reportLength);
-    if (reportLength <= kFirstReceiverByte || report[kDataPresentByte] == 0) continue;
-    const std::span<const uint8_t> receiver = report.subspan(kFirstReceiverByte);
+    if (reportLength <= kReportFirstReceiverByte || report[kReportDataPresentByte] == 0) continue;
+    const std::span<const uint8_t> receiver = report.subspan(kReportFirstReceiverByte);
     bytes_(receiver);
     Parse(receiver);
   }

@@ -28,6 +28,8 @@ expect "dynmodel=airborne" qtx-gpsdoctl set dynmodel=a
 expect "--csv --count" qtx-gpsdoctl watch --c
 expect "--yes" qtx-gpsdoctl factory-reset --y
 expect "--json" qtx-gpsdoctl list --j
+expect "--pty" qtx-gpsdoctl serve --p
+expect "--metrics" qtx-gpsdoctl serve --m
 [[ $(complete -p qtx-gpsdoctl) == "complete -F _qtx_gpsdoctl qtx-gpsdoctl" ]] || {
   echo "not registered for qtx-gpsdoctl"
   failures=$((failures + 1))

@@ -54,6 +54,9 @@ TEST_F(PtyBridgeTest, LinkPointsAtTheTerminalAndItsFolderIsCreated) {
   ASSERT_NE(bridge, nullptr) << error;
   EXPECT_EQ(std::filesystem::read_symlink(LinkPath()).string(), bridge->TerminalPath());
   EXPECT_EQ(bridge->TerminalPath().rfind("/dev/pts/", 0), 0u);
+  struct stat info {};
+  ASSERT_EQ(::stat(LinkPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0660u) << "gpsd, in the terminal's group after dropping root, may reopen it";
 }
 
 TEST_F(PtyBridgeTest, ReceiverBytesArriveUnchangedInRawMode) {

@@ -174,6 +174,14 @@ TEST_F(ServeServiceTest, WithSerialOnlyThatDeviceIsServedAndItsLinkIsThereBefore
   EXPECT_TRUE(service_->Find("QTX10B20981")->Attached());
   EXPECT_TRUE(family.twoOutputs->ReceivedReports().empty());
   EXPECT_EQ(family.singleOutput->ReceivedReports(), NavRates(10));
+
+  // Nothing to look for while it is attached; looking again once it is gone.
+  const int enumerations = bus_.EnumerationCount();
+  RunFor(5'000);
+  EXPECT_EQ(bus_.EnumerationCount(), enumerations);
+  bus_.Unplug(*family.singleOutput);
+  RunFor(2'000);
+  EXPECT_GT(bus_.EnumerationCount(), enumerations);
 }
 
 TEST_F(ServeServiceTest, MetricsFollowTheReceiverAndTheSettings) {
@@ -240,7 +248,13 @@ TEST_F(ServeServiceTest, AReaderThatNeverReadsCostsNoMemoryAndNoDeviceReads) {
   EXPECT_EQ(family.twoOutputs->ReportsLost(), 0u) << "every input report was read";
   EXPECT_EQ(family.twoOutputs->ReceiverMessagesDropped(), 0u);
   EXPECT_GE(metrics.ubxFrames - framesBefore, 3u * 59u) << "every NAV message of 60 epochs parsed";
+#if !defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine, so only a plain build can tell.
   EXPECT_LT(residentAfter, residentBefore + 1024 * 1024) << "the dropped bytes were not kept";
+#else
+  static_cast<void>(residentBefore);
+  static_cast<void>(residentAfter);
+#endif
 }
 
 }  // namespace
