@@ -2,6 +2,7 @@
 // them. The procedures live in files named for what they do, in the folder of their subsystem.
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -132,6 +133,7 @@ class frmMain : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // Procedures of the subsystems.
@@ -200,7 +202,9 @@ class frmMain : public QWidget {
   bool FilterKeyboardAndWheel(QObject* watched, QEvent* event);
   // Runs the click handling of the clickable label watched (UTC, positions, logo).
   void ClickLabel(QObject* watched);
+  // Centres the window with the frame the window system reports, none before it has one.
   void CentreOnScreen();
+  QMargins FrameMargins() const;
   void LayOutSatelliteChart();
   void FlattenSatelliteBars();
   void RefreshChart();
@@ -231,6 +235,11 @@ class frmMain : public QWidget {
   AppState state;
   double twipsPerPixel = 15.0;
   bool tickRunning = false;
+  // Set by Form_Unload: from then on no receiver message is handled, not even by a tick that
+  // was inside its message handling when the window closed.
+  bool shutDown = false;
+  // The window was centred with the frame the window system reported for it.
+  bool frameCentred = false;
   // The clickable label whose second press of a double-click awaits its release.
   QObject* doubleClicked = nullptr;
   // The request to set the clock: a call to the clock is unanswered; the next call may ask.

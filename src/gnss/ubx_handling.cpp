@@ -16,6 +16,8 @@ std::span<const uint8_t> frmMain::UbxPayload() const {
 }
 
 void frmMain::HandleUbxMessage() {
+  // A close during the event processing of an earlier message ends the handling of the read.
+  if (shutDown) return;
   if (state.MessageClass != kUbxClassNav) return;
   // Before the display's event processing, which may let a click close or switch the device.
   FeedHistory();
