@@ -9,14 +9,16 @@
 
 namespace qtx {
 
-void DesktopUrlOpener::Open(const std::string& address) {
+bool DesktopUrlOpener::Open(const std::string& address) {
   // fromEncoded keeps the query's percent-escapes instead of encoding them a second time.
   const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(address));
   qCDebug(lcLinks).noquote() << "opening" << QString::fromStdString(address);
-  if (!QDesktopServices::openUrl(url)) {
+  const bool opened = QDesktopServices::openUrl(url);
+  if (!opened) {
     qCDebug(lcLinks).noquote() << "the desktop has no program that opens"
                                << QString::fromStdString(address);
   }
+  return opened;
 }
 
 }  // namespace qtx

@@ -1,5 +1,6 @@
 // qtx-gpsdoctl set and factory-reset: the reports that reach the simulated device, compared with
 // literal bytes and with what the window's handlers send; refusals send nothing.
+#include <algorithm>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -20,9 +21,10 @@ using Reports = std::vector<Bytes>;
 
 // A command as it must arrive: report ID 0, then the given bytes, zeros up to 65 bytes.
 Bytes Report(std::initializer_list<uint8_t> bytes) {
-  Bytes report{0x00};
-  report.insert(report.end(), bytes);
-  report.resize(65, 0);
+  // Filled in place: GCC 12 warns falsely about inserting into a one-byte vector.
+  Bytes report(std::max<std::size_t>(65, bytes.size() + 1), 0);
+  std::copy(bytes.begin(), bytes.end(), report.begin() + 1);
+  report.resize(65);
   return report;
 }
 

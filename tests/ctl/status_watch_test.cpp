@@ -24,9 +24,11 @@ using Reports = std::vector<Bytes>;
 
 // Command 8 carrying the UBX message bytes given, zeros up to 65 bytes.
 Bytes ReceiverMessage(std::initializer_list<uint8_t> ubx) {
-  Bytes report{0x00, 0x08};
-  report.insert(report.end(), ubx);
-  report.resize(65, 0);
+  // Filled in place: GCC 12 warns falsely about inserting into a two-byte vector.
+  Bytes report(std::max<std::size_t>(65, ubx.size() + 2), 0);
+  report[1] = 0x08;
+  std::copy(ubx.begin(), ubx.end(), report.begin() + 2);
+  report.resize(65);
   return report;
 }
 
