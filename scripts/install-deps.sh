@@ -11,6 +11,8 @@ packages=(
   # libFuzzer's clang, callgrind, and gpsd's packet lexer (shipped in python3-gps) for the benchmarks.
   clang-14 libclang-rt-14-dev valgrind python3-gps
   xvfb xauth desktop-file-utils
+  # The private message bus the clock tests start for their recording time service.
+  dbus-daemon
   fonts-dejavu-core
   # Metric-close stand-ins for the window's designed font, so no caption is clipped.
   fonts-liberation

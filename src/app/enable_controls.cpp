@@ -60,6 +60,8 @@ void frmMain::EnableDeviceControls(Flag enabled) {
   }
 
   if (!on) {
+    // Without a device OUT2 has nothing to set either; loading enables it for two-output models.
+    SetEnabled({Out2Freq, FindFreq2}, false);
     SetCaption(lblProduct, QString());
     SetCaption(lblManuf, QString());
     SetCaption(lblVersion, QString());

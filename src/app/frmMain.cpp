@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "app/desktop_look.h"
+#include "app/focus_frame_label.h"
 #include "app/satellite_chart_view.h"
 #include "app/window_texts.h"
 #include "device/hid_platform.h"
@@ -82,8 +83,9 @@ void frmMain::CreateControls() {
     connect(box, &QCheckBox::toggled, this, [this, click] { (this->*click)(); });
   };
   auto label = [this](QLabel*& l, const char* name, const char* caption, const char* tip, int x,
-                      int y, int w, int h) {
-    l = new QLabel(QString::fromUtf8(caption), this);
+                      int y, int w, int h, bool keyboardReachable = false) {
+    l = keyboardReachable ? new FocusFrameLabel(this) : new QLabel(this);
+    l->setText(QString::fromUtf8(caption));
     l->setObjectName(QString::fromLatin1(name));
     l->setTextFormat(Qt::PlainText);
     l->setToolTip(QString::fromUtf8(tip));
@@ -121,7 +123,7 @@ void frmMain::CreateControls() {
     connect(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
   };
 
-  checkBox(NMEA, "NMEA", "NMEA", "1PPS output aligned to UTC second", false, 4800, 3255, 990, 270,
+  checkBox(NMEA, "NMEA", "NMEA", texts::kNmeaTooltip, false, 4800, 3255, 990, 270,
            &frmMain::NMEA_Click);
   list(dynmodel, "dynmodel", "Satellite receiver dynamic model", 1815, 7500, 2000, 360,
        &frmMain::dynmodel_Click);
@@ -148,7 +150,6 @@ void frmMain::CreateControls() {
   list(SerNo, "SerNo", "", 1815, 935, 2700, 360, &frmMain::SerNo_Click);
   button(FindFreq, "FindFreq", "Set", "", 3650, 3120, 1000, 480, &frmMain::FindFreq_Click);
   textBox(Out1Freq, "Out1Freq", 900, 3120, 2300, 480);
-  Out1Freq->installEventFilter(this);
   button(Factory, "Factory", "Factory reset", "", 2500, 8115, 2000, 420, &frmMain::Factory_Click);
   button(Diagnostics, "Diagnostics", "Diagnostics", "Show diagnostics and blink front lights", 200,
          8115, 2000, 420, &frmMain::Diagnostics_Click);
@@ -167,11 +168,11 @@ void frmMain::CreateControls() {
 
   PicSat = new SatelliteChartView(Sat, CNoLine, Sat_average, twipsPerPixel, this);
   PicSat->setObjectName(QStringLiteral("PicSat"));
-  PicSat->setToolTip(QStringLiteral("Satellite signal to noise ratio, dB"));
+  PicSat->setToolTip(QString::fromUtf8(texts::kChartTooltip));
   PicSat->setFont(DesignFont("MS Sans Serif", 9.75));
   Place(PicSat, 200, 5775, 5580, 1500);
 
-  Image1 = new QLabel(this);
+  Image1 = new FocusFrameLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
   // Through QIcon so a high-density screen gets the logo's @2x picture.
   Image1->setPixmap(QIcon(QStringLiteral(":/images/logo.png")).pixmap(QSize(162, 50),
@@ -184,8 +185,10 @@ void frmMain::CreateControls() {
   label(Label9, "Label9", "OUT2", "", 195, 4215, 600, 270);
   label(Label8, "Label8", "OUT1", "", 200, 3240, 600, 270);
   label(Label7, "Label7", "Hz", "", 3300, 4215, 390, 270);
-  label(UTC, "UTC", "", "Click to set your computer local time from GPS", 1815, 1800, 3435, 270);
-  label(GPSposition, "GPSposition", "", "Click to open Google Maps", 1815, 2205, 3435, 270);
+  label(UTC, "UTC", "", "Click to set your computer local time from GPS", 1815, 1800, 3435, 270,
+        true);
+  label(GPSposition, "GPSposition", "", "Click to open Google Maps", 1815, 2205, 3435, 270,
+        true);
   GPSposition->setWordWrap(true);
   label(Status, "Status", " No GPS signal", "", 1815, 2595, 3375, 270);
   {
@@ -200,7 +203,7 @@ void frmMain::CreateControls() {
   label(lblVersion, "lblVersion", "", "", 1815, 1395, 3435, 270);
   label(Label1, "Label1", "Hz", "", 3300, 3240, 390, 270);
   label(lblSerialNumber, "lblSerialNumber", "S/N", "", 1815, 1005, 3300, 270);
-  label(Label6, "Label6", "Status", "Click to open in Google maps", 200, 2595, 1395, 270);
+  label(Label6, "Label6", "Status", "", 200, 2595, 1395, 270);
   label(Label3, "Label3", "Serial number", "", 200, 1005, 1395, 270);
   label(Label4, "Label4", "Manufacturer", "", 200, 600, 1395, 270);
   label(Label5, "Label5", "Device", "", 200, 195, 1395, 270);
@@ -219,6 +222,8 @@ void frmMain::CreateControls() {
   CNoLbl[0] = PicSat->CreateScaleCaption(QStringLiteral("20"));
   CNoLbl[0]->setGeometry(Px(3750), Px(120), Px(150), Px(150));
   CNoLbl[0]->show();
+
+  ArrangeKeyboardAccess();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -228,6 +233,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (FilterKeyboardAndWheel(watched, event)) return true;
   if (event->type() == QEvent::MouseButtonDblClick) {
     if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) doubleClicked = watched;
   } else if (event->type() == QEvent::MouseButtonRelease) {
@@ -239,19 +245,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (!endsDoubleClick && widget != nullptr && widget->isEnabled() &&
         mouse->button() == Qt::LeftButton &&
         widget->rect().contains(mouse->position().toPoint())) {
-      if (watched == UTC) UTC_Click();
-      else if (watched == Label13) Label13_Click();
-      else if (watched == GPSposition) GPSposition_Click();
-      else if (watched == Label12) Label12_Click();
-      else if (watched == Image1) Image1_Click();
+      ClickLabel(watched);
     }
-  } else if (event->type() == QEvent::KeyPress && watched == Out1Freq) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const int code = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                         ? 13
-                         : (key->text().isEmpty() ? 0 : key->text().at(0).unicode());
-    if (code != 0) Out1Freq_KeyPress(code);
-    // The key always goes on to the text box.
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -12,6 +12,7 @@
 #include "gnss/chart_shapes.h"
 #include "config/feature_report.h"
 #include "device/platform.h"
+#include "gnss/system_clock.h"
 
 class QCheckBox;
 class QComboBox;
@@ -62,6 +63,7 @@ class frmMain : public QWidget {
   void FindFreq_Click();
   void FindFreq2_Click();
   void Out1Freq_KeyPress(int KeyAscii);
+  void Out2Freq_KeyPress(int KeyAscii);
   void Factory_Click();
   void Diagnostics_Click();
   void UTC_Click();
@@ -130,11 +132,16 @@ class frmMain : public QWidget {
   void SetReceiverMessageRate(uint8_t messageClass, uint8_t messageId, uint8_t rate);
   void SetNavigationMessageRates(uint8_t rate);  // NAV-SAT, NAV-CLOCK, NAV-PVT in this order
   void SendGnssSelection();
+  // The GNSS and dynamic-model commands may go out: device ready, firmware 1.7 or later.
+  bool GnssSettingsOnDevice() const;
   void ParseUbxByte(uint8_t b);
   void UpdateUbxChecksum(uint8_t b);
   void HandleUbxMessage();
   void UpdateSatelliteChart();   // the NAV-SAT branch of HandleUbxMessage
   void SetClockFromNavPvt();     // the first step of handling a NAV-PVT
+  void ClockAnswered(const ClockAnswer& answer);
+  // Withdraws the request to set the clock and tells the user why, once.
+  void WithdrawClockRequest(const ClockAnswer& answer);
   // The constellation rules the GNSS boxes' handling shares.
   bool PrimaryGnssInUse() const;
   void ApplyPrimaryGnssRules();
@@ -146,12 +153,22 @@ class frmMain : public QWidget {
   // The payload of the message the parser completed: PayloadLength bytes of PayloadBuffer.
   std::span<const uint8_t> UbxPayload() const;
 
+  // Asks the user before a factory reset, naming the device; true when the user chose Reset.
+  bool ConfirmFactoryReset();
+
   // The shared handling of PPS and NMEA, the two modes that take OUT1 over.
   void SwitchOut1Mode(QCheckBox* mode, QCheckBox* otherMode, CommandCode code,
                       const char* out1Text);
 
   // Shared helpers of the window.
   void CreateControls();
+  // Focus policies and the Tab order of the controls, keys on the clickable labels, and the
+  // wheel kept off lists that do not have the keyboard focus.
+  void ArrangeKeyboardAccess();
+  // True when the event was a key or wheel event the window handled in full.
+  bool FilterKeyboardAndWheel(QObject* watched, QEvent* event);
+  // Runs the click handling of the clickable label watched (UTC, positions, logo).
+  void ClickLabel(QObject* watched);
   void CentreOnScreen();
   void LayOutSatelliteChart();
   void FlattenSatelliteBars();
@@ -185,6 +202,9 @@ class frmMain : public QWidget {
   bool tickRunning = false;
   // The clickable label whose second press of a double-click awaits its release.
   QObject* doubleClicked = nullptr;
+  // The request to set the clock: a call to the clock is unanswered; the next call may ask.
+  bool clockCallInFlight = false;
+  bool clockNextCallInteractive = true;
   // Loads running one inside another; bounds the nesting a device that flips its modes causes.
   int loadNesting = 0;
 };

@@ -1,5 +1,6 @@
-// The real information box.
+// The real message boxes.
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/qt_message_boxes.h"
 
@@ -8,6 +9,27 @@ namespace qtx {
 void QtMessageBoxes::ShowInformation(QWidget* parent, const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+bool QtMessageBoxes::Confirm(QWidget* parent, const QString& title, const QString& text,
+                             const QString& acceptText) {
+  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* accept = box.addButton(acceptText, QMessageBox::AcceptRole);
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == accept;
+}
+
+void QtMessageBoxes::ShowAddress(QWidget* parent, const QString& title, const QString& text,
+                                 const QString& address) {
+  QMessageBox box(QMessageBox::Warning, title, text + QStringLiteral("\n\n") + address,
+                  QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   box.exec();
 }
 

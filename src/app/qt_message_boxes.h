@@ -1,14 +1,18 @@
-// The real information box of the desktop.
+// The real message boxes of the desktop.
 #pragma once
 
 #include "config/message_boxes.h"
 
 namespace qtx {
 
-// A modal QMessageBox.
+// Modal QMessageBoxes.
 class QtMessageBoxes final : public MessageBoxes {
  public:
   void ShowInformation(QWidget* parent, const QString& title, const QString& text) override;
+  bool Confirm(QWidget* parent, const QString& title, const QString& text,
+               const QString& acceptText) override;
+  void ShowAddress(QWidget* parent, const QString& title, const QString& text,
+                   const QString& address) override;
 };
 
 }  // namespace qtx

@@ -12,8 +12,48 @@ inline constexpr char kStatusAntennaShorted[] = " GPS antenna shorted";
 inline constexpr char kStatusSignalOk[] = " GPS signal OK";
 inline constexpr char kStatusNoSignal[] = " No GPS signal";
 
+// Tooltips that say what their control does.
+inline constexpr char kNmeaTooltip[] = "OUT1 carries NMEA data instead of a frequency";
+inline constexpr char kChartTooltip[] = "Satellite signal to noise ratio, dB-Hz";
+
 // What Out1Freq reads while OUT1 carries the pulse or the NMEA stream instead of a frequency.
 inline constexpr char kOut1PpsText[] = "1PPS";
 inline constexpr char kOut1NmeaText[] = "NMEA";
+
+// The question before a factory reset: model, then serial number.
+inline constexpr char kFactoryResetTitle[] = "Factory reset";
+inline constexpr char kFactoryResetQuestion[] =
+    "Reset %1 %2 to its factory settings? Both output frequencies and every switch return to "
+    "their defaults.";
+inline constexpr char kFactoryResetQuestionSingleOutput[] =
+    "Reset %1 %2 to its factory settings? The output frequency and every switch return to their "
+    "defaults.";
+inline constexpr char kFactoryResetAccept[] = "Reset";
+
+// Why the computer clock was not set, and what to do; %1 is the service's or system's words.
+inline constexpr char kClockRefusedTitle[] = "Computer clock not set";
+inline constexpr char kClockAdvice[] =
+    "\n\nTo keep the computer clock on GNSS time without being asked, let chrony follow the "
+    "receiver through gpsd.";
+inline constexpr char kClockAuthorizationRequired[] =
+    "The computer clock was not set: the right to set it has lapsed, and the desktop would have "
+    "to ask for it again. Click the UTC time to be asked once more.";
+inline constexpr char kClockNotAuthorized[] =
+    "The computer clock was not set: the password prompt was cancelled, or this user may not "
+    "set the clock (%1).";
+inline constexpr char kClockAutomaticSync[] =
+    "The computer clock was not set: automatic time synchronization is on. Turn it off (for "
+    "example with \"timedatectl set-ntp false\") and click the UTC time again.";
+inline constexpr char kClockNoServiceNoRight[] =
+    "The computer clock was not set: no time service (systemd-timedated) answers on the system "
+    "bus, and this program may not set the clock itself.";
+inline constexpr char kClockBusUnreachable[] =
+    "The computer clock was not set: the system bus cannot be reached (%1). Click the UTC time "
+    "to try again.";
+inline constexpr char kClockImplausible[] =
+    "The computer clock was not set: the receiver reports %1, a date it cannot mean (before this "
+    "program was built, or more than 1024 weeks after). A receiver with a week-number rollover "
+    "fault reports such dates.";
+inline constexpr char kClockFailed[] = "The computer clock was not set: %1.";
 
 }  // namespace qtx::texts

@@ -6,23 +6,33 @@
 #include <QLineEdit>
 #include <array>
 
+#include "config/message_boxes.h"
+#include "app/window_texts.h"
 #include "config/dynamic_model.h"
+#include "config/factory_defaults.h"
 #include "config/firmware_version.h"
+#include "device/device_family.h"
 #include "device/sleeper.h"
 
 namespace qtx {
 
-namespace {
-
-constexpr char kDefaultFrequencyText[] = "10000000";
-constexpr int kCommandPauseMs = 10;  // gives the device time to take each command
-
-}  // namespace
+bool frmMain::ConfirmFactoryReset() {
+  const char* model = family::ModelName(state.DeviceAttributes.ProductID);
+  const QString question = QString::fromUtf8(IsSingleOutputModel()
+                                                 ? texts::kFactoryResetQuestionSingleOutput
+                                                 : texts::kFactoryResetQuestion)
+                               .arg(QString::fromLatin1(model != nullptr ? model : "device"),
+                                    SerNo->currentText());
+  return platform.messages->Confirm(this, QString::fromUtf8(texts::kFactoryResetTitle), question,
+                                    QString::fromUtf8(texts::kFactoryResetAccept));
+}
 
 void frmMain::Factory_Click() {
+  // Nothing is changed, in the window or on the device, unless the user confirms.
+  if (!ConfirmFactoryReset()) return;
   SetValue(OUT1EN, 1);
-  Out1Freq->setText(QString::fromLatin1(kDefaultFrequencyText));
-  Out2Freq->setText(QString::fromLatin1(kDefaultFrequencyText));
+  Out1Freq->setText(QString::fromLatin1(kFactoryFrequencyText));
+  Out2Freq->setText(QString::fromLatin1(kFactoryFrequencyText));
   SetValue(FLL, 0);
   SetValue(PPS, 0);
   SetValue(NMEA, 0);
@@ -31,19 +41,19 @@ void frmMain::Factory_Click() {
     SetValue(Out1power, 0);
     SetValue(Out2power, 0);
     Out1power_Click();
-    platform.sleeper->Sleep(kCommandPauseMs);
+    platform.sleeper->Sleep(kFactoryCommandPauseMs);
     Out2power_Click();
-    platform.sleeper->Sleep(kCommandPauseMs);
+    platform.sleeper->Sleep(kFactoryCommandPauseMs);
   }
 
   FindFreq_Click();
-  platform.sleeper->Sleep(kCommandPauseMs);
+  platform.sleeper->Sleep(kFactoryCommandPauseMs);
   FindFreq2_Click();
-  platform.sleeper->Sleep(kCommandPauseMs);
+  platform.sleeper->Sleep(kFactoryCommandPauseMs);
   FLL_Click();
-  platform.sleeper->Sleep(kCommandPauseMs);
+  platform.sleeper->Sleep(kFactoryCommandPauseMs);
   PPS_Click();
-  platform.sleeper->Sleep(kCommandPauseMs);
+  platform.sleeper->Sleep(kFactoryCommandPauseMs);
   NMEA_Click();
 
   if (Out1Freq->isEnabled()) FocusWithCaretAtEnd(Out1Freq);
@@ -63,7 +73,7 @@ void frmMain::Factory_Click() {
     }
     ListSelect(dynmodel, kStationaryEntry);
     SendGnssSelection();
-    platform.sleeper->Sleep(kCommandPauseMs);
+    platform.sleeper->Sleep(kFactoryCommandPauseMs);
     dynmodel_Click();
   }
 }

@@ -9,6 +9,7 @@
 #include "config/feature_report.h"
 #include "config/frequency_pair.h"
 #include "config/frequency_text.h"
+#include "config/setting_commands.h"
 
 namespace qtx {
 
@@ -33,14 +34,9 @@ void frmMain::SetOutputFrequency(QLineEdit* box, bool out1) {
 
   if (pair && state.CommandGuard()) {
     const uint16_t length = state.Capabilities.FeatureReportLength;
-    const CommandCode code = out1 ? CommandCode::Out1Frequency : CommandCode::Out2Frequency;
-    if (const auto report = BuildFrequencyCommand(length, code, *pair)) SendFeatureReport(*report);
-    // The single-output model drives both output stages from OUT1's frequency.
-    if (out1 && IsSingleOutputModel()) {
-      if (const auto second = BuildFrequencyCommand(length, CommandCode::Out2Frequency, *pair)) {
-        SendFeatureReport(*second);
-      }
-    }
+    const std::vector<Report> reports = out1 ? Out1FrequencyReports(length, *pair, IsSingleOutputModel())
+                                             : Out2FrequencyReports(length, *pair);
+    for (const Report& report : reports) SendFeatureReport(report);
   }
 
   if (box->isEnabled()) box->setFocus();
@@ -55,6 +51,13 @@ void frmMain::Out1Freq_KeyPress(int KeyAscii) {
   if (KeyAscii != kEnterKey) return;
   FindFreq_Click();
   if (Out1Freq->isEnabled()) Out1Freq->setFocus();
+}
+
+void frmMain::Out2Freq_KeyPress(int KeyAscii) {
+  // Enter sets OUT2 as Enter in the OUT1 box sets OUT1.
+  if (KeyAscii != kEnterKey) return;
+  FindFreq2_Click();
+  if (Out2Freq->isEnabled()) Out2Freq->setFocus();
 }
 
 }  // namespace qtx

@@ -8,6 +8,7 @@
 
 #include "config/dynamic_model.h"
 #include "config/feature_report.h"
+#include "config/firmware_version.h"
 
 namespace qtx {
 
@@ -75,8 +76,13 @@ void frmMain::GNSS_Galileo_Click() { ApplyPrimaryGnssRules(); }
 void frmMain::GNSS_BeiDou_Click() { ApplyPairedGnssRules(GNSS_BeiDou, GNSS_GLONASS); }
 void frmMain::GNSS_GLONASS_Click() { ApplyPairedGnssRules(GNSS_GLONASS, GNSS_BeiDou); }
 
+// Firmware before 1.7 has neither setting, so no command may reach it, whatever the boxes do.
+bool frmMain::GnssSettingsOnDevice() const {
+  return state.DeviceReady() && state.FirmwareAtLeast(kGnssFirmwareMinor);
+}
+
 void frmMain::SendGnssSelection() {
-  if (!state.DeviceReady()) return;
+  if (!GnssSettingsOnDevice()) return;
   uint8_t mask = 0;
   if (Value(GNSS_GPS) == 1) mask |= kMaskGps;
   if (Value(GNSS_SBAS) == 1) mask |= kMaskSbas;
@@ -92,7 +98,7 @@ void frmMain::SendGnssSelection() {
 }
 
 void frmMain::dynmodel_Click() {
-  if (!state.DeviceReady()) return;
+  if (!GnssSettingsOnDevice()) return;
   const uint8_t code = DynamicModelCode(dynmodel->currentIndex());
   const std::optional<std::vector<uint8_t>> report = BuildOneByteCommand(
       state.Capabilities.FeatureReportLength, CommandCode::DynamicModel, code);

@@ -91,12 +91,14 @@ void frmMain::LoadDeviceSettings() {
   if (state.LastResult != 0) {
     SetCaption(lblManuf, QStringLiteral(" ") + DeviceStringText(strings));
     lblManuf->setEnabled(true);
-    const FirmwareVersion version = FirmwareVersionFromRelease(state.DeviceAttributes.VersionNumber);
-    state.FirmwareMajor = version.major;
-    state.FirmwareMinor = version.minor;
-    state.FirmwareText = version.text;
-    SetCaption(lblVersion, QStringLiteral(" ") + QString::fromStdString(state.FirmwareText));
   }
+  // The firmware gates are the open device's own, whatever its strings say: a device without a
+  // manufacturer string must not inherit the version of the device before it.
+  const FirmwareVersion version = FirmwareVersionFromRelease(state.DeviceAttributes.VersionNumber);
+  state.FirmwareMajor = version.major;
+  state.FirmwareMinor = version.minor;
+  state.FirmwareText = version.text;
+  SetCaption(lblVersion, QStringLiteral(" ") + QString::fromStdString(state.FirmwareText));
   platform.sleeper->Sleep(kRequestPauseMs);
   state.LastResult = platform.hid->GetProductString(state.OverlappedHandle, stringQuery) ? 1 : 0;
   if (state.LastResult != 0) {

@@ -10,13 +10,11 @@
 #include "app/window_texts.h"
 #include "config/feature_report.h"
 #include "config/firmware_version.h"
+#include "config/setting_commands.h"
 
 namespace qtx {
 
 namespace {
-
-// Outputs enabled carries 3 (both outputs) for a ticked box.
-constexpr int kOutputsOnFactor = 3;
 
 // The one-byte command of a switch; nullopt when the device's feature report cannot carry it.
 std::optional<std::vector<uint8_t>> SwitchCommand(const AppState& state, CommandCode code,
@@ -29,9 +27,9 @@ std::optional<std::vector<uint8_t>> SwitchCommand(const AppState& state, Command
 
 void frmMain::OUT1EN_Click() {
   if (state.CommandGuard()) {
-    if (const auto report =
-            SwitchCommand(state, CommandCode::OutputsEnabled, Value(OUT1EN) * kOutputsOnFactor)) {
-      SendFeatureReport(*report);
+    for (const Report& report :
+         OutputsEnabledReports(state.Capabilities.FeatureReportLength, Value(OUT1EN) == 1)) {
+      SendFeatureReport(report);
     }
   }
   if (Out1Freq->isEnabled()) Out1Freq->setFocus();
@@ -64,7 +62,7 @@ void frmMain::SwitchOut1Mode(QCheckBox* mode, QCheckBox* otherMode, CommandCode 
     Out1Freq->setEnabled(false);
     FindFreq->setEnabled(false);
     Out1Freq->setText(QString::fromLatin1(out1Text));
-    if (state.FirmwareAtLeast(kLowPowerFirmwareMinor)) {
+    if (Out1ModeForcesLowPowerOff(state.FirmwareMajor, state.FirmwareMinor)) {
       Out1power->setEnabled(false);
       SetValue(Out1power, 0);
     }
@@ -79,21 +77,17 @@ void frmMain::SwitchOut1Mode(QCheckBox* mode, QCheckBox* otherMode, CommandCode 
 
 void frmMain::Out1power_Click() {
   if (!state.CommandGuard() || !state.FirmwareAtLeast(kLowPowerFirmwareMinor)) return;
-  if (const auto report = SwitchCommand(state, CommandCode::Out1LowPower, Value(Out1power))) {
-    SendFeatureReport(*report);
-    // The single-output model's one switch sets both output stages.
-    if (IsSingleOutputModel()) {
-      std::vector<uint8_t> both = *report;
-      both[1] = static_cast<uint8_t>(CommandCode::Out2LowPower);
-      SendFeatureReport(both);
-    }
+  for (const Report& report : Out1LowPowerReports(state.Capabilities.FeatureReportLength,
+                                                  Value(Out1power) == 1, IsSingleOutputModel())) {
+    SendFeatureReport(report);
   }
 }
 
 void frmMain::Out2power_Click() {
   if (!state.CommandGuard() || !state.FirmwareAtLeast(kLowPowerFirmwareMinor)) return;
-  if (const auto report = SwitchCommand(state, CommandCode::Out2LowPower, Value(Out2power))) {
-    SendFeatureReport(*report);
+  for (const Report& report :
+       Out2LowPowerReports(state.Capabilities.FeatureReportLength, Value(Out2power) == 1)) {
+    SendFeatureReport(report);
   }
 }
 

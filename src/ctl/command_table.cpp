@@ -11,6 +11,11 @@ namespace {
 
 constexpr std::array kCommands = {
     CtlCommand{"list", "List the attached devices of the family", &RunList},
+    CtlCommand{"show", "Show the identity and every setting of a device", &RunShow},
+    CtlCommand{"set", "Change settings: set KEY=VALUE...", &RunSet},
+    CtlCommand{"factory-reset", "Return every setting to its default (needs --yes)",
+               &RunFactoryReset},
+    CtlCommand{"identify", "Make the device blink its front lights", &RunIdentify},
 };
 
 }  // namespace

@@ -8,5 +8,9 @@
 namespace qtx::ctl {
 
 int RunList(CtlContext& context, const QStringList& arguments);
+int RunShow(CtlContext& context, const QStringList& arguments);
+int RunSet(CtlContext& context, const QStringList& arguments);
+int RunFactoryReset(CtlContext& context, const QStringList& arguments);
+int RunIdentify(CtlContext& context, const QStringList& arguments);
 
 }  // namespace qtx::ctl

@@ -16,6 +16,16 @@ inline constexpr uint16_t kProductIds[] = {kProductId7306, kProductId7308, kProd
 inline constexpr char kMakerSite[] = "https://www.qtx-clocks.example";
 inline constexpr char kMapServiceHost[] = "https://www.google.com";
 
+// The model's name as printed on the device, "QTX-7308"; nullptr for a product outside the family.
+constexpr const char* ModelName(uint16_t productId) {
+  switch (productId) {
+    case kProductId7306: return "QTX-7306";
+    case kProductId7308: return "QTX-7308";
+    case kProductId7310: return "QTX-7310";
+    default: return nullptr;
+  }
+}
+
 constexpr bool BelongsToFamily(uint16_t vendorId, uint16_t productId) {
   if (vendorId != kVendorId) return false;
   for (uint16_t id : kProductIds) {

@@ -1,14 +1,18 @@
-// The system clock on Linux: the desktop's time service first, clock_settime as the fallback.
+// The system clock on Linux: the desktop's time service first, clock_settime only without one.
 #include "gnss/linux_system_clock.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
-#include <QString>
+#include <atomic>
+#include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "gnss/clock_record.h"
+#include "gnss/time_service_errors.h"
 
 namespace qtx {
 
@@ -19,48 +23,116 @@ const QString kTimeObject = QStringLiteral("/org/freedesktop/timedate1");
 const QString kTimeInterface = QStringLiteral("org.freedesktop.timedate1");
 const QString kSetTime = QStringLiteral("SetTime");
 
+// An interactive call waits for the user at the password prompt as long as that takes (the
+// bus library's infinite timeout); one that cannot ask is answered at once or not at all.
+constexpr int kInteractiveTimeoutMs = std::numeric_limits<int>::max();
+constexpr int kNonInteractiveTimeoutMs = 25'000;
+
 int64_t MonotonicMicroseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1'000;
 }
 
+QString NextConnectionName() {
+  static std::atomic<int> counter{0};
+  return QStringLiteral("qtx-system-clock-%1").arg(counter.fetch_add(1));
+}
+
 }  // namespace
 
-bool LinuxSystemClock::SetSystemTime(const SystemTime& record) {
-  if (!SystemTimeInRange(record) || request_pending_) return false;
+LinuxSystemClock::LinuxSystemClock()
+    : connectionName_(NextConnectionName()),
+      ownDirect_(std::make_unique<ProcessDirectClock>()),
+      direct_(ownDirect_.get()) {}
+
+LinuxSystemClock::LinuxSystemClock(QString busAddress, DirectClock& direct)
+    : busAddress_(std::move(busAddress)), connectionName_(NextConnectionName()), direct_(&direct) {}
+
+LinuxSystemClock::~LinuxSystemClock() { QDBusConnection::disconnectFromBus(connectionName_); }
+
+QDBusConnection LinuxSystemClock::Bus() {
+  QDBusConnection bus = busAddress_
+                            ? QDBusConnection::connectToBus(*busAddress_, connectionName_)
+                            : QDBusConnection::connectToBus(QDBusConnection::SystemBus,
+                                                            connectionName_);
+  if (!bus.isConnected()) {
+    // A failed or lost connection stays registered under its name; drop it to retry next time.
+    QDBusConnection::disconnectFromBus(connectionName_);
+  }
+  return bus;
+}
+
+void LinuxSystemClock::SetSystemTime(const SystemTime& record, bool interactive,
+                                     Answered answered) {
+  if (pending_) {
+    answered({ClockOutcome::Failed, "a request to set the clock is still unanswered"});
+    return;
+  }
+  if (!SystemTimeInRange(record)) {
+    answered({ClockOutcome::Failed, "the time is out of range"});
+    return;
+  }
   const int64_t unix_us = UnixMicroseconds(record);
   const int64_t requested_at = MonotonicMicroseconds();
 
+  QDBusConnection bus = Bus();
+  if (!bus.isConnected()) {
+    answered(SetDirectlyOr(ClockOutcome::BusUnreachable, bus.lastError().message().toStdString(),
+                           unix_us, requested_at));
+    return;
+  }
   QDBusMessage call =
       QDBusMessage::createMethodCall(kTimeService, kTimeObject, kTimeInterface, kSetTime);
-  // Absolute time, and interactive so that the desktop may ask the user for the right.
-  call << qint64{unix_us} << false << true;
-  const QDBusPendingCall reply = QDBusConnection::systemBus().asyncCall(call);
+  call.setInteractiveAuthorizationAllowed(interactive);
+  // Absolute time; the last argument lets the service ask the user for the right.
+  call << qint64{unix_us} << false << interactive;
+  const QDBusPendingCall reply =
+      bus.asyncCall(call, interactive ? kInteractiveTimeoutMs : kNonInteractiveTimeoutMs);
+  if (reply.isFinished()) {
+    // A call that fails at once (the connection went away) has no reply to wait for.
+    Answer(reply.reply(), unix_us, requested_at, answered);
+    return;
+  }
   auto* watcher = new QDBusPendingCallWatcher(reply, &replies_);
-  request_pending_ = true;
+  pending_ = true;
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &replies_,
-                   [this, unix_us, requested_at](QDBusPendingCallWatcher* finished) {
-                     request_pending_ = false;
-                     // No service, no right, or automatic synchronisation on.
-                     if (finished->isError()) SetDirectly(unix_us, requested_at);
+                   [this, unix_us, requested_at, answered](QDBusPendingCallWatcher* finished) {
+                     pending_ = false;
                      finished->deleteLater();
+                     Answer(finished->reply(), unix_us, requested_at, answered);
                    });
-  return true;
 }
 
-void LinuxSystemClock::SetDirectly(int64_t unix_us, int64_t monotonic_us_at_request) {
-  // The user may have taken a while over the prompt: the receiver's time has moved on since.
-  const int64_t target_us = unix_us + (MonotonicMicroseconds() - monotonic_us_at_request);
-  timespec target{};
-  target.tv_sec = static_cast<time_t>(target_us / 1'000'000);
-  target.tv_nsec = static_cast<long>(target_us % 1'000'000) * 1'000;
-  if (target.tv_nsec < 0) {
-    target.tv_sec -= 1;
-    target.tv_nsec += 1'000'000'000;
+void LinuxSystemClock::Answer(const QDBusMessage& reply, int64_t unix_us, int64_t requested_at,
+                              const Answered& answered) {
+  if (reply.type() == QDBusMessage::ReplyMessage) {
+    answered({ClockOutcome::Set, {}});
+    return;
   }
-  // Fails with EPERM unless this process holds CAP_SYS_TIME; nothing is reported either way.
-  clock_settime(CLOCK_REALTIME, &target);
+  const std::string why = reply.errorMessage().toStdString();
+  const TimeServiceErrorMeaning meaning = MeaningOfTimeServiceError(reply.errorName().toStdString());
+  switch (meaning.reply) {
+    case TimeServiceReply::NoService:
+      answered(SetDirectlyOr(ClockOutcome::NoServiceNoRight, why, unix_us, requested_at));
+      return;
+    case TimeServiceReply::NoBus:
+      answered(SetDirectlyOr(ClockOutcome::BusUnreachable, why, unix_us, requested_at));
+      return;
+    case TimeServiceReply::Refused:
+      // The service answered: its word stands, and the clock is not set behind its back.
+      answered({meaning.outcome, why.empty() ? reply.errorName().toStdString() : why});
+      return;
+  }
+}
+
+ClockAnswer LinuxSystemClock::SetDirectlyOr(ClockOutcome refusal, const std::string& why,
+                                            int64_t unix_us, int64_t requested_at) {
+  if (!direct_->MaySetClock()) return {refusal, why};
+  // The receiver's time has moved on while the bus was asked.
+  const int error = direct_->SetRealtime(unix_us + (MonotonicMicroseconds() - requested_at));
+  if (error == 0) return {ClockOutcome::Set, {}};
+  return {ClockOutcome::Failed, std::strerror(error)};
 }
 
 }  // namespace qtx

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace qtx {
 
@@ -17,12 +19,31 @@ struct SystemTime {
   uint16_t wMilliseconds = 0;
 };
 
+// How a request to set the clock ended.
+enum class ClockOutcome {
+  Set,                    // the clock now reads the requested time
+  AuthorizationRequired,  // a call that could not ask: the right lapsed and needs a new prompt
+  NotAuthorized,          // the user cancelled the prompt, or may not set the clock
+  AutomaticSyncEnabled,   // automatic time synchronization is on and owns the clock
+  NoServiceNoRight,       // no time service on the system bus, and no right to set it directly
+  BusUnreachable,         // the system bus cannot be reached, and no right to set it directly
+  ImplausibleTime,        // the receiver's date cannot be meant (refused before any call)
+  Failed,                 // any other refusal
+};
+
+struct ClockAnswer {
+  ClockOutcome outcome = ClockOutcome::Failed;
+  std::string detail;  // the service's or the system's own words, where there are any
+};
+
 class SystemClock {
  public:
+  using Answered = std::function<void(const ClockAnswer&)>;
   virtual ~SystemClock() = default;
-  // Sets the system clock to the UTC time in record. Refuses a record that is out of range
-  // (month 13, 1000 ms, ...). Returns true when the clock was set.
-  virtual bool SetSystemTime(const SystemTime& record) = 0;
+  // Asks for the system clock to be set to the UTC time in record, which is in range. An
+  // interactive request lets the desktop ask the user for the right, and waits as long as the
+  // user needs. answered runs exactly once: before this returns, or later from the event loop.
+  virtual void SetSystemTime(const SystemTime& record, bool interactive, Answered answered) = 0;
 };
 
 }  // namespace qtx

@@ -20,11 +20,32 @@ bool RecordingSystemClock::InRange(const SystemTime& r) {
   return r.wHour < 24 && r.wMinute < 60 && r.wSecond < 60 && r.wMilliseconds < 1000;
 }
 
-bool RecordingSystemClock::SetSystemTime(const SystemTime& record) {
+void RecordingSystemClock::SetSystemTime(const SystemTime& record, bool interactive,
+                                         Answered answered) {
   requests_.push_back(record);
-  if (refuseAll_ || !InRange(record)) return false;
+  interactive_.push_back(interactive);
+  if (!InRange(record)) {
+    answered({ClockOutcome::Failed, "the time is out of range"});
+    return;
+  }
+  if (hold_) {
+    held_.push_back(Held{record, std::move(answered)});
+    return;
+  }
+  if (refuseAll_) {
+    answered({refusal_, "refused by the recording clock"});
+    return;
+  }
   accepted_.push_back(record);
-  return true;
+  answered({ClockOutcome::Set, {}});
+}
+
+void RecordingSystemClock::AnswerHeld(const ClockAnswer& answer) {
+  if (held_.empty()) return;
+  Held call = std::move(held_.front());
+  held_.erase(held_.begin());
+  if (answer.outcome == ClockOutcome::Set) accepted_.push_back(call.record);
+  call.answered(answer);
 }
 
 int32_t FixedOsVersionSource::GetVersion(OsVersionRecord& record) {

@@ -193,21 +193,28 @@ TEST_F(EnableControlsTest, TheSingleOutputModelHasNoSecondOutputNoPpsAndNoNmea) 
   EXPECT_TRUE(form->FLL->isEnabled());
 }
 
-TEST_F(EnableControlsTest, SecondOutputIsLeftAloneWhenDisablingATwoOutputModel) {
+TEST_F(EnableControlsTest, SecondOutputIsDisabledWithTheOtherControlsAndLeftToLoadingWhenEnabling) {
   struct Case {
     const char* name;
     uint16_t productId;
+    Flag request;
     bool out2Enabled;
   };
-  for (const Case& c : std::vector<Case>{{"two outputs", family::kProductId7308, true},
-                                         {"single output", family::kProductId7310, false}}) {
+  const std::vector<Case> cases = {
+      {"two outputs, disabling", family::kProductId7308, kClear, false},
+      {"single output, disabling", family::kProductId7310, kClear, false},
+      // Loading enabled OUT2 for the two-output model before it asks for the enabled look.
+      {"two outputs, enabling", family::kProductId7308, kSet, true},
+      {"single output, enabling", family::kProductId7310, kSet, false},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BuildWindow();
     State().DeviceAttributes.ProductID = c.productId;
-    State().LastEnableState = kSet;
+    State().LastEnableState = c.request == kSet ? kClear : kSet;
     form->Out2Freq->setEnabled(true);
     form->FindFreq2->setEnabled(true);
-    form->EnableDeviceControls(kClear);
+    form->EnableDeviceControls(c.request);
     EXPECT_EQ(form->Out2Freq->isEnabled(), c.out2Enabled);
     EXPECT_EQ(form->FindFreq2->isEnabled(), c.out2Enabled);
   }

@@ -273,12 +273,12 @@ TEST_F(FrequencySetting, OtherKeysReachTheBoxAndSendNothing) {
   EXPECT_EQ(device.ReceivedReports()[0][6], 0x80);  // the integer word of 10 MHz
 }
 
-TEST_F(FrequencySetting, EnterInOut2DoesNothing) {
+TEST_F(FrequencySetting, EnterInOut2ChecksItsTextAsSetDoes) {
   sim::SimDevice& device = OpenLoaded();
   form->Out2Freq->setText(QStringLiteral("abc"));
   QTest::keyClick(form->Out2Freq, Qt::Key_Return);
   EXPECT_TRUE(device.ReceivedReports().empty());
-  EXPECT_NE(BackColor(form->Out2Freq), kRed);
+  EXPECT_EQ(BackColor(form->Out2Freq), kRed);
 }
 
 // ----- Focus -----

@@ -24,6 +24,8 @@ class GnssSelectionTest : public WindowTest {
     s.DeviceHandle = sim.bus.Open(sim.bus.PathOf(*device), false);
     ASSERT_NE(s.DeviceHandle, kClosedHandle);
     s.Capabilities.FeatureReportLength = 65;
+    s.FirmwareMajor = 1;  // the device's 1.08, as loading derives it
+    s.FirmwareMinor = 8;
     s.DeviceOpen = kSet;
     s.SettingsLoaded = kSet;
     s.DeviceListReady = kSet;
@@ -202,17 +204,20 @@ TEST_F(GnssSelectionTest, DynamicModelWithoutSelectionSendsStationary) {
   EXPECT_EQ(State().DynamicModelCode, 0x02);
 }
 
-TEST_F(GnssSelectionTest, BeforeLoadingTheRulesApplyButNothingIsSent) {
+TEST_F(GnssSelectionTest, BeforeLoadingOrWithoutTheSettingTheRulesApplyButNothingIsSent) {
   struct Case {
     const char* name;
     Flag deviceOpen;
     Flag settingsLoaded;
+    int16_t firmwareMinor;
   };
-  for (const Case& c : {Case{"settings not loaded", kSet, kClear},
-                        Case{"no device open", kClear, kSet}}) {
+  for (const Case& c : {Case{"settings not loaded", kSet, kClear, 8},
+                        Case{"no device open", kClear, kSet, 8},
+                        Case{"firmware 1.06 has no GNSS setting", kSet, kSet, 6}}) {
     SCOPED_TRACE(c.name);
     State().DeviceOpen = c.deviceOpen;
     State().SettingsLoaded = c.settingsLoaded;
+    State().FirmwareMinor = c.firmwareMinor;
     for (QCheckBox* box : {form->GNSS_GPS, form->GNSS_SBAS, form->GNSS_Galileo,
                            form->GNSS_BeiDou, form->GNSS_GLONASS}) {
       form->SetValue(box, 0);

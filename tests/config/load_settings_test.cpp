@@ -140,7 +140,7 @@ TEST_F(LoadSettings, ProductStringEndsAtItsOwnTerminatorInTheSharedBuffer) {
   EXPECT_EQ(w.lblProduct->text(), QStringLiteral(" P"));
 }
 
-TEST_F(LoadSettings, FailedStringQueriesLeaveLabelsAndFirmwareFieldsAndLoadingGoesOn) {
+TEST_F(LoadSettings, FailedStringQueriesLeaveTheirLabelsEmptyAndLoadingGoesOn) {
   sim::SimDevice& device = Device(kTwoOutputs, 0x0102);
   device.Faults().manufacturerFails = true;
   device.Faults().productFails = true;
@@ -149,13 +149,33 @@ TEST_F(LoadSettings, FailedStringQueriesLeaveLabelsAndFirmwareFieldsAndLoadingGo
   w.LoadDeviceSettings();
 
   EXPECT_EQ(w.lblManuf->text(), QString());
-  EXPECT_EQ(w.lblVersion->text(), QString());
   EXPECT_EQ(w.lblProduct->text(), QString());
-  EXPECT_EQ(State().FirmwareMajor, 0);
-  EXPECT_EQ(State().FirmwareText, "");
+  // The version comes from the release number, which the strings do not affect.
+  EXPECT_EQ(w.lblVersion->text(), QStringLiteral(" 1.02"));
+  EXPECT_EQ(State().FirmwareMajor, 1);
+  EXPECT_EQ(State().FirmwareMinor, 2);
+  EXPECT_EQ(State().FirmwareText, "1.02");
   EXPECT_EQ(State().SettingsLoaded, kSet);
-  // Firmware 0.0 is not 1.0 to 1.2, so the rates are the later firmware's.
-  EXPECT_EQ(device.ReceivedReports(), RateCommands(10));
+  EXPECT_EQ(device.ReceivedReports(), RateCommands(1));
+}
+
+TEST_F(LoadSettings, FirmwareFieldsAreTheOpenDevicesOwnAfterAnotherDeviceWithoutAManufacturer) {
+  sim::SimDevice& device = Device(kTwoOutputs, 0x0105);
+  device.Faults().manufacturerFails = true;
+  TestableForm& w = OpenInWindow(device);
+  State().FirmwareMajor = 1;  // left by a 1.08 device before it
+  State().FirmwareMinor = 8;
+  State().FirmwareText = "1.08";
+
+  w.LoadDeviceSettings();
+
+  EXPECT_EQ(State().FirmwareMajor, 1);
+  EXPECT_EQ(State().FirmwareMinor, 5);
+  EXPECT_EQ(State().FirmwareText, "1.05");
+  // 1.05 has no GNSS setting: the boxes stay cleared and disabled, the list empty.
+  EXPECT_FALSE(w.GNSS_GPS->isChecked());
+  EXPECT_FALSE(w.GNSS_GPS->isEnabled());
+  EXPECT_EQ(w.dynmodel->count(), 0);
 }
 
 // ----- Version check -----

@@ -29,7 +29,7 @@ class CtlRunner {
   CtlResult Run(const QStringList& arguments) {
     std::ostringstream out;
     std::ostringstream err;
-    CtlContext context(bus_, clock_, [this] { return clock_.NowMs(); }, out, err, true);
+    CtlContext context(platform != nullptr ? *platform : bus_, clock_, [this] { return clock_.NowMs(); }, out, err, true);
     context.interrupted = interrupted;
     context.afterDeviceLoss = afterDeviceLoss;
     context.unopenedIdentity = unopenedIdentity;
@@ -40,6 +40,7 @@ class CtlRunner {
     return result;
   }
 
+  HidPlatform* platform = nullptr;  // a wrapper around Bus(), when set
   std::function<bool()> interrupted = [] { return false; };
   std::function<void()> afterDeviceLoss = [] {};
   std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;

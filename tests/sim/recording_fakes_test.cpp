@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "sim/sim_clock.h"
 
@@ -18,9 +19,21 @@ struct ClockCase {
 
 class RecordingSystemClockTest : public ::testing::TestWithParam<ClockCase> {};
 
+// Answers through the callback, once; true when the answer was Set.
+bool SetAndAnswer(RecordingSystemClock& clock, const SystemTime& record, bool interactive = true) {
+  int answers = 0;
+  bool set = false;
+  clock.SetSystemTime(record, interactive, [&](const ClockAnswer& answer) {
+    ++answers;
+    set = answer.outcome == ClockOutcome::Set;
+  });
+  EXPECT_EQ(answers, 1);
+  return set;
+}
+
 TEST_P(RecordingSystemClockTest, RefusesOutOfRangeRecordsButRecordsThemAll) {
   RecordingSystemClock clock;
-  EXPECT_EQ(clock.SetSystemTime(GetParam().record), GetParam().accepted);
+  EXPECT_EQ(SetAndAnswer(clock, GetParam().record), GetParam().accepted);
   ASSERT_EQ(clock.Requests().size(), 1u);
   EXPECT_EQ(clock.Accepted().size(), GetParam().accepted ? 1u : 0u);
 }
@@ -46,10 +59,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RecordingSystemClock, RefuseAllRefusesEvenAGoodRecord) {
   RecordingSystemClock clock;
-  clock.SetRefuseAll(true);
-  EXPECT_FALSE(clock.SetSystemTime({2024, 3, 0, 7, 9, 5, 2, 0}));
+  clock.SetRefuseAll(true, ClockOutcome::AutomaticSyncEnabled);
+  ClockOutcome outcome = ClockOutcome::Set;
+  clock.SetSystemTime({2024, 3, 0, 7, 9, 5, 2, 0}, false,
+                      [&](const ClockAnswer& answer) { outcome = answer.outcome; });
+  EXPECT_EQ(outcome, ClockOutcome::AutomaticSyncEnabled);
   EXPECT_EQ(clock.Requests().size(), 1u);
+  EXPECT_EQ(clock.Interactive(), std::vector<bool>{false});
   EXPECT_TRUE(clock.Accepted().empty());
+}
+
+TEST(RecordingSystemClock, HeldCallIsAnsweredWhenTheTestSays) {
+  RecordingSystemClock clock;
+  clock.SetHoldAnswers(true);
+  int answers = 0;
+  clock.SetSystemTime({2024, 3, 0, 7, 9, 5, 2, 0}, true, [&](const ClockAnswer&) { ++answers; });
+  EXPECT_EQ(answers, 0);
+  EXPECT_EQ(clock.HeldCount(), 1u);
+  clock.AnswerHeld({ClockOutcome::Set, {}});
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(clock.HeldCount(), 0u);
+  EXPECT_EQ(clock.Accepted().size(), 1u);
 }
 
 TEST(FixedOsVersionSource, FillsTheRecordOnlyOnSuccessAndKeepsTheCallersSize) {

@@ -10,6 +10,8 @@ class TestableForm : public frmMain {
   using frmMain::frmMain;
 
   AppState& MutableState() { return state; }
+  // A call to set the clock is still unanswered.
+  bool ClockCallInFlight() const { return clockCallInFlight; }
 
   using frmMain::EnableDeviceControls;
   using frmMain::FlattenSatelliteBars;

@@ -1,0 +1,46 @@
+// Listing, choosing and opening the device of a command.
+#include "ctl/device_opening.h"
+
+#include "ctl/cli_parser.h"
+#include "ctl/device_choice.h"
+#include "ctl/exit_codes.h"
+#include "ctl/family_listing.h"
+
+namespace qtx::ctl {
+
+std::variant<std::unique_ptr<DeviceSession>, int> OpenChosenDevice(
+    CtlContext& context, const std::optional<std::string>& serial, const std::string& command) {
+  const auto choice =
+      ChooseDevice(ListFamilyDevices(context.hid, context.unopenedIdentity), serial);
+  if (const auto* error = std::get_if<ChoiceError>(&choice)) {
+    context.err << "qtx-gpsdoctl " << command << ": " << error->message << "\n";
+    return error->exitCode;
+  }
+  std::string reason;
+  std::unique_ptr<DeviceSession> session =
+      DeviceSession::Open(context.hid, context.sleeper, std::get<ListedDevice>(choice), reason);
+  if (!session) {
+    context.err << "qtx-gpsdoctl " << command << ": " << PrintableText(reason) << "\n";
+    return kExitDeviceError;
+  }
+  if (const auto unsupported = session->UnsupportedFirmwareReason()) {
+    context.err << "qtx-gpsdoctl " << command << ": " << *unsupported << "\n";
+    return kExitDeviceError;
+  }
+  return session;
+}
+
+std::optional<std::string> SerialArgument(const QCommandLineParser& parser) {
+  if (!parser.isSet(QStringLiteral("serial"))) return std::nullopt;
+  return Utf8(parser.value(QStringLiteral("serial")));
+}
+
+bool NoPositionalArguments(const QCommandLineParser& parser, CtlContext& context,
+                           const std::string& command) {
+  if (parser.positionalArguments().isEmpty()) return true;
+  context.err << "qtx-gpsdoctl " << command << ": unexpected argument "
+              << PrintableText(Utf8(parser.positionalArguments().front())) << "\n";
+  return false;
+}
+
+}  // namespace qtx::ctl

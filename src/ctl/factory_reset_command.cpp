@@ -1,0 +1,91 @@
+// qtx-gpsdoctl factory-reset --yes: the window's factory reset, then the read-back.
+#include <QCommandLineParser>
+
+#include "config/factory_defaults.h"
+#include "config/firmware_version.h"
+#include "ctl/cli_parser.h"
+#include "ctl/commands.h"
+#include "ctl/device_choice.h"
+#include "ctl/device_opening.h"
+#include "ctl/exit_codes.h"
+#include "ctl/send_and_verify.h"
+#include "ctl/setting_text.h"
+#include "device/sleeper.h"
+
+namespace qtx::ctl {
+
+namespace {
+
+// The factory settings the device must report afterwards, as set would check them.
+QStringList FactorySettings(const DeviceSession& device) {
+  QStringList settings = {QStringLiteral("outputs=on"),
+                          QStringLiteral("out1=") + QString::fromLatin1(kFactoryFrequencyText),
+                          QStringLiteral("fll=off")};
+  if (!device.SingleOutput()) {
+    settings << QStringLiteral("out2=") + QString::fromLatin1(kFactoryFrequencyText)
+             << QStringLiteral("pps=off");
+    if (device.FirmwareAtLeast(kAntennaNmeaFirmwareMinor)) settings << QStringLiteral("nmea=off");
+  }
+  if (device.FirmwareAtLeast(kLowPowerFirmwareMinor)) {
+    settings << QStringLiteral("out1-low-power=off");
+    if (!device.SingleOutput()) settings << QStringLiteral("out2-low-power=off");
+  }
+  if (device.FirmwareAtLeast(kGnssFirmwareMinor)) {
+    settings << QStringLiteral("gnss=") + QString::fromStdString(GnssMaskText(kFactoryGnssMask))
+             << QStringLiteral("dynmodel=stationary");
+  }
+  return settings;
+}
+
+}  // namespace
+
+int RunFactoryReset(CtlContext& context, const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.addOption(SerialOption());
+  const QCommandLineOption yes(QStringLiteral("yes"),
+                               QStringLiteral("Confirm that every setting is to be reset."));
+  parser.addOption(yes);
+  if (const auto done = ParseCommand(
+          parser, QStringLiteral("factory-reset [--serial S] --yes"),
+          QStringLiteral("Returns every setting of the device to its factory default (both "
+                         "outputs 10 MHz and on, FLL, 1PPS, NMEA and low power off, GPS, SBAS, "
+                         "Galileo and GLONASS, stationary), then reads the settings back."),
+          arguments, context)) {
+    return *done;
+  }
+  if (!NoPositionalArguments(parser, context, "factory-reset")) return kExitUsage;
+  if (!parser.isSet(yes)) {
+    context.err << "qtx-gpsdoctl factory-reset: resets every setting; give --yes to do it\n";
+    return kExitUsage;
+  }
+  auto opened = OpenChosenDevice(context, SerialArgument(parser), "factory-reset");
+  if (const int* code = std::get_if<int>(&opened)) return *code;
+  DeviceSession& device = *std::get<std::unique_ptr<DeviceSession>>(opened);
+
+  const std::optional<DeviceConfig> before = device.ReadConfig();
+  if (!before) {
+    context.err << "qtx-gpsdoctl factory-reset: the device did not return its configuration; "
+                   "nothing was sent\n";
+    return kExitDeviceError;
+  }
+  for (const FactoryResetStep& step :
+       FactoryResetSequence(device.FeatureReportLength(), device.Firmware().major,
+                            device.Firmware().minor, device.SingleOutput(), *before)) {
+    if (!device.Send(step.report)) {
+      context.err << "qtx-gpsdoctl factory-reset: the device did not take a command\n";
+      return kExitDeviceError;
+    }
+    if (step.pauseAfter) context.sleeper.Sleep(kFactoryCommandPauseMs);
+  }
+  context.sleeper.Sleep(kFactoryCommandPauseMs);
+
+  const DeviceFacts facts{device.FeatureReportLength(), device.SingleOutput(),
+                          device.Firmware().major, device.Firmware().minor, DeviceConfig{}};
+  const auto expected = PlanSettings(FactorySettings(device), facts);
+  if (const auto* plan = std::get_if<std::vector<PlannedSetting>>(&expected)) {
+    return VerifySettings(context, device, *plan, "factory-reset");
+  }
+  return kExitOk;
+}
+
+}  // namespace qtx::ctl

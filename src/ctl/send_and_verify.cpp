@@ -1,0 +1,58 @@
+// Sending planned settings and checking the device's configuration report afterwards.
+#include "ctl/send_and_verify.h"
+
+#include <map>
+
+#include "config/factory_defaults.h"
+#include "ctl/device_choice.h"
+#include "ctl/exit_codes.h"
+#include "device/sleeper.h"
+
+namespace qtx::ctl {
+
+int VerifySettings(CtlContext& context, DeviceSession& device,
+                   const std::vector<PlannedSetting>& plan, const std::string& command) {
+  const std::optional<DeviceConfig> after = device.ReadConfig();
+  if (!after) {
+    context.err << "qtx-gpsdoctl " << command
+                << ": the device did not return its configuration for the read-back\n";
+    return kExitDeviceError;
+  }
+  // A key given twice is checked for its last value only.
+  std::map<std::string, std::size_t> last;
+  for (std::size_t i = 0; i < plan.size(); ++i) last[plan[i].key] = i;
+  int result = kExitOk;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    const PlannedSetting& setting = plan[i];
+    if (last[setting.key] != i || !setting.readBack) continue;
+    const std::optional<bool> matches = setting.readBack(*after);
+    if (!matches) {
+      context.err << "qtx-gpsdoctl " << command << ": " << setting.key
+                  << ": the device does not report this setting; not verified\n";
+    } else if (!*matches) {
+      context.err << "qtx-gpsdoctl " << command << ": " << setting.key << ": set "
+                  << PrintableText(setting.value) << ", the device reports "
+                  << setting.reported(*after) << "\n";
+      result = kExitMismatch;
+    }
+  }
+  return result;
+}
+
+int SendAndVerify(CtlContext& context, DeviceSession& device,
+                  const std::vector<PlannedSetting>& plan, const std::string& command) {
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    for (const Report& report : plan[i].reports) {
+      if (!device.Send(report)) {
+        context.err << "qtx-gpsdoctl " << command << ": the device did not take "
+                    << PrintableText(plan[i].key) << "\n";
+        return kExitDeviceError;
+      }
+    }
+    // The device's time to take a command before the next, as the factory reset gives it.
+    context.sleeper.Sleep(kFactoryCommandPauseMs);
+  }
+  return VerifySettings(context, device, plan, command);
+}
+
+}  // namespace qtx::ctl

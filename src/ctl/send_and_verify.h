@@ -1,0 +1,24 @@
+// Sending planned settings to the device and reading its configuration back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ctl/ctl_context.h"
+#include "ctl/device_session.h"
+#include "ctl/setting_plan.h"
+
+namespace qtx::ctl {
+
+// Sends each setting's reports, pausing between settings, then verifies. Exit 1 when the device
+// refuses a report, else what VerifySettings gives.
+int SendAndVerify(CtlContext& context, DeviceSession& device,
+                  const std::vector<PlannedSetting>& plan, const std::string& command);
+
+// Reads the configuration report and checks the last setting of each key: exit 0 when the
+// device reports every value, 3 when it reports another (each one named on stderr), 1 when the
+// report cannot be read. A setting the report does not carry is noted, not counted.
+int VerifySettings(CtlContext& context, DeviceSession& device,
+                   const std::vector<PlannedSetting>& plan, const std::string& command);
+
+}  // namespace qtx::ctl

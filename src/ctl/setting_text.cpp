@@ -1,0 +1,99 @@
+// The texts of the settings on the command line.
+#include "ctl/setting_text.h"
+
+#include <QLocale>
+#include <array>
+
+#include "config/dynamic_model.h"
+#include "config/gnss_systems.h"
+
+namespace qtx::ctl {
+
+namespace {
+
+struct DynamicModelKeyInfo {
+  const char* key;
+  int entry;
+};
+
+constexpr std::array<DynamicModelKeyInfo, 3> kDynamicModelKeys = {{
+    {"stationary", kStationaryEntry},
+    {"portable", kPortableEntry},
+    {"airborne", kAirborneEntry},
+}};
+
+}  // namespace
+
+std::string FrequencyText(FrequencyPair pair) {
+  return PairToText(pair, QLocale::c()).toStdString();
+}
+
+std::string ExactFrequencyText(FrequencyPair pair) {
+  std::string text = std::to_string(pair.integer);
+  uint64_t fraction = pair.fraction;
+  if (fraction == 0) return text;
+  text += '.';
+  // Each step moves one decimal digit above the 32 fraction bits; 32 steps end it exactly.
+  while (fraction != 0) {
+    fraction *= 10;
+    text += static_cast<char>('0' + (fraction >> 32));
+    fraction &= 0xFFFFFFFFu;
+  }
+  return text;
+}
+
+std::optional<uint8_t> GnssMaskFromText(const std::string& text) {
+  uint8_t mask = 0;
+  if (text.empty()) return mask;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find(',', start), text.size());
+    const std::string name = text.substr(start, end - start);
+    bool known = false;
+    for (const GnssSystemInfo& system : kGnssSystems) {
+      if (name == system.key) {
+        mask = static_cast<uint8_t>(mask | system.bit);
+        known = true;
+      }
+    }
+    if (!known) return std::nullopt;
+    start = end + 1;
+  }
+  return mask;
+}
+
+std::string GnssMaskText(uint8_t mask) {
+  std::string text;
+  for (const GnssSystemInfo& system : kGnssSystems) {
+    if ((mask & system.bit) == 0) continue;
+    if (!text.empty()) text += ',';
+    text += system.key;
+  }
+  return text;
+}
+
+std::string GnssKeyList() {
+  std::string text;
+  for (const GnssSystemInfo& system : kGnssSystems) {
+    if (!text.empty()) text += ", ";
+    text += system.key;
+  }
+  return text;
+}
+
+std::optional<int> DynamicModelEntryFromKey(const std::string& key) {
+  for (const DynamicModelKeyInfo& info : kDynamicModelKeys) {
+    if (key == info.key) return info.entry;
+  }
+  return std::nullopt;
+}
+
+std::string DynamicModelKey(uint8_t code) {
+  const int entry = DynamicModelEntry(code);
+  for (const DynamicModelKeyInfo& info : kDynamicModelKeys) {
+    if (info.entry == entry) return info.key;
+  }
+  return "stationary";
+}
+
+}  // namespace qtx::ctl

@@ -1,0 +1,72 @@
+// The real message boxes: the factory-reset question defaults to Cancel and Escape cancels;
+// the address box lets the user select the address.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/qt_message_boxes.h"
+
+namespace qtx {
+namespace {
+
+// Runs act on the modal box once it is up.
+void WhenBoxShows(std::function<void(QMessageBox&)> act) {
+  QTimer::singleShot(0, [act] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    act(*box);
+  });
+}
+
+TEST(QtMessageBoxes, QuestionAnswersCancelToEscapeAndToEnter) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+  };
+  for (const Case c : {Case{"Escape", Qt::Key_Escape}, Case{"EnterOnTheDefault", Qt::Key_Return}}) {
+    SCOPED_TRACE(c.name);
+    QtMessageBoxes boxes;
+    QString defaultText;
+    WhenBoxShows([&](QMessageBox& box) {
+      defaultText = box.defaultButton() != nullptr ? box.defaultButton()->text() : QString();
+      QTest::keyClick(&box, c.key);
+    });
+    EXPECT_FALSE(boxes.Confirm(nullptr, "Factory reset", "Reset?", "Reset"));
+    EXPECT_EQ(defaultText.remove(QLatin1Char('&')), QStringLiteral("Cancel"));
+  }
+}
+
+TEST(QtMessageBoxes, QuestionAnswersYesOnlyToItsAcceptButton) {
+  QtMessageBoxes boxes;
+  WhenBoxShows([](QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons()) {
+      if (button->text() == QStringLiteral("Reset")) button->click();
+    }
+  });
+  EXPECT_TRUE(boxes.Confirm(nullptr, "Factory reset", "Reset?", "Reset"));
+}
+
+TEST(QtMessageBoxes, AddressBoxShowsTheAddressAsSelectableText) {
+  QtMessageBoxes boxes;
+  QString shown;
+  Qt::TextInteractionFlags flags;
+  WhenBoxShows([&](QMessageBox& box) {
+    shown = box.text();
+    flags = box.textInteractionFlags();
+    box.accept();
+  });
+  boxes.ShowAddress(nullptr, "No browser", "No web browser could be started.",
+                    "https://www.qtx-clocks.example/a?b=1");
+  EXPECT_EQ(shown, QStringLiteral("No web browser could be started.\n\n"
+                                  "https://www.qtx-clocks.example/a?b=1"));
+  EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByMouse));
+}
+
+}  // namespace
+}  // namespace qtx
