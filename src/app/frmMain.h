@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/deferred_repaints.h"
 #include "gnss/chart_shapes.h"
 #include "config/feature_report.h"
 #include "device/platform.h"
@@ -187,6 +188,8 @@ class frmMain : public QWidget {
   static void ListAddItem(QComboBox* list, const QString& text);
   static void ListSelect(QComboBox* list, int index);
   void SetCaption(QLabel* label, const QString& caption);
+  // SetCaption whose repaint waits for the end of a reading tick.
+  void SetCaptionPaintedAtTickEnd(QLabel* label, const QString& caption);
   void SetBorder(QLabel* label, int borderStyle);
   void SetOpaque(QLabel* label, bool opaque);
   void SetBackColor(QLineEdit* box, QColor color);
@@ -200,6 +203,8 @@ class frmMain : public QWidget {
   AppState state;
   double twipsPerPixel = 15.0;
   bool tickRunning = false;
+  // The chart and the time and position labels repaint once, at the end of a reading tick.
+  DeferredRepaints tickRepaints;
   // The clickable label whose second press of a double-click awaits its release.
   QObject* doubleClicked = nullptr;
   // The request to set the clock: a call to the clock is unanswered; the next call may ask.

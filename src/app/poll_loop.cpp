@@ -41,6 +41,7 @@ void frmMain::Timer_Timer() {
   const TickMark mark(tickRunning);
 
   if (state.DeviceOpen == kSet) {
+    tickRepaints.Begin();
     state.InputReportBuffer[0] = 0;
     uint32_t bytesRead = 0;
     const bool ok = platform.hid->Read(
@@ -90,6 +91,7 @@ void frmMain::Timer_Timer() {
       EnableDeviceControls(kClear);
     }
   }
+  tickRepaints.End();
   ProcessPendingWindowEvents();
 }
 
