@@ -178,10 +178,10 @@ std::vector<uint8_t> FullRead(const std::vector<uint8_t>& capture, std::size_t& 
   std::vector<uint8_t> read(kReportLength * kReportsPerFullRead, 0);
   for (std::size_t r = 0; r < kReportsPerFullRead; ++r) {
     uint8_t* report = read.data() + r * kReportLength;
-    report[1] = 0x05;
-    report[2] = static_cast<uint8_t>(kReceiverBytesPerReport);
+    report[kReportStatusByte] = kStatusSignalOkBit | kStatusAntennaOkBit;
+    report[kReportDataPresentByte] = static_cast<uint8_t>(kReceiverBytesPerReport);
     for (std::size_t i = 0; i < kReceiverBytesPerReport; ++i) {
-      report[3 + i] = capture[offset];
+      report[kReportFirstReceiverByte + i] = capture[offset];
       offset = (offset + 1) % capture.size();
     }
   }

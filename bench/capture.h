@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "device/input_report_fields.h"
+
 namespace qtx::bench {
 
 struct CaptureStats {
@@ -32,7 +34,7 @@ const std::vector<uint8_t>& LargeCapture();
 const std::vector<uint8_t>& LargeNoisyCapture(CaptureStats* stats = nullptr);
 
 inline constexpr std::size_t kReportLength = 65;            // report-ID byte included
-inline constexpr std::size_t kReceiverBytesPerReport = 62;  // after ID, status and count
+inline constexpr std::size_t kReceiverBytesPerReport = kReportLength - kReportFirstReceiverByte;  // 62
 inline constexpr std::size_t kReportsPerFullRead = 200;     // 13,000 bytes
 
 // The reports of one full read carrying receiver bytes from capture at offset on (wrapping),

@@ -16,6 +16,7 @@ echo "guest: kernel $(uname -r), $(nproc) CPUs, controller $(ls /sys/class/udc 2
 [ -d /sys/kernel/config/usb_gadget ] || { echo "guest: configfs has no usb_gadget (libcomposite?)"; exit 1; }
 
 export QTX_E2E_GADGET="$GADGET"
+export QTX_E2E_CTL="${CTL:-}"
 export QTX_E2E_OUT="$work"
 status=0
 timeout 200 "$TESTS" --gtest_color=no --gtest_output="xml:$work/e2e-results.xml" || status=$?

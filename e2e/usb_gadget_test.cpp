@@ -155,6 +155,52 @@ std::string FirstUdc() {
   return names.empty() ? std::string() : names.front();
 }
 
+// What a run of the command-line program printed and how it ended.
+struct CtlRun {
+  int exitCode = -1;
+  std::string out;
+};
+
+// Runs qtx-gpsdoctl (QTX_E2E_CTL) with args on the real backend and waits at most 30 s.
+CtlRun RunCtl(std::vector<std::string> args) {
+  CtlRun run;
+  const std::string program = Env("QTX_E2E_CTL");
+  if (program.empty()) return run;
+  const std::string outFile = (OutDir() / "ctl.out").string();
+  const std::string log = (OutDir() / "ctl.log").string();
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
+  pid_t pid = -1;
+  const bool started =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!started) return run;
+  int status = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(outFile);
+  std::ostringstream text;
+  text << in.rdbuf();
+  run.out = text.str();
+  return run;
+}
+
 // The gadget program, started with the device's identity and stopped (SIGTERM) at the end.
 class GadgetProcess {
  public:
@@ -564,6 +610,43 @@ TEST_F(UsbGadget, ReadsNeverHoldTheWindowLong) {
               hid.readsOverWait);
   EXPECT_GT(hid.reads, 100u);
   EXPECT_LT(hid.longestReadMs, kReadWaitMs + kReadSlackMs);
+}
+
+TEST_F(UsbGadget, CommandLineSetSendsTheWindowsBytesAndReadsThemBack) {
+  ASSERT_FALSE(Env("QTX_E2E_CTL").empty()) << "QTX_E2E_CTL names no program";
+  auto& f = Form();
+  const Bytes expected = Report({0x00, 0x06, 0x00, 0x00, 0x00, 0x80, 0x80, 0x96, 0x98, 0x00});
+  std::size_t before = ReadRecord().size();
+  f.Out1Freq->setText(QStringLiteral("10000000.5"));
+  QTest::mouseClick(f.FindFreq, Qt::LeftButton);
+  const Reports window = RecordedSince(before, 1);
+  ExpectReports(window, {expected});
+
+  // The same change from the command line, through hidapi and hidraw, while the window is open.
+  before = ReadRecord().size();
+  const CtlRun run = RunCtl({"set", "--serial", kCurrent.serial, "out1=10000000.5"});
+  EXPECT_EQ(run.exitCode, 0) << "see ctl.log";
+  const Reports ctl = RecordedSince(before, 1);
+  ExpectReports(ctl, window);
+}
+
+TEST_F(UsbGadget, CommandLineListAndStatusOnTheRealBackend) {
+  const CtlRun list = RunCtl({"list", "--json"});
+  ASSERT_EQ(list.exitCode, 0) << "see ctl.log";
+  EXPECT_NE(list.out.find(std::string("\"serial\":\"") + kCurrent.serial + "\""), std::string::npos)
+      << list.out;
+  EXPECT_NE(list.out.find("\"path\":\"/dev/hidraw"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\"accessible\":true"), std::string::npos) << list.out;
+
+  // The window has the navigation messages on: status asks, reads an epoch and leaves them on.
+  const std::size_t before = ReadRecord().size();
+  const CtlRun status = RunCtl({"status", "--json"});
+  ASSERT_EQ(status.exitCode, 0) << "see ctl.log";
+  char lat[32];
+  std::snprintf(lat, sizeof lat, "\"lat_deg\":%.7f", kLatitude);
+  EXPECT_NE(status.out.find(lat), std::string::npos) << status.out;
+  ExpectReports(RecordedSince(before, 1),
+                {Report({0x00, 0x08, 0x06, 0x01, 0x02, 0x00, 0x01, 0x07})});
 }
 
 TEST_F(UsbGadget, ShutDownSwitchesTheMessagesOffAndCloses) {

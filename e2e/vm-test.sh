@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Boots a QEMU machine (software emulation) and runs the end-to-end test inside it against the USB gadget.
 #
-# Usage: e2e/vm-test.sh --gadget PROGRAM --tests PROGRAM --run-dir DIR
+# Usage: e2e/vm-test.sh --gadget PROGRAM --tests PROGRAM [--ctl PROGRAM] --run-dir DIR
 # Exits 0 when the test passed, 77 (after "SKIPPED: why") when this machine cannot run it, and
 # 1 otherwise. QTX_E2E_SKIP=1 skips on purpose; QTX_E2E_CACHE moves the kernel cache.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-gadget="" tests="" run_dir=""
+gadget="" tests="" ctl="" run_dir=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --gadget) gadget="$(realpath "$2")"; shift 2 ;;
     --tests) tests="$(realpath "$2")"; shift 2 ;;
+    --ctl) ctl="$(realpath "$2")"; shift 2 ;;
     --run-dir) run_dir="$2"; shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
@@ -40,12 +41,12 @@ fi
 mkdir -p "$run_dir"
 run_dir="$(realpath "$run_dir")"
 rm -rf "${run_dir:?}"/*
-printf 'GADGET=%q\nTESTS=%q\n' "$gadget" "$tests" >"$run_dir/guest.env"
+printf 'GADGET=%q\nTESTS=%q\nCTL=%q\n' "$gadget" "$tests" "$ctl" >"$run_dir/guest.env"
 
 # The guest mounts fresh /tmp and /run over the host's root; folders of ours below them are
 # shared again on their own, so a checkout in /tmp runs as well as one anywhere else.
 hidden=()
-for dir in "$(cd "$here/.." && pwd)" "$(dirname "$gadget")" "$(dirname "$tests")"; do
+for dir in "$(cd "$here/.." && pwd)" "$(dirname "$gadget")" "$(dirname "$tests")" ${ctl:+"$(dirname "$ctl")"}; do
   case "$dir/" in /tmp/* | /run/*) ;; *) continue ;; esac
   covered=""
   for kept in "${hidden[@]}"; do

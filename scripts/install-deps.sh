@@ -6,7 +6,12 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libhidapi-dev libudev-dev libsystemd-dev
-  qt6-charts-dev qt6-httpserver-dev
+<<<<<<< HEAD
+  # qt6-charts-dev's CMake package needs Qt's OpenGL one, which it does not pull in.
+  qt6-charts-dev libqt6opengl6-dev qt6-httpserver-dev
+=======
+  qt6-charts-dev qt6-httpserver-dev qt6-websockets-dev
+>>>>>>> main
   libgtest-dev libgmock-dev libbenchmark-dev
   # libFuzzer's clang, callgrind, and gpsd's packet lexer (shipped in python3-gps) for the benchmarks.
   clang-14 libclang-rt-14-dev valgrind python3-gps
@@ -19,8 +24,10 @@ packages=(
   # dpkg-shlibdeps for the .deb's dependencies; rsvg-convert for scripts/render-artwork.sh.
   dpkg-dev librsvg2-bin
   # The receiver service's peers, run for real by its tests.
-  gpsd gpsd-clients prometheus
+  gpsd gpsd-clients prometheus systemd
   qemu-system-x86 busybox-static xz-utils cpio kmod
+  # groff checks the command line's manual page; gzip packs it as Debian installs manuals.
+  groff-base gzip
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/flag.h"
+#include "config/firmware_version.h"
 #include "device/hid_platform.h"
 #include "gnss/ubx_frame_state.h"
 
@@ -60,8 +61,10 @@ struct AppState : UbxFrameState {
   }
   // The guard of the GNSS, dynamic-model, receiver-message and identify commands.
   bool DeviceReady() const { return DeviceOpen == kSet && SettingsLoaded == kSet; }
-  // Firmware 1.n or later: major 1 and the minor compared as a number.
-  bool FirmwareAtLeast(int16_t minor) const { return FirmwareMajor == 1 && FirmwareMinor >= minor; }
+  // The open device's firmware passes the gate of 1.minor (see qtx::FirmwareAtLeast).
+  bool FirmwareAtLeast(int16_t minor) const {
+    return qtx::FirmwareAtLeast(FirmwareMajor, FirmwareMinor, minor);
+  }
 };
 
 }  // namespace qtx

@@ -35,8 +35,7 @@ void frmMain::EnableDeviceControls(Flag enabled) {
   Status->setVisible(on);
   Sat_average.visible = on;
 
-  const std::initializer_list<QCheckBox*> gnssBoxes = {GNSS_GPS, GNSS_SBAS, GNSS_Galileo,
-                                                       GNSS_BeiDou, GNSS_GLONASS};
+  const auto gnssBoxes = GnssBoxes();
   if (state.FirmwareMajor == 1 && state.FirmwareMinor < kGnssFirmwareMinor) {
     dynmodel->setEnabled(false);
     ListClear(dynmodel);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,9 +24,12 @@
 #include "app/desktop_look.h"
 #include "app/focus_frame_label.h"
 #include "app/satellite_chart_view.h"
+#include "app/window_dimensions.h"
 #include "app/window_texts.h"
 #include "device/hid_platform.h"
 #include "device/device_family.h"
+#include "history/history_desk.h"
+#include "history/history_texts.h"
 
 namespace qtx {
 
@@ -51,14 +55,15 @@ frmMain::frmMain(const Platform& platform, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       platform(platform),
-      twipsPerPixel(ScreenTwipsPerPixel()) {
+      twipsPerPixel(ScreenTwipsPerPixel()),
+      histories(std::make_unique<HistoryDesk>(platform.files, platform.messages)) {
   // The designed fonts' stand-ins and the logo must be in place before any control is made.
   PrepareDesktopLook();
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QString::fromUtf8(texts::kWindowCaption));
   setFont(DesignFont("Microsoft Sans Serif", 9.75));
   // The designed size includes a fixed single border and the caption bar.
-  setFixedSize(Px(texts::kWindowWidth - 90), Px(texts::kWindowHeight - 90 - 345));
+  setFixedSize(Px(dimensions::kWindowWidth - 90), Px(dimensions::kWindowHeight - 90 - 345));
   CreateControls();
 }
 
@@ -108,7 +113,7 @@ void frmMain::CreateControls() {
     box->setObjectName(QString::fromLatin1(name));
     // The limit holds for typing only: a frequency the program shows may be longer.
     box->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral(".{0,%1}").arg(texts::kTextBoxMaxLength)), box));
+        QRegularExpression(QStringLiteral(".{0,%1}").arg(dimensions::kTextBoxMaxLength)), box));
     box->setAlignment(Qt::AlignCenter);
     box->setFont(DesignFont("Microsoft Sans Serif", 13.5));
     Place(box, x, y, w, h);
@@ -168,7 +173,9 @@ void frmMain::CreateControls() {
 
   PicSat = new SatelliteChartView(Sat, CNoLine, Sat_average, twipsPerPixel, this);
   PicSat->setObjectName(QStringLiteral("PicSat"));
-  PicSat->setToolTip(QString::fromUtf8(texts::kChartTooltip));
+  PicSat->setToolTip(QString::fromUtf8(texts::kChartTooltip) + QLatin1Char('\n') +
+                    QString::fromUtf8(texts::kClickForHistory));
+  PicSat->installEventFilter(this);
   PicSat->setFont(DesignFont("MS Sans Serif", 9.75));
   Place(PicSat, 200, 5775, 5580, 1500);
 
@@ -247,6 +254,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         widget->rect().contains(mouse->position().toPoint())) {
       ClickLabel(watched);
     }
+  } else if (event->type() == QEvent::ToolTip && watched == PicSat) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    // A bar names its satellite; elsewhere the chart's own tooltip shows.
+    if (ShowSatelliteBarTip(help->pos(), help->globalPos())) return true;
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -5,14 +5,18 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/deferred_repaints.h"
 #include "gnss/chart_shapes.h"
 #include "config/feature_report.h"
+#include "config/gnss_systems.h"
 #include "device/platform.h"
+#include "gnss/satellite_bar_tip.h"
 #include "gnss/system_clock.h"
 
 class QCheckBox;
@@ -24,6 +28,7 @@ class QTimer;
 
 namespace qtx {
 
+class HistoryDesk;
 class SatelliteChartView;
 
 class frmMain : public QWidget {
@@ -72,6 +77,8 @@ class frmMain : public QWidget {
   void GPSposition_Click();
   void Label12_Click();
   void Image1_Click();
+  // The satellite chart: a click, Enter or Space opens the device's history window.
+  void PicSat_Click();
 
   // Controls, in creation order (later ones lie above earlier ones).
   QCheckBox* NMEA = nullptr;
@@ -121,6 +128,8 @@ class frmMain : public QWidget {
   std::array<QLabel*, kGridLevels> CNoLbl{};
   std::array<LineShape, kGridLevels> CNoLine{};
   RectShape Sat_average{};
+  // The satellite each drawn bar stands for, for the bars' tooltips.
+  std::array<BarSatellite, kBarCount> SatSignal{};
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -130,6 +139,12 @@ class frmMain : public QWidget {
   void EnableDeviceControls(Flag enabled);
   void LoadDeviceSettings();
   void ReadHidCapabilities();
+  // The serial row as the list stands: one entry shows its serial number in lblSerialNumber,
+  // two or more show the enabled list.
+  void ShowSerialRow();
+  // After a load that left the device open: the row as the last rebuild showed it, with the
+  // open device's entry selected; the selection runs no pick.
+  void RestoreSerialRow();
   void SetReceiverMessageRate(uint8_t messageClass, uint8_t messageId, uint8_t rate);
   void SetNavigationMessageRates(uint8_t rate);  // NAV-SAT, NAV-CLOCK, NAV-PVT in this order
   void SendGnssSelection();
@@ -140,6 +155,10 @@ class frmMain : public QWidget {
   void HandleUbxMessage();
   void UpdateSatelliteChart();   // the NAV-SAT branch of HandleUbxMessage
   void SetClockFromNavPvt();     // the first step of handling a NAV-PVT
+  void FeedHistory();            // every NAV message goes to the open device's history
+  QString OpenedSerial() const;  // the open device's serial number; empty while none is open
+  // The tooltip of the bar under pos (PicSat's pixels); false away from the drawn bars.
+  bool ShowSatelliteBarTip(const QPoint& pos, const QPoint& globalPos);
   void ClockAnswered(const ClockAnswer& answer);
   // Withdraws the request to set the clock and tells the user why, once.
   void WithdrawClockRequest(const ClockAnswer& answer);
@@ -147,6 +166,18 @@ class frmMain : public QWidget {
   bool PrimaryGnssInUse() const;
   void ApplyPrimaryGnssRules();
   void ApplyPairedGnssRules(QCheckBox* box, QCheckBox* partner);
+  // The GNSS boxes in the order of kGnssSystems, and the GPS, SBAS and Galileo ones among them.
+  std::array<QCheckBox*, kGnssSystems.size()> GnssBoxes() const;
+  std::vector<QCheckBox*> PrimaryGnssBoxes() const;
+  // The mask of the ticked boxes; ticks each box whose bit mask has (its handling runs).
+  uint8_t TickedGnssMask() const;
+  void SetGnssBoxes(uint8_t mask);
+  // Beside GPS, SBAS or Galileo a ticked GLONASS clears and locks BeiDou, then a ticked BeiDou
+  // GLONASS; with GLONASS and BeiDou together GPS, SBAS and Galileo are cleared and locked.
+  void LockPairBesidePrimary();
+  void LockPrimaryBesidePair();
+  // Refills the dynamic-model list with its three entries, none selected.
+  void FillDynamicModelList();
 
   // The Set button of one frequency box: OUT1 (code 6, and 10 on the single-output model)
   // when out1, otherwise OUT2 (code 10).
@@ -212,6 +243,10 @@ class frmMain : public QWidget {
   bool clockNextCallInteractive = true;
   // Loads running one inside another; bounds the nesting a device that flips its modes causes.
   int loadNesting = 0;
+  // The SerNo entry whose device FindTheHid opened; -1 when none is open from the current list.
+  int openedSerialEntry = -1;
+  // Every device's history and history window.
+  std::unique_ptr<HistoryDesk> histories;
 };
 
 }  // namespace qtx

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "app/frmMain.h"
+#include "app/satellite_chart_view.h"
 
 namespace qtx {
 
@@ -32,10 +33,10 @@ bool IsActivationKey(const QKeyEvent& key) {
 void frmMain::ArrangeKeyboardAccess() {
   // Top to bottom, left to right; the logo at the top right closes the cycle before the list.
   const std::initializer_list<QWidget*> chain = {
-      SerNo,     UTC,       GPSposition, Out1Freq,     FindFreq,     PPS,          NMEA,
-      Out1power, Out2Freq,  FindFreq2,   Out2power,    OUT1EN,       FLL,          GNSS_GPS,
-      GNSS_SBAS, GNSS_Galileo, GNSS_BeiDou, GNSS_GLONASS, dynmodel,   Diagnostics,  Factory,
-      Image1};
+      SerNo,        UTC,         GPSposition,  Out1Freq,  FindFreq,    PPS,     NMEA,
+      Out1power,    Out2Freq,    FindFreq2,    Out2power, OUT1EN,      FLL,     PicSat,
+      GNSS_GPS,     GNSS_SBAS,   GNSS_Galileo, GNSS_BeiDou, GNSS_GLONASS, dynmodel,
+      Diagnostics,  Factory,     Image1};
   QWidget* previous = nullptr;
   for (QWidget* widget : chain) {
     if (previous != nullptr) setTabOrder(previous, widget);
@@ -47,6 +48,8 @@ void frmMain::ArrangeKeyboardAccess() {
     list->installEventFilter(this);
   }
   for (QLineEdit* box : {Out1Freq, Out2Freq}) box->installEventFilter(this);
+  // The satellite chart opens the history from the keyboard as a click does.
+  PicSat->setFocusPolicy(Qt::TabFocus);
 }
 
 bool frmMain::FilterKeyboardAndWheel(QObject* watched, QEvent* event) {
@@ -64,7 +67,8 @@ bool frmMain::FilterKeyboardAndWheel(QObject* watched, QEvent* event) {
     }
     return false;  // the key always goes on to the text box
   }
-  if ((watched == UTC || watched == GPSposition || watched == Image1) && IsActivationKey(key)) {
+  if ((watched == UTC || watched == GPSposition || watched == Image1 || watched == PicSat) &&
+      IsActivationKey(key)) {
     if (!key.isAutoRepeat()) ClickLabel(watched);
     return true;
   }
@@ -77,6 +81,7 @@ void frmMain::ClickLabel(QObject* watched) {
   else if (watched == GPSposition) GPSposition_Click();
   else if (watched == Label12) Label12_Click();
   else if (watched == Image1) Image1_Click();
+  else if (watched == PicSat) PicSat_Click();
 }
 
 }  // namespace qtx

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "app/desktop_look.h"
+#include "app/file_picker.h"
 #include "app/frmMain.h"
 #include "app/qt_message_boxes.h"
 #include "device/hidapi_platform.h"
@@ -23,7 +24,8 @@ int main(int argc, char* argv[]) {
   qtx::DesktopUrlOpener browser;
   qtx::LinuxOsVersionSource os;
   qtx::QtMessageBoxes messages;
-  const qtx::Platform platform{&hid, &sleeper, &clock, &browser, &os, &messages};
+  qtx::QtFilePicker files;
+  const qtx::Platform platform{&hid, &sleeper, &clock, &browser, &os, &messages, &files};
 
   qtx::frmMain window(platform);
   window.Form_Load();

@@ -7,6 +7,7 @@
 #include "app/frmMain.h"
 #include "app/window_texts.h"
 #include "device/hid_platform.h"
+#include "device/input_report_fields.h"
 #include "gnss/ubx_read.h"
 
 namespace qtx {
@@ -16,10 +17,6 @@ namespace {
 constexpr int kSearchIntervalMs = 100;
 constexpr int kReadIntervalMs = 10;
 
-constexpr std::size_t kStatusByte = kReportStatusByte;
-
-constexpr uint8_t kSignalOkBit = 0x01;
-constexpr uint8_t kAntennaNotShortedBit = 0x04;
 
 // Clears the running mark however the tick ends.
 class TickMark {
@@ -62,13 +59,13 @@ void frmMain::Timer_Timer() {
       const std::size_t n = std::min<std::size_t>(bytesRead, kInputReadLength);
       // Read once: a click handled during a message may open a device with other lengths.
       const std::size_t reportLength = state.Capabilities.InputReportLength;
-      if (n > kStatusByte) {
-        const uint8_t status = state.InputReportBuffer[kStatusByte];
+      if (n > kReportStatusByte) {
+        const uint8_t status = state.InputReportBuffer[kReportStatusByte];
         state.StatusFlags = status;
-        if ((status & kAntennaNotShortedBit) == 0) {
+        if ((status & kStatusAntennaOkBit) == 0) {
           SetCaption(Status, QString::fromUtf8(texts::kStatusAntennaShorted));
           SetOpaque(Status, true);
-        } else if ((status & kSignalOkBit) != 0) {
+        } else if ((status & kStatusSignalOkBit) != 0) {
           SetCaption(Status, QString::fromUtf8(texts::kStatusSignalOk));
           SetOpaque(Status, false);
         } else {

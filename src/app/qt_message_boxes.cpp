@@ -33,4 +33,13 @@ void QtMessageBoxes::ShowAddress(QWidget* parent, const QString& title, const QS
   box.exec();
 }
 
+void QtMessageBoxes::ShowNotice(QWidget* parent, const QString& title, const QString& text) {
+  // Owned by parent until the user closes it.
+  auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+  box->setTextFormat(Qt::PlainText);
+  box->setModal(false);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->show();
+}
+
 }  // namespace qtx

@@ -5,7 +5,7 @@
 
 namespace qtx {
 
-// Modal QMessageBoxes.
+// Modal QMessageBoxes; the notice is a non-modal one that deletes itself when closed.
 class QtMessageBoxes final : public MessageBoxes {
  public:
   void ShowInformation(QWidget* parent, const QString& title, const QString& text) override;
@@ -13,6 +13,7 @@ class QtMessageBoxes final : public MessageBoxes {
                const QString& acceptText) override;
   void ShowAddress(QWidget* parent, const QString& title, const QString& text,
                    const QString& address) override;
+  void ShowNotice(QWidget* parent, const QString& title, const QString& text) override;
 };
 
 }  // namespace qtx

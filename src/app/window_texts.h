@@ -1,12 +1,9 @@
-// The window's own texts and designed dimensions.
+// The window's own texts (its dimensions are in window_dimensions.h).
 #pragma once
 
 namespace qtx::texts {
 
 inline constexpr char kWindowCaption[] = "QTX-7306/08/10 GPSDO Locked Clock Source";
-inline constexpr int kWindowWidth = 7500;   // twips, borders and caption included
-inline constexpr int kWindowHeight = 9000;
-inline constexpr int kTextBoxMaxLength = 15;  // characters the user can type into a text box
 
 inline constexpr char kStatusAntennaShorted[] = " GPS antenna shorted";
 inline constexpr char kStatusSignalOk[] = " GPS signal OK";
@@ -19,6 +16,13 @@ inline constexpr char kChartTooltip[] = "Satellite signal to noise ratio, dB-Hz"
 // What Out1Freq reads while OUT1 carries the pulse or the NMEA stream instead of a frequency.
 inline constexpr char kOut1PpsText[] = "1PPS";
 inline constexpr char kOut1NmeaText[] = "NMEA";
+
+// The box for firmware of a later major version: its title, and the text's lines around the
+// maker's site and before the firmware's version text.
+inline constexpr char kUnsupportedFirmwareTitle[] = "Unsupported Hardware";
+inline constexpr char kUnsupportedFirmwareDownload[] = "Download new software from";
+inline constexpr char kUnsupportedFirmwareUse[] = "to use with QTX-7306 firmware ";
+inline constexpr char kUnsupportedFirmwareLineBreak[] = "\r\n";
 
 // The question before a factory reset: model, then serial number.
 inline constexpr char kFactoryResetTitle[] = "Factory reset";

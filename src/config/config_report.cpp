@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/little_endian.h"
 #include "config/firmware_version.h"
-#include "config/little_endian.h"
 
 namespace qtx {
 

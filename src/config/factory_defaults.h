@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "config/config_report.h"
+#include "config/gnss_systems.h"
 #include "config/setting_commands.h"
 
 namespace qtx {
 
 inline constexpr char kFactoryFrequencyText[] = "10000000";
 inline constexpr FrequencyPair kFactoryFrequency{0, 10'000'000};
-inline constexpr uint8_t kFactoryGnssMask = 0x47;  // GPS, SBAS, Galileo and GLONASS
+// GPS, SBAS, Galileo and GLONASS.
+inline constexpr uint8_t kFactoryGnssMask =
+    kGnssGpsBit | kGnssSbasBit | kGnssGalileoBit | kGnssGlonassBit;
 inline constexpr int kFactoryCommandPauseMs = 10;  // gives the device time to take each command
 
 struct FactoryResetStep {

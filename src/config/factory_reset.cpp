@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <array>
 
-#include "config/message_boxes.h"
 #include "app/window_texts.h"
 #include "config/dynamic_model.h"
 #include "config/factory_defaults.h"
 #include "config/firmware_version.h"
+#include "config/message_boxes.h"
 #include "device/device_family.h"
 #include "device/sleeper.h"
 
@@ -59,18 +59,9 @@ void frmMain::Factory_Click() {
   if (Out1Freq->isEnabled()) FocusWithCaretAtEnd(Out1Freq);
 
   if (state.FirmwareAtLeast(kGnssFirmwareMinor)) {
-    SetValue(GNSS_GPS, 1);
-    SetValue(GNSS_SBAS, 1);
-    SetValue(GNSS_Galileo, 1);
-    SetValue(GNSS_BeiDou, 0);
-    SetValue(GNSS_GLONASS, 1);
+    SetGnssBoxes(kFactoryGnssMask);
     // After a failed configuration read the list is empty and has no stationary entry to pick.
-    if (dynmodel->count() == 0) {
-      ListClear(dynmodel);
-      for (const char* entry : kDynamicModelEntries) {
-        ListAddItem(dynmodel, QString::fromLatin1(entry));
-      }
-    }
+    if (dynmodel->count() == 0) FillDynamicModelList();
     ListSelect(dynmodel, kStationaryEntry);
     SendGnssSelection();
     platform.sleeper->Sleep(kFactoryCommandPauseMs);

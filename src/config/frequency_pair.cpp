@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "config/little_endian.h"
+#include "base/little_endian.h"
 
 namespace qtx {
 

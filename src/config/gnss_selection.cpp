@@ -3,29 +3,65 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
 #include "config/dynamic_model.h"
 #include "config/feature_report.h"
 #include "config/firmware_version.h"
+#include "config/gnss_systems.h"
 
 namespace qtx {
 
-namespace {
+std::array<QCheckBox*, kGnssSystems.size()> frmMain::GnssBoxes() const {
+  return {GNSS_GPS, GNSS_SBAS, GNSS_Galileo, GNSS_BeiDou, GNSS_GLONASS};
+}
 
-// Constellation mask bits: bit n is the system whose UBX GNSS identifier is n.
-constexpr uint8_t kMaskGps = 0x01;
-constexpr uint8_t kMaskSbas = 0x02;
-constexpr uint8_t kMaskGalileo = 0x04;
-constexpr uint8_t kMaskBeiDou = 0x08;
-constexpr uint8_t kMaskGlonass = 0x40;
+uint8_t frmMain::TickedGnssMask() const {
+  uint8_t mask = 0;
+  const auto boxes = GnssBoxes();
+  for (std::size_t i = 0; i < kGnssSystems.size(); ++i) {
+    if (Value(boxes[i]) == 1) mask = static_cast<uint8_t>(mask | kGnssSystems[i].bit);
+  }
+  return mask;
+}
 
+std::vector<QCheckBox*> frmMain::PrimaryGnssBoxes() const {
+  std::vector<QCheckBox*> primary;
+  const auto boxes = GnssBoxes();
+  for (std::size_t i = 0; i < kGnssSystems.size(); ++i) {
+    if ((kGnssSystems[i].bit & kPrimaryGnssBits) != 0) primary.push_back(boxes[i]);
+  }
+  return primary;
+}
 
-}  // namespace
+void frmMain::SetGnssBoxes(uint8_t mask) {
+  const auto boxes = GnssBoxes();
+  for (std::size_t i = 0; i < kGnssSystems.size(); ++i) {
+    SetValue(boxes[i], (mask & kGnssSystems[i].bit) != 0 ? 1 : 0);
+  }
+}
 
-bool frmMain::PrimaryGnssInUse() const {
-  return Value(GNSS_GPS) + Value(GNSS_SBAS) + Value(GNSS_Galileo) > 0;
+bool frmMain::PrimaryGnssInUse() const { return (TickedGnssMask() & kPrimaryGnssBits) != 0; }
+
+void frmMain::LockPairBesidePrimary() {
+  if (Value(GNSS_GLONASS) == 1) {
+    SetValue(GNSS_BeiDou, 0);
+    GNSS_BeiDou->setEnabled(false);
+  }
+  if (Value(GNSS_BeiDou) == 1) {
+    SetValue(GNSS_GLONASS, 0);
+    GNSS_GLONASS->setEnabled(false);
+  }
+}
+
+void frmMain::LockPrimaryBesidePair() {
+  const std::vector<QCheckBox*> primary = PrimaryGnssBoxes();
+  // Each clearing runs that box's handling, GPS first, so the boxes' order is the table's.
+  for (QCheckBox* box : primary) SetValue(box, 0);
+  for (QCheckBox* box : primary) box->setEnabled(false);
 }
 
 // GLONASS and BeiDou may be selected together only without GPS, SBAS and Galileo.
@@ -34,14 +70,7 @@ void frmMain::ApplyPrimaryGnssRules() {
     GNSS_BeiDou->setEnabled(true);
     GNSS_GLONASS->setEnabled(true);
   } else {
-    if (Value(GNSS_GLONASS) == 1) {
-      SetValue(GNSS_BeiDou, 0);
-      GNSS_BeiDou->setEnabled(false);
-    }
-    if (Value(GNSS_BeiDou) == 1) {
-      SetValue(GNSS_GLONASS, 0);
-      GNSS_GLONASS->setEnabled(false);
-    }
+    LockPairBesidePrimary();
   }
   SendGnssSelection();
 }
@@ -53,18 +82,9 @@ void frmMain::ApplyPairedGnssRules(QCheckBox* box, QCheckBox* partner) {
       SetValue(partner, 0);
       partner->setEnabled(false);
     }
-    if (Value(partner) == 1) {
-      SetValue(GNSS_GPS, 0);
-      SetValue(GNSS_SBAS, 0);
-      SetValue(GNSS_Galileo, 0);
-      GNSS_GPS->setEnabled(false);
-      GNSS_SBAS->setEnabled(false);
-      GNSS_Galileo->setEnabled(false);
-    }
+    if (Value(partner) == 1) LockPrimaryBesidePair();
   } else {
-    GNSS_GPS->setEnabled(true);
-    GNSS_SBAS->setEnabled(true);
-    GNSS_Galileo->setEnabled(true);
+    for (QCheckBox* box : PrimaryGnssBoxes()) box->setEnabled(true);
     partner->setEnabled(true);
   }
   SendGnssSelection();
@@ -83,18 +103,17 @@ bool frmMain::GnssSettingsOnDevice() const {
 
 void frmMain::SendGnssSelection() {
   if (!GnssSettingsOnDevice()) return;
-  uint8_t mask = 0;
-  if (Value(GNSS_GPS) == 1) mask |= kMaskGps;
-  if (Value(GNSS_SBAS) == 1) mask |= kMaskSbas;
-  if (Value(GNSS_Galileo) == 1) mask |= kMaskGalileo;
-  if (Value(GNSS_BeiDou) == 1) mask |= kMaskBeiDou;
-  if (Value(GNSS_GLONASS) == 1) mask |= kMaskGlonass;
   const std::optional<std::vector<uint8_t>> report = BuildOneByteCommand(
-      state.Capabilities.FeatureReportLength, CommandCode::GnssSelection, mask);
+      state.Capabilities.FeatureReportLength, CommandCode::GnssSelection, TickedGnssMask());
   // A device whose feature report cannot hold the command is left alone.
   if (!report) return;
   state.GnssMask = (*report)[kCommandHeaderBytes];
   SendFeatureReport(*report);
+}
+
+void frmMain::FillDynamicModelList() {
+  ListClear(dynmodel);
+  for (const char* entry : kDynamicModelEntries) ListAddItem(dynmodel, QString::fromLatin1(entry));
 }
 
 void frmMain::dynmodel_Click() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/frmMain.h"
+#include "app/window_texts.h"
 #include "config/config_report.h"
 #include "config/dynamic_model.h"
 #include "config/firmware_version.h"
@@ -22,6 +23,7 @@
 #include "device/device_string_text.h"
 #include "device/hid_platform.h"
 #include "device/sleeper.h"
+#include "gnss/message_rate_command.h"
 
 namespace qtx {
 
@@ -29,12 +31,6 @@ namespace {
 
 constexpr int kRequestPauseMs = 5;
 
-// Firmware 1.0 to 1.2 streams every solution; later firmware every tenth.
-constexpr uint8_t kEarlyFirmwareRate = 1;
-constexpr uint8_t kMessageRate = 10;
-
-
-constexpr char kUnsupportedTitle[] = "Unsupported Hardware";
 
 // A consistent device nests one reload (a cleared 1PPS or NMEA); deeper means it keeps flipping.
 constexpr int kMaxLoadNesting = 4;
@@ -52,13 +48,11 @@ class NestingScope {
 };
 
 QString UnsupportedFirmwareText(const std::string& firmwareText) {
-  const QString lineBreak = QStringLiteral("\r\n");
-  return QStringLiteral("Download new software from") + lineBreak +
+  const QString lineBreak = QString::fromLatin1(texts::kUnsupportedFirmwareLineBreak);
+  return QString::fromLatin1(texts::kUnsupportedFirmwareDownload) + lineBreak +
          QString::fromLatin1(family::kMakerSite) + lineBreak +
-         QStringLiteral("to use with QTX-7306 firmware ") + QString::fromStdString(firmwareText);
+         QString::fromLatin1(texts::kUnsupportedFirmwareUse) + QString::fromStdString(firmwareText);
 }
-
-int BitValue(uint8_t byte, int bit) { return (byte >> bit) & 1; }
 
 }  // namespace
 
@@ -109,8 +103,10 @@ void frmMain::LoadDeviceSettings() {
 
   // Version check: a later major version speaks a protocol this program does not know.
   if (state.FirmwareMajor > 1) {
-    platform.messages->ShowInformation(this, QString::fromLatin1(kUnsupportedTitle),
+    platform.messages->ShowInformation(this, QString::fromLatin1(texts::kUnsupportedFirmwareTitle),
                                        UnsupportedFirmwareText(state.FirmwareText));
+    // The device stays open; the user may still pick another one.
+    RestoreSerialRow();
     return;
   }
 
@@ -164,15 +160,8 @@ void frmMain::LoadDeviceSettings() {
       if (state.FirmwareAtLeast(kGnssFirmwareMinor)) {
         const uint8_t mask = config.gnssMask.value_or(0);
         const uint8_t model = config.dynamicModel.value_or(0);
-        SetValue(GNSS_GPS, BitValue(mask, 0));
-        SetValue(GNSS_SBAS, BitValue(mask, 1));
-        SetValue(GNSS_Galileo, BitValue(mask, 2));
-        SetValue(GNSS_BeiDou, BitValue(mask, 3));
-        SetValue(GNSS_GLONASS, BitValue(mask, 6));
-        ListClear(dynmodel);
-        for (const char* entry : kDynamicModelEntries) {
-          ListAddItem(dynmodel, QString::fromLatin1(entry));
-        }
+        SetGnssBoxes(mask);
+        FillDynamicModelList();
         ListSelect(dynmodel, DynamicModelEntry(model));
         state.GnssMask = mask;
         state.DynamicModelCode = model;
@@ -191,29 +180,21 @@ void frmMain::LoadDeviceSettings() {
 
   // Completion.
   state.SettingsLoaded = kSet;
-  const uint8_t rate =
-      (state.FirmwareMajor == 1 && state.FirmwareMinor <= 2) ? kEarlyFirmwareRate : kMessageRate;
-  SetNavigationMessageRates(rate);
+  SetNavigationMessageRates(NavigationMessageRate(state.FirmwareMajor, state.FirmwareMinor));
   FlattenSatelliteBars();
   EnableDeviceControls(kSet);
 
   // The device may report GLONASS together with BeiDou beside GPS, SBAS or Galileo; correct it.
   if (state.FirmwareAtLeast(kGnssFirmwareMinor)) {
-    const int othersInUse = Value(GNSS_GPS) + Value(GNSS_SBAS) + Value(GNSS_Galileo);
-    if (othersInUse > 0) {
-      if (Value(GNSS_GLONASS) == 1) {
-        SetValue(GNSS_BeiDou, 0);
-        GNSS_BeiDou->setEnabled(false);
-      }
-      if (Value(GNSS_BeiDou) == 1) {
-        SetValue(GNSS_GLONASS, 0);
-        GNSS_GLONASS->setEnabled(false);
-      }
-    } else if (Value(GNSS_GLONASS) == 1 && Value(GNSS_BeiDou) == 1) {
-      for (QCheckBox* box : {GNSS_GPS, GNSS_SBAS, GNSS_Galileo}) SetValue(box, 0);
-      for (QCheckBox* box : {GNSS_GPS, GNSS_SBAS, GNSS_Galileo}) box->setEnabled(false);
+    if (PrimaryGnssInUse()) {
+      LockPairBesidePrimary();
+    } else if ((TickedGnssMask() & kPairedGnssBits) == kPairedGnssBits) {
+      LockPrimaryBesidePair();
     }
   }
+
+  // The disabling at the start emptied the serial row; the open device is still the listed one.
+  RestoreSerialRow();
 }
 
 }  // namespace qtx

@@ -16,6 +16,9 @@ constexpr std::array kCommands = {
     CtlCommand{"factory-reset", "Return every setting to its default (needs --yes)",
                &RunFactoryReset},
     CtlCommand{"identify", "Make the device blink its front lights", &RunIdentify},
+    CtlCommand{"status", "Show one navigation epoch of the receiver", &RunStatus},
+    CtlCommand{"watch", "Print one line per navigation epoch until interrupted", &RunWatch},
+    CtlCommand{"serve", "Serve the receivers to gpsd and metrics to Prometheus", &RunServe},
 };
 
 }  // namespace

@@ -12,5 +12,8 @@ int RunShow(CtlContext& context, const QStringList& arguments);
 int RunSet(CtlContext& context, const QStringList& arguments);
 int RunFactoryReset(CtlContext& context, const QStringList& arguments);
 int RunIdentify(CtlContext& context, const QStringList& arguments);
+int RunStatus(CtlContext& context, const QStringList& arguments);
+int RunWatch(CtlContext& context, const QStringList& arguments);
+int RunServe(CtlContext& context, const QStringList& arguments);
 
 }  // namespace qtx::ctl

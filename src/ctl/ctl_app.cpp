@@ -99,6 +99,7 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
     SimulatedFamily family;
     CtlContext context{family.Bus(), sleeper, SteadyNowMs, out, err, true};
     context.interrupted = std::move(interrupted);
+    context.plugSimulatedDevices = [&family](bool plugged) { family.SetPlugged(plugged); };
     const int result = RunCommandLine(arguments, context);
     const QString record = qEnvironmentVariable("QTX_SIM_RECORD");
     if (!record.isEmpty() && !family.WriteReceivedReports(record.toStdString())) {

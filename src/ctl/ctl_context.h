@@ -29,8 +29,9 @@ struct CtlContext {
   bool simulated = false;
   // Asked between reads by the commands that run until interrupted.
   std::function<bool()> interrupted = [] { return false; };
-  // Called by watch when the device is gone; the simulation uses it to plug the device back.
-  std::function<void()> afterDeviceLoss = [] {};
+  // The simulation only: unplugs (false) or plugs in again (true) every simulated device, so
+  // that a test can take the devices away from a running service.
+  std::function<void(bool plugged)> plugSimulatedDevices;
   // What the system tells about a device this user cannot open; nothing in the simulation.
   std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;
 };

@@ -1,6 +1,8 @@
 // The exit codes of qtx-gpsdoctl, as its manual page documents them.
 #pragma once
 
+#include <cstdint>
+
 namespace qtx::ctl {
 
 enum ExitCode : int {
@@ -10,5 +12,9 @@ enum ExitCode : int {
   kExitMismatch = 3,     // the device reports other settings than were set
   kExitTimeout = 4,      // no navigation epoch in time
 };
+
+// How long status waits for an epoch, and how long the NAV rate probe listens at most.
+inline constexpr int64_t kEpochWaitMs = 5000;
+inline constexpr int64_t kRateProbeMs = 1200;
 
 }  // namespace qtx::ctl

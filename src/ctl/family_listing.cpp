@@ -60,8 +60,9 @@ std::vector<ListedDevice> ListFamilyDevices(HidPlatform& hid, const UnopenedIden
 }
 
 std::string ModelName(uint16_t productId) {
+  if (const char* name = family::ModelName(productId)) return name;
   char text[16];
-  std::snprintf(text, sizeof text, "QTX-%04X", productId);
+  std::snprintf(text, sizeof text, "%04x", productId);
   return text;
 }
 

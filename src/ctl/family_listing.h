@@ -32,7 +32,7 @@ using UnopenedIdentity = std::function<std::optional<HidrawIdentity>(const std::
 // out, as the window leaves it out.
 std::vector<ListedDevice> ListFamilyDevices(HidPlatform& hid, const UnopenedIdentity& unopened);
 
-// "QTX-7308" from the product ID.
+// "QTX-7308" from the product ID; the ID in hexadecimal outside the family.
 std::string ModelName(uint16_t productId);
 bool IsSingleOutputModel(uint16_t productId);
 

@@ -19,9 +19,19 @@ int64_t UnixNowMs() {
 }  // namespace
 
 SimulatedFamily::SimulatedFamily()
-    : bus_(clock_), devices_(sim::AddDemoFamily(bus_, sim::DemoFamilyOptions{UnixNowMs(), 0})) {}
+    : bus_(clock_), devices_(sim::AddDemoFamily(bus_, sim::DemoFamilyOptions{UnixNowMs(), 0, true})) {}
 
 SimulatedFamily::~SimulatedFamily() = default;
+
+void SimulatedFamily::SetPlugged(bool plugged) {
+  for (sim::SimDevice* device : {devices_.twoOutputs, devices_.singleOutput}) {
+    if (plugged) {
+      bus_.Plug(*device);
+    } else {
+      bus_.Unplug(*device);
+    }
+  }
+}
 
 std::string ReceivedReportsText(const std::u16string& serial, const sim::SimDevice& device) {
   const std::string name = QString::fromStdU16String(serial).toStdString();

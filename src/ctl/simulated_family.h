@@ -1,5 +1,5 @@
 // The simulated family that --simulate runs against: the demo's two devices in real time, with
-// receivers that report their surveyed position exactly.
+// receivers that hold their fix from the start and report their surveyed position exactly.
 #pragma once
 
 #include <memory>
@@ -21,6 +21,8 @@ class SimulatedFamily {
   sim::SimBus& Bus() { return bus_; }
   sim::SimClock& Clock() { return clock_; }
   const sim::DemoFamily& Devices() const { return devices_; }
+  // Unplugs every device, or plugs every one in again (a fresh power-up, as on a real bus).
+  void SetPlugged(bool plugged);
 
   // Writes what every device received, one line per report: the serial number and the report
   // in hexadecimal. Scripts and tests compare it with the window's bytes. False on a write error.

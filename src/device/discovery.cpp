@@ -84,6 +84,7 @@ int16_t frmMain::Scan_USB_devices() {
   HidPlatform& hid = *platform.hid;
   state.DeviceListReady = kClear;
   ListClear(SerNo);
+  openedSerialEntry = -1;
   SerNo->setEnabled(false);
   state.PositionShown = kClear;
   int listed = 0;
@@ -104,6 +105,14 @@ int16_t frmMain::Scan_USB_devices() {
   }
   EndInterfaceWalk(state);
 
+  // With nothing listed the row stays as it was.
+  if (listed > 0) ShowSerialRow();
+  state.DeviceListReady = kSet;
+  return 0;
+}
+
+void frmMain::ShowSerialRow() {
+  const int listed = SerNo->count();
   if (listed == 1) {
     SetCaption(lblSerialNumber, QStringLiteral(" ") + SerNo->currentText());
     lblSerialNumber->setVisible(true);
@@ -114,8 +123,17 @@ int16_t frmMain::Scan_USB_devices() {
     SerNo->setVisible(true);
     lblSerialNumber->setVisible(false);
   }
-  state.DeviceListReady = kSet;
-  return 0;
+}
+
+void frmMain::RestoreSerialRow() {
+  if (openedSerialEntry >= 0 && openedSerialEntry < SerNo->count()) {
+    // Selected as the rebuild selects: with the list not ready, so the SerNo handling does nothing.
+    const Flag ready = state.DeviceListReady;
+    state.DeviceListReady = kClear;
+    ListSelect(SerNo, openedSerialEntry);
+    state.DeviceListReady = ready;
+  }
+  ShowSerialRow();
 }
 
 int16_t frmMain::FindTheHid() {
@@ -142,6 +160,7 @@ int16_t frmMain::FindTheHid() {
   }
   EndInterfaceWalk(state);
 
+  openedSerialEntry = state.DeviceOpen == kSet ? SerNo->currentIndex() : -1;
   if (state.DeviceOpen == kSet) {
     result = kSet;
     ReadHidCapabilities();

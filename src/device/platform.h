@@ -9,6 +9,7 @@ class SystemClock;
 class UrlOpener;
 class OsVersionSource;
 class MessageBoxes;
+class FilePicker;
 
 // Non-owning: whoever builds the window keeps the backends alive for its whole life.
 struct Platform {
@@ -18,6 +19,7 @@ struct Platform {
   UrlOpener* browser = nullptr;
   OsVersionSource* os = nullptr;
   MessageBoxes* messages = nullptr;
+  FilePicker* files = nullptr;  // none: the history window cannot record
 };
 
 }  // namespace qtx

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QString>
 
+#include "config/firmware_version.h"
 #include "diag/percent_encoding.h"
 #include "gnss/fixed_decimal_text.h"
 #include "program_version.h"
@@ -51,12 +52,11 @@ std::string DiagnosticsAddress(std::string_view site, const DiagnosticsValues& v
   Append(address, "&fll=", std::to_string(values.FllValue));
   Append(address, "&tcxo=", std::to_string(values.ClockDrift));
   Append(address, "&os=", values.OsText);
-  const bool firmwareOne = values.FirmwareMajor == 1;
-  if (firmwareOne && values.FirmwareMinor >= 7) {
+  if (FirmwareAtLeast(values.FirmwareMajor, values.FirmwareMinor, kGnssFirmwareMinor)) {
     Append(address, "&gnss=", std::to_string(values.GnssMask));
     Append(address, "&dynmodel=", std::to_string(values.DynamicModelCode));
   }
-  if (firmwareOne && values.FirmwareMinor >= 8) {
+  if (FirmwareAtLeast(values.FirmwareMajor, values.FirmwareMinor, kAntennaNmeaFirmwareMinor)) {
     Append(address, "&Iant=", std::to_string(values.AntennaCurrent));
     Append(address, "&nmea=", std::to_string(values.NmeaValue));
   }

@@ -13,10 +13,12 @@ constexpr double kSlots = 34;
 constexpr double kScaleTop = 5.4;  // the inner height spans 54 dBHz, a grid line every 10
 }  // namespace
 
+float FlatBarTop(float chart_height) { return static_cast<float>(0.95 * chart_height); }
+
 void FlattenBar(RectShape& bar, float outerHeight) {
   bar.visible = true;
   bar.height = 0;
-  bar.top = static_cast<float>(0.95 * outerHeight);
+  bar.top = FlatBarTop(outerHeight);
 }
 
 ChartLayout LayOutChart(const ChartFrame& frame, const RectShape& designedAverage) {

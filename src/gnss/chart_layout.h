@@ -35,7 +35,10 @@ struct ChartLayout {
 // The layout of the chart; designedAverage carries the average bar's designed top and colours.
 ChartLayout LayOutChart(const ChartFrame& frame, const RectShape& designedAverage);
 
-// The flat state of a bar: visible, height 0, near the bottom of the chart.
+// Where an unused bar lies flat: near the bottom of the chart.
+float FlatBarTop(float chart_height);
+
+// The flat state of a bar: visible, height 0, at FlatBarTop.
 void FlattenBar(RectShape& bar, float outerHeight);
 
 }  // namespace qtx

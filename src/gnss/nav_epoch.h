@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "device/input_report_fields.h"
+
 namespace qtx {
 
 struct SatelliteSignal {
@@ -30,9 +32,6 @@ struct NavEpoch {
   std::optional<double> drift_ns_per_s;     // NAV-CLOCK clkD
   std::vector<SatelliteSignal> satellites;  // the used satellites of the epoch's NAV-SAT
 };
-
-inline constexpr uint8_t kStatusSignalOkBit = 0x01;
-inline constexpr uint8_t kStatusAntennaOkBit = 0x04;
 
 // Feeds decoded NAV messages and hands out one epoch per navigation solution. The receiver
 // sends an epoch's NAV-PVT, NAV-CLOCK and NAV-SAT together, in an order of its own, all with

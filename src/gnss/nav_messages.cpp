@@ -3,27 +3,6 @@
 
 namespace qtx {
 
-uint8_t ReadU8(std::span<const uint8_t> payload, std::size_t offset) { return payload[offset]; }
-
-int8_t ReadI8(std::span<const uint8_t> payload, std::size_t offset) {
-  return static_cast<int8_t>(payload[offset]);
-}
-
-uint16_t ReadU16Le(std::span<const uint8_t> payload, std::size_t offset) {
-  return static_cast<uint16_t>(payload[offset] | (payload[offset + 1] << 8));
-}
-
-uint32_t ReadU32Le(std::span<const uint8_t> payload, std::size_t offset) {
-  return static_cast<uint32_t>(payload[offset]) |
-         (static_cast<uint32_t>(payload[offset + 1]) << 8) |
-         (static_cast<uint32_t>(payload[offset + 2]) << 16) |
-         (static_cast<uint32_t>(payload[offset + 3]) << 24);
-}
-
-int32_t ReadI32Le(std::span<const uint8_t> payload, std::size_t offset) {
-  return static_cast<int32_t>(ReadU32Le(payload, offset));
-}
-
 std::optional<NavPvt> DecodeNavPvt(std::span<const uint8_t> payload) {
   if (payload.size() < kNavPvtMinLength) return std::nullopt;
   NavPvt pvt;

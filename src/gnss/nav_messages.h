@@ -6,19 +6,14 @@
 #include <optional>
 #include <span>
 
+#include "base/little_endian.h"
+
 namespace qtx {
 
 inline constexpr uint8_t kUbxClassNav = 0x01;
 inline constexpr uint8_t kUbxIdNavPvt = 0x07;
 inline constexpr uint8_t kUbxIdNavClock = 0x22;
 inline constexpr uint8_t kUbxIdNavSat = 0x35;
-
-// Little-endian readers. The caller makes sure offset + size fits the payload.
-uint8_t ReadU8(std::span<const uint8_t> payload, std::size_t offset);
-int8_t ReadI8(std::span<const uint8_t> payload, std::size_t offset);
-uint16_t ReadU16Le(std::span<const uint8_t> payload, std::size_t offset);
-uint32_t ReadU32Le(std::span<const uint8_t> payload, std::size_t offset);
-int32_t ReadI32Le(std::span<const uint8_t> payload, std::size_t offset);
 
 // The NAV-PVT fields the window uses, under their receiver names.
 struct NavPvt {

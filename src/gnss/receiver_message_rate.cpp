@@ -16,9 +16,7 @@ void frmMain::SetReceiverMessageRate(uint8_t messageClass, uint8_t messageId, ui
 
 // The three messages the window shows, satellites first, as loading and closing switch them.
 void frmMain::SetNavigationMessageRates(uint8_t rate) {
-  SetReceiverMessageRate(kUbxClassNav, kUbxIdNavSat, rate);
-  SetReceiverMessageRate(kUbxClassNav, kUbxIdNavClock, rate);
-  SetReceiverMessageRate(kUbxClassNav, kUbxIdNavPvt, rate);
+  for (uint8_t id : kNavigationMessageIds) SetReceiverMessageRate(kUbxClassNav, id, rate);
 }
 
 }  // namespace qtx

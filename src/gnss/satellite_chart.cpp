@@ -33,8 +33,6 @@ float BarTop(float chart_height, float bar_height) {
   return static_cast<float>(RoundHalfEven(static_cast<double>(chart_height - bar_height)));
 }
 
-float FlatBarTop(float chart_height) { return static_cast<float>(0.95 * chart_height); }
-
 bool QualifiesForBar(const NavSatBlock& block) {
   return block.cno > 0 && block.elev > 0 && block.svUsed();
 }
@@ -65,27 +63,46 @@ Rgb AverageColour(int16_t average_cno) {
   return Rgb{ClampToByte(r), ClampToByte(g), 0};
 }
 
+SatelliteChartWalk::SatelliteChartWalk(std::span<const uint8_t> payload, float chart_height)
+    : payload_(payload), chartHeight_(chart_height), header_(DecodeNavSatHeader(payload)) {
+  chart_.bars.fill(BarGeometry{0, FlatBarTop(chart_height)});
+}
+
+bool SatelliteChartWalk::Next() {
+  bar_.reset();
+  block_.reset();
+  if (!header_ || nextBlock_ >= header_->numSvs) return false;
+  // A count that claims more blocks than the message carries stops at its last whole block.
+  block_ = DecodeNavSatBlock(payload_, nextBlock_);
+  if (!block_) return false;
+  ++nextBlock_;
+  bar_ = TakeSatellite(tally_, block_);
+  if (bar_) {
+    const float height = BarHeight(block_->cno, chartHeight_);
+    chart_.bars[static_cast<std::size_t>(*bar_)] = {height, BarTop(chartHeight_, height)};
+  }
+  return true;
+}
+
+const SatelliteChart& SatelliteChartWalk::Finish() {
+  chart_.satCount = tally_.satCount;
+  chart_.averageBar.height = 0;
+  chart_.cnoSum = 0;
+  chart_.averageColour.reset();
+  if (tally_.satCount > 0) {
+    chart_.averageBar.height = AverageBarHeight(tally_.cnoSum, tally_.satCount, chartHeight_);
+    chart_.cnoSum = AverageCno(tally_.cnoSum, tally_.satCount);
+    chart_.averageColour = AverageColour(chart_.cnoSum);
+  }
+  chart_.averageBar.top = chartHeight_ - chart_.averageBar.height;
+  return chart_;
+}
+
 SatelliteChart ComputeSatelliteChart(std::span<const uint8_t> payload, float chart_height) {
-  SatelliteChart chart;
-  chart.bars.fill(BarGeometry{0, FlatBarTop(chart_height)});
-  ChartTally tally;
-  const auto header = DecodeNavSatHeader(payload);
-  const int blocks = header ? header->numSvs : 0;
-  for (int n = 0; n < blocks; ++n) {
-    const auto block = DecodeNavSatBlock(payload, static_cast<std::size_t>(n));
-    if (const auto bar = TakeSatellite(tally, block)) {
-      const float height = BarHeight(block->cno, chart_height);
-      chart.bars[static_cast<std::size_t>(*bar)] = {height, BarTop(chart_height, height)};
-    }
+  SatelliteChartWalk walk(payload, chart_height);
+  while (walk.Next()) {
   }
-  chart.satCount = tally.satCount;
-  if (tally.satCount > 0) {
-    chart.averageBar.height = AverageBarHeight(tally.cnoSum, tally.satCount, chart_height);
-    chart.cnoSum = AverageCno(tally.cnoSum, tally.satCount);
-    chart.averageColour = AverageColour(chart.cnoSum);
-  }
-  chart.averageBar.top = chart_height - chart.averageBar.height;
-  return chart;
+  return walk.Finish();
 }
 
 }  // namespace qtx

@@ -24,6 +24,8 @@ void frmMain::SetCaptionPaintedAtTickEnd(QLabel* label, const QString& caption) 
 
 void frmMain::HandleUbxMessage() {
   if (state.MessageClass != kUbxClassNav) return;
+  // Before the display's event processing, which may let a click close or switch the device.
+  FeedHistory();
 
   switch (state.MessageId) {
     case kUbxIdNavPvt: {

@@ -10,16 +10,12 @@
 #include <cstring>
 #include <span>
 
+#include "device/input_report_fields.h"
 #include "gnss/ubx_frame_state.h"
 #include "gnss/ubx_checksum_copy.h"
 #include "gnss/ubx_parser.h"
 
 namespace qtx {
-
-// Where things stand in each input report.
-inline constexpr std::size_t kReportStatusByte = 1;
-inline constexpr std::size_t kReportDataPresentByte = 2;
-inline constexpr std::size_t kReportFirstReceiverByte = 3;
 
 // Frames bytes; onMessage() runs for each verified frame with the parser's fields as
 // ParseUbxByte leaves them, and FinishUbxMessage follows it. The fields are read again after

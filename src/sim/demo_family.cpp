@@ -12,7 +12,7 @@ namespace {
 ReceiverConfig RoofReceiver(uint64_t seed, int64_t fixAfterMs, const DemoFamilyOptions& options) {
   ReceiverConfig config;
   config.seed = seed;
-  config.fixAfterMs = fixAfterMs;
+  config.fixAfterMs = options.fixAtPowerUp ? 0 : fixAfterMs;
   config.solutionPeriodMs = 100;
   config.utcAtSimZeroMs = options.utcAtStartMs;
   config.position = DemoReceiverPosition();

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/desktop_look.h"
+#include "app/file_picker.h"
 #include "app/frmMain.h"
 #include "app/qt_message_boxes.h"
 #include "device/sleeper.h"
@@ -92,7 +93,8 @@ int main(int argc, char* argv[]) {
   EchoingUrlOpener browser;
   qtx::LinuxOsVersionSource os;
   qtx::QtMessageBoxes messages;
-  const qtx::Platform platform{&bus, &sleeper, &systemClock, &browser, &os, &messages};
+  qtx::QtFilePicker files;
+  const qtx::Platform platform{&bus, &sleeper, &systemClock, &browser, &os, &messages, &files};
 
   qtx::frmMain window(platform);
   window.Form_Load();

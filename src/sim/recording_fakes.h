@@ -106,14 +106,20 @@ class RecordingMessageBoxes final : public qtx::MessageBoxes {
                    const QString& address) override {
     addresses_.push_back(Shown{parent, title, text, address});
   }
-  // Information boxes, questions and address boxes, each in the order shown.
+  // A notice does not wait for the user.
+  void ShowNotice(QWidget* parent, const QString& title, const QString& text) override {
+    notices_.push_back(Shown{parent, title, text, QString()});
+  }
+  // Information boxes, questions, address boxes and notices, each in the order shown.
   const std::vector<Shown>& Boxes() const { return shown_; }
   const std::vector<Shown>& Questions() const { return questions_; }
   const std::vector<Shown>& AddressBoxes() const { return addresses_; }
+  const std::vector<Shown>& Notices() const { return notices_; }
   void SetConfirmAnswer(bool accept) { accept_ = accept; }
 
  private:
   std::vector<Shown> shown_;
+  std::vector<Shown> notices_;
   std::vector<Shown> questions_;
   std::vector<Shown> addresses_;
   bool accept_ = true;

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "device/input_report_fields.h"
 #include "sim/config_report_writer.h"
 #include "sim/le_bytes.h"
 
 namespace qtx::sim {
 namespace {
 
-constexpr std::size_t kInputHeaderBytes = 3;  // report ID, status, data count
 constexpr std::size_t kUbxHeaderBytes = 4;    // class, id, length
 
 // Payload bytes a command needs after its code; commands the device does not know need none.
@@ -79,7 +79,7 @@ uint8_t SimDevice::StatusByte() {
 
 std::size_t SimDevice::ReceiverBytesPerReport() const {
   const std::size_t length = Identity().inputReportLength;
-  return length > kInputHeaderBytes ? length - kInputHeaderBytes : 0;
+  return length > kReportFirstReceiverByte ? length - kReportFirstReceiverByte : 0;
 }
 
 void SimDevice::Absorb(std::vector<TimedFrame> frames) {
@@ -141,11 +141,11 @@ void SimDevice::SendReport(int64_t atMs) {
                                          : static_cast<uint8_t>(
                                                (antennaShorted_ ? 0 : kStatusAntennaOk) |
                                                (receiver_.HasFix(atMs) ? kStatusSignalOk : 0));
-  PutU8(out, 1, status);
-  PutU8(out, 2, static_cast<uint8_t>(std::min<std::size_t>(carried, 255)));
+  PutU8(out, kReportStatusByte, status);
+  PutU8(out, kReportDataPresentByte, static_cast<uint8_t>(std::min<std::size_t>(carried, 255)));
   if (carried > 0) {
-    std::copy_n(pending_.begin(), carried, report.begin() + kInputHeaderBytes);
-    std::fill(report.begin() + static_cast<std::ptrdiff_t>(kInputHeaderBytes + carried),
+    std::copy_n(pending_.begin(), carried, report.begin() + kReportFirstReceiverByte);
+    std::fill(report.begin() + static_cast<std::ptrdiff_t>(kReportFirstReceiverByte + carried),
               report.end(), kReceiverIdleFiller);
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(carried));
     pendingSinceMs_ = atMs;

@@ -47,15 +47,15 @@ TEST_F(KeyboardAccess, TabWalksTheControlsInTheOrderOfTheLayout) {
   SetUpWindow();
   form->SerNo->setFocus(Qt::TabFocusReason);
   std::vector<std::string> stops;
-  for (int i = 0; i < 23; ++i) {
+  for (int i = 0; i < 24; ++i) {
     stops.push_back(QApplication::focusWidget()->objectName().toStdString());
     Key(Qt::Key_Tab);
   }
   const std::vector<std::string> expected = {
       "SerNo",      "UTC",       "GPSposition", "Out1Freq",     "FindFreq",    "PPS",
       "NMEA",       "Out1power", "Out2Freq",    "FindFreq2",    "Out2power",   "OUT1EN",
-      "FLL",        "GNSS_GPS",  "GNSS_SBAS",   "GNSS_Galileo", "GNSS_BeiDou", "GNSS_GLONASS",
-      "dynmodel",   "Diagnostics", "Factory",   "Image1",       "SerNo"};
+      "FLL",        "PicSat",    "GNSS_GPS",    "GNSS_SBAS",    "GNSS_Galileo", "GNSS_BeiDou",
+      "GNSS_GLONASS", "dynmodel", "Diagnostics", "Factory",     "Image1",      "SerNo"};
   EXPECT_EQ(stops, expected);
   EXPECT_TRUE(Sent().empty());
 }

@@ -14,7 +14,9 @@ class Tooltips : public WindowTest {};
 TEST_F(Tooltips, NmeaChartAndStatusCaptionSayWhatTheyDo) {
   TestableForm& w = BuildWindow();
   EXPECT_EQ(w.NMEA->toolTip(), QStringLiteral("OUT1 carries NMEA data instead of a frequency"));
-  EXPECT_EQ(w.PicSat->toolTip(), QStringLiteral("Satellite signal to noise ratio, dB-Hz"));
+  // The chart's tooltip also says that a click opens the device's history.
+  EXPECT_EQ(w.PicSat->toolTip(),
+            QStringLiteral("Satellite signal to noise ratio, dB-Hz\nClick for history"));
   // The Status caption opens no map, so it promises none.
   EXPECT_EQ(w.Label6->toolTip(), QString());
   // The captions that do open the map keep their text.

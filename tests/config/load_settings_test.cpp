@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/satellite_chart_view.h"
+#include "config/gnss_systems.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {
@@ -439,52 +442,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadUnreadReport,
 
 // ----- GNSS consistency (depends on the GNSS click handling and EnableDeviceControls) -----
 
-TEST_F(LoadSettings, GnssRulesGpsWithBeiDouClearsAWindowsGlonassAndSendsNothing) {
-  sim::SimDevice& device = Device(kTwoOutputs, 0x0108);
-  device.Settings().gnssMask = 0x09;  // GPS and BeiDou
-  TestableForm& w = OpenInWindow(device);
-  TestableForm::SetValue(w.GNSS_GLONASS, 1);
+struct GnssLoadCase {
+  const char* name;
+  uint8_t deviceMask;   // what the configuration report carries
+  uint8_t tickedFirst;  // the boxes the window had ticked before the load
+  uint8_t ticked;       // the boxes ticked after it
+  uint8_t enabled;      // the boxes enabled after it
+};
 
-  w.LoadDeviceSettings();
+void PrintTo(const GnssLoadCase& c, std::ostream* os) { *os << c.name; }
 
-  EXPECT_TRUE(Ticked(w.GNSS_GPS));
-  EXPECT_TRUE(Ticked(w.GNSS_BeiDou));
-  EXPECT_FALSE(Ticked(w.GNSS_GLONASS));
-  EXPECT_FALSE(w.GNSS_GLONASS->isEnabled());
-  EXPECT_TRUE(w.GNSS_BeiDou->isEnabled());
-  EXPECT_EQ(State().GnssMask, 0x09);
-  EXPECT_EQ(device.ReceivedReports(), RateCommands(10));
-}
-
-TEST_F(LoadSettings, GnssRulesGlonassWithGpsDisablesBeiDou) {
-  sim::SimDevice& device = Device(kTwoOutputs, 0x0108);
-  device.Settings().gnssMask = 0x47;
-  TestableForm& w = OpenInWindow(device);
-
-  w.LoadDeviceSettings();
-
-  EXPECT_TRUE(Ticked(w.GNSS_GLONASS));
-  EXPECT_TRUE(w.GNSS_GLONASS->isEnabled());
-  EXPECT_FALSE(Ticked(w.GNSS_BeiDou));
-  EXPECT_FALSE(w.GNSS_BeiDou->isEnabled());
-  EXPECT_EQ(device.ReceivedReports(), RateCommands(10));
-}
-
-TEST_F(LoadSettings, GnssRulesGlonassWithBeiDouAloneDisablesTheOtherThree) {
-  sim::SimDevice& device = Device(kTwoOutputs, 0x0108);
-  device.Settings().gnssMask = 0x48;
-  TestableForm& w = OpenInWindow(device);
-
-  w.LoadDeviceSettings();
-
-  EXPECT_TRUE(Ticked(w.GNSS_GLONASS));
-  EXPECT_TRUE(Ticked(w.GNSS_BeiDou));
-  for (const QCheckBox* box : {w.GNSS_GPS, w.GNSS_SBAS, w.GNSS_Galileo}) {
-    EXPECT_FALSE(Ticked(box)) << box->objectName().toStdString();
-    EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+class LoadGnssRules : public LoadSettings, public ::testing::WithParamInterface<GnssLoadCase> {
+ protected:
+  // The boxes in the table's order, with the bits of the mask they stand for.
+  static uint8_t Mask(const TestableForm& w, bool (*test)(const QCheckBox*)) {
+    const std::pair<const QCheckBox*, uint8_t> boxes[] = {
+        {w.GNSS_GPS, 0x01},    {w.GNSS_SBAS, 0x02},    {w.GNSS_Galileo, 0x04},
+        {w.GNSS_BeiDou, 0x08}, {w.GNSS_GLONASS, 0x40}};
+    uint8_t mask = 0;
+    for (const auto& [box, bit] : boxes) {
+      if (test(box)) mask = static_cast<uint8_t>(mask | bit);
+    }
+    return mask;
   }
+};
+
+TEST_P(LoadGnssRules, BoxesEndObeyingTheRuleAndNothingIsSent) {
+  const GnssLoadCase& c = GetParam();
+  sim::SimDevice& device = Device(kTwoOutputs, 0x0108);
+  device.Settings().gnssMask = c.deviceMask;
+  TestableForm& w = OpenInWindow(device);
+  TestableForm::SetValue(w.GNSS_GPS, (c.tickedFirst & 0x01) != 0);
+  TestableForm::SetValue(w.GNSS_GLONASS, (c.tickedFirst & 0x40) != 0);
+
+  w.LoadDeviceSettings();
+
+  EXPECT_EQ(Mask(w, [](const QCheckBox* b) { return b->isChecked(); }), c.ticked);
+  EXPECT_EQ(Mask(w, [](const QCheckBox* b) { return b->isEnabled(); }), c.enabled);
+  // The plain rule the command line uses gives the same selection.
+  EXPECT_EQ(ApplyGnssExclusionRules(c.deviceMask), c.ticked);
+  EXPECT_EQ(State().GnssMask, c.deviceMask);
   EXPECT_EQ(device.ReceivedReports(), RateCommands(10));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, LoadGnssRules,
+    ::testing::Values(
+        GnssLoadCase{"GpsWithBeiDouClearsAWindowsGlonass", 0x09, 0x40, 0x09, 0x0F},
+        GnssLoadCase{"GlonassWithGpsDisablesBeiDou", 0x47, 0x00, 0x47, 0x47},
+        GnssLoadCase{"GlonassWithBeiDouAloneDisablesTheOtherThree", 0x48, 0x00, 0x48, 0x48},
+        GnssLoadCase{"GpsBeiDouGlonassKeepsGlonass", 0x49, 0x00, 0x41, 0x47},
+        GnssLoadCase{"GpsBeiDouGlonassAfterGlonassKeepsGlonass", 0x49, 0x40, 0x41, 0x47},
+        GnssLoadCase{"AllFiveKeepGlonass", 0x4F, 0x00, 0x47, 0x47},
+        GnssLoadCase{"GalileoBeiDouGlonassKeepsGlonass", 0x4C, 0x01, 0x44, 0x47},
+        GnssLoadCase{"GpsGlonassStay", 0x41, 0x00, 0x41, 0x47}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ----- Completion -----
 

@@ -31,7 +31,6 @@ class CtlRunner {
     std::ostringstream err;
     CtlContext context(platform != nullptr ? *platform : bus_, clock_, [this] { return clock_.NowMs(); }, out, err, true);
     context.interrupted = interrupted;
-    context.afterDeviceLoss = afterDeviceLoss;
     context.unopenedIdentity = unopenedIdentity;
     CtlResult result;
     result.exitCode = RunCommandLine(QStringList{QStringLiteral("qtx-gpsdoctl")} + arguments, context);
@@ -42,7 +41,6 @@ class CtlRunner {
 
   HidPlatform* platform = nullptr;  // a wrapper around Bus(), when set
   std::function<bool()> interrupted = [] { return false; };
-  std::function<void()> afterDeviceLoss = [] {};
   std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;
 
  private:

@@ -298,8 +298,9 @@ TEST_F(PickTest, PickingTheOtherEntryClosesTheOpenDeviceOpensThePickedOneAndLoad
   EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 1);
   EXPECT_EQ(Entries(form->SerNo), (std::vector<QString>{"FIRST", "SECOND"}));
   EXPECT_EQ(form->SerNo->currentIndex(), 0);
-  // The reload hid the list until the next rebuild.
-  EXPECT_FALSE(Shown(form->SerNo));
+  // The reload leaves the list as built, so the user can pick the other device again.
+  EXPECT_TRUE(Shown(form->SerNo));
+  EXPECT_TRUE(form->SerNo->isEnabled());
   EXPECT_TRUE(form->Timer->isActive());
   EXPECT_EQ(form->Timer->interval(), 100);
 

@@ -61,5 +61,43 @@ TEST(MessageRateCommandLengthTest, NotBuiltBelowFourteenBytes) {
   EXPECT_FALSE(BuildMessageRateCommand(0, 0x01, 0x35, 10).has_value());
 }
 
+TEST(NavigationRateCommandsTest, SatClockPvtInThisOrderAtTheGivenRate) {
+  const std::vector<std::vector<uint8_t>> expected{
+      {0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x35, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+      {0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x22, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+      {0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
+  EXPECT_EQ(BuildNavigationRateCommands(14, 0), expected);
+  EXPECT_TRUE(BuildNavigationRateCommands(13, 10).empty());
+}
+
+struct FirmwareRateCase {
+  const char* name;
+  int16_t major;
+  int16_t minor;
+  uint8_t rate;
+};
+
+class NavigationMessageRateTest : public ::testing::TestWithParam<FirmwareRateCase> {};
+
+TEST_P(NavigationMessageRateTest, AsLoadingSwitchesThemOn) {
+  EXPECT_EQ(NavigationMessageRate(GetParam().major, GetParam().minor), GetParam().rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Firmware, NavigationMessageRateTest,
+    ::testing::Values(FirmwareRateCase{"V1_00", 1, 0x00, 1}, FirmwareRateCase{"V1_02", 1, 0x02, 1},
+                      FirmwareRateCase{"V1_03", 1, 0x03, 10}, FirmwareRateCase{"V1_08", 1, 0x08, 10},
+                      FirmwareRateCase{"V1_10", 1, 0x10, 10}, FirmwareRateCase{"V0_02", 0, 0x02, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MessageRatePoll, AsksTheReceiverForOneMessagesRates) {
+  const auto report = BuildMessageRatePoll(65, 0x01, 0x07);
+  ASSERT_TRUE(report.has_value());
+  std::vector<uint8_t> expected = {0x00, 0x08, 0x06, 0x01, 0x02, 0x00, 0x01, 0x07};
+  expected.resize(65, 0);
+  EXPECT_EQ(*report, expected);
+  EXPECT_FALSE(BuildMessageRatePoll(13, 0x01, 0x07).has_value());
+}
+
 }  // namespace
 }  // namespace qtx

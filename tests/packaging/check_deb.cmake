@@ -1,10 +1,11 @@
 # Builds the Debian package with CPack and checks with dpkg-deb what it depends on, what it
 # holds and that its postinst reloads the udev rules.
 # Arguments: BUILD_DIR, OUT_DIR, PROGRAMS, ICON_SIZES (comma-separated), UDEV_RULES_DIR,
-# UDEV_RULE_NAME.
+# UDEV_RULE_NAME, SERVICE_FILES (comma-separated, relative to /usr).
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" PROGRAMS "${PROGRAMS}")
 string(REPLACE "," ";" ICON_SIZES "${ICON_SIZES}")
+string(REPLACE "," ";" SERVICE_FILES "${SERVICE_FILES}")
 set(failures 0)
 macro(fail message)
   message(SEND_ERROR "${message}")
@@ -76,6 +77,9 @@ list(APPEND expected_files
 foreach(size IN LISTS ICON_SIZES)
   list(APPEND expected_files "usr/share/icons/hicolor/${size}x${size}/apps/qtx-gpsdo.png")
 endforeach()
+foreach(relative IN LISTS SERVICE_FILES)
+  list(APPEND expected_files "usr/${relative}")
+endforeach()
 foreach(path IN LISTS expected_files)
   string(REPLACE "." "\\." pattern "${path}")
   if(NOT contents MATCHES " \\./${pattern}\n")
@@ -110,6 +114,13 @@ if(NOT postinst MATCHES "udevadm control --reload-rules && udevadm trigger --sub
   fail("postinst does not reload the udev rules:\n${postinst}")
 endif()
 
+if(NOT postinst MATCHES "systemd-sysusers qtx-gpsdo\\.conf")
+  fail("postinst does not create the qtx-gpsdo group:\n${postinst}")
+endif()
+
+# The packaged unit runs the packaged program.
+set(packaged_unit "${OUT_DIR}/root/usr/lib/systemd/system/qtx-gpsdo-serve@.service")
+
 # The packaged demo starts from the unpacked files and lists its simulated devices.
 set(unpacked "${OUT_DIR}/root")
 execute_process(COMMAND "${DPKG_DEB}" -x "${deb}" "${unpacked}" RESULT_VARIABLE result)
@@ -132,6 +143,15 @@ if(NOT result EQUAL 0)
   fail("the packaged demo ended with ${result}:\n${demo_output}${demo_errors}")
 elseif(NOT demo_output MATCHES "listed: QTX8A10473 QTX10B20981")
   fail("the packaged demo did not list its devices:\n${demo_output}")
+endif()
+
+if(EXISTS "${packaged_unit}")
+  file(STRINGS "${packaged_unit}" exec_start REGEX "^ExecStart=")
+  if(NOT exec_start STREQUAL "ExecStart=/usr/bin/qtx-gpsdoctl serve --serial %i $QTX_GPSDO_SERVE_OPTIONS")
+    fail("the packaged unit does not run /usr/bin/qtx-gpsdoctl: ${exec_start}")
+  endif()
+else()
+  fail("no unit at ${packaged_unit}")
 endif()
 
 if(failures GREATER 0)

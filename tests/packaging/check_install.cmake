@@ -1,10 +1,12 @@
 # Installs the build into a scratch prefix and checks that every file lies where the desktop
 # looks for it: programs in bin, the access rule where udev reads rules, the desktop entry
 # where menus read entries, and the icon it names at every hicolor size.
-# Arguments: BUILD_DIR, PREFIX, PROGRAMS, ICON_SIZES (comma-separated), UDEV_RULES_DIR, UDEV_RULE.
+# Arguments: BUILD_DIR, PREFIX, PROGRAMS, ICON_SIZES (comma-separated), UDEV_RULES_DIR, UDEV_RULE,
+# SERVICE_FILES (comma-separated, relative to the prefix: the receiver service's unit and examples).
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" PROGRAMS "${PROGRAMS}")
 string(REPLACE "," ";" ICON_SIZES "${ICON_SIZES}")
+string(REPLACE "," ";" SERVICE_FILES "${SERVICE_FILES}")
 set(failures 0)
 macro(fail message)
   message(SEND_ERROR "${message}")
@@ -100,6 +102,22 @@ else()
   file(READ "${svg}" svg_text)
   if(NOT svg_text MATCHES "<svg")
     fail("${svg} is not an SVG picture")
+  endif()
+endif()
+
+# The receiver service's unit, group file and examples.
+foreach(relative IN LISTS SERVICE_FILES)
+  set(path "${PREFIX}/${relative}")
+  list(APPEND expected "${path}")
+  if(NOT EXISTS "${path}")
+    fail("service file not installed: ${path}")
+  endif()
+endforeach()
+set(unit "${PREFIX}/lib/systemd/system/qtx-gpsdo-serve@.service")
+if(EXISTS "${unit}")
+  file(STRINGS "${unit}" exec_start REGEX "^ExecStart=")
+  if(NOT exec_start MATCHES "^ExecStart=${PREFIX}/bin/qtx-gpsdoctl serve --serial %i \\$QTX_GPSDO_SERVE_OPTIONS$")
+    fail("the unit does not run the installed qtx-gpsdoctl: ${exec_start}")
   endif()
 endif()
 

@@ -37,9 +37,10 @@ std::string Hex4(uint16_t value) {
   return text;
 }
 
-TEST(UdevRule, EveryLineTagsOneHidrawDeviceForTheSeatUser) {
+TEST(UdevRule, EveryLineTagsOneHidrawDeviceForTheSeatUserAndTheReceiverService) {
   const std::regex pattern(
-      R"re(SUBSYSTEM=="hidraw", ATTRS\{idVendor\}=="[0-9a-f]{4}", ATTRS\{idProduct\}=="[0-9a-f]{4}", TAG\+="uaccess")re");
+      R"re(SUBSYSTEM=="hidraw", ATTRS\{idVendor\}=="[0-9a-f]{4}", ATTRS\{idProduct\}=="[0-9a-f]{4}", TAG\+="uaccess", )re"
+      R"re(GROUP="qtx-gpsdo", MODE="0660", TAG\+="systemd", ENV\{SYSTEMD_WANTS\}\+="qtx-gpsdo-serve@\$attr\{serial\}\.service")re");
   const std::vector<std::string> lines = RuleLines();
   ASSERT_FALSE(lines.empty()) << kRulePath;
   for (const std::string& line : lines) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/frmMain.h"
+#include "history/history_desk.h"
 
 namespace qtx::testing {
 
@@ -10,6 +11,7 @@ class TestableForm : public frmMain {
   using frmMain::frmMain;
 
   AppState& MutableState() { return state; }
+  HistoryDesk& Histories() { return *histories; }
   // A call to set the clock is still unanswered.
   bool ClockCallInFlight() const { return clockCallInFlight; }
 
@@ -28,6 +30,7 @@ class TestableForm : public frmMain {
   using frmMain::UpdateSatelliteChart;
   using frmMain::UpdateUbxChecksum;
   using frmMain::SetClockFromNavPvt;
+  using frmMain::ShowSatelliteBarTip;
   using frmMain::Value;
 };
 

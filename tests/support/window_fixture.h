@@ -11,6 +11,7 @@
 #include "sim/recording_fakes.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
+#include "support/scripted_file_picker.h"
 #include "support/testable_form.h"
 
 namespace qtx::testing {
@@ -23,8 +24,9 @@ struct SimulatedPlatform {
   sim::RecordingUrlOpener browser;
   sim::FixedOsVersionSource os;
   sim::RecordingMessageBoxes messages;
+  ScriptedFilePicker files;
 
-  Platform Seams() { return Platform{&bus, &clock, &systemClock, &browser, &os, &messages}; }
+  Platform Seams() { return Platform{&bus, &clock, &systemClock, &browser, &os, &messages, &files}; }
 };
 
 class WindowTest : public ::testing::Test {

@@ -1,0 +1,21 @@
+// One navigation epoch as status and watch print it: key=value text, one text line, JSON.
+#pragma once
+
+#include <QJsonObject>
+#include <string>
+
+#include "gnss/nav_epoch.h"
+
+namespace qtx::ctl {
+
+// "none", "dead-reckoning", "2d", "3d", "gnss+dr", "time-only", or the number.
+std::string FixTypeText(uint8_t fixType);
+
+// status: one key=value line per value.
+std::string EpochKeyValueText(const NavEpoch& epoch);
+// watch: one line per epoch.
+std::string EpochLineText(const NavEpoch& epoch);
+// Both: snake_case keys with their units; missing values are null.
+QJsonObject EpochJson(const NavEpoch& epoch);
+
+}  // namespace qtx::ctl

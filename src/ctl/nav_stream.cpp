@@ -1,0 +1,99 @@
+// Reading navigation epochs from a device.
+#include "ctl/nav_stream.h"
+
+#include <functional>
+
+#include "device/sleeper.h"
+#include "gnss/message_rate_command.h"
+#include "gnss/nav_messages.h"
+#include "gnss/ubx_read.h"
+
+namespace qtx::ctl {
+
+namespace {
+
+constexpr std::size_t kReadBufferBytes = 13000;  // as much as one read of the window takes
+constexpr uint8_t kUbxClassCfg = 0x06;
+constexpr uint8_t kUbxIdCfgMsg = 0x01;
+constexpr std::size_t kCfgMsgPort0Rate = 2;  // after class and id
+constexpr int kPollPauseMs = 1;
+
+}  // namespace
+
+NavStream::NavStream(DeviceSession& device, Sleeper& sleeper)
+    : device_(device),
+      sleeper_(sleeper), parser_(std::make_unique<UbxFrameState>()), buffer_(kReadBufferBytes) {
+  ResetUbxParser(*parser_);
+}
+
+NavStream::~NavStream() {
+  if (switchedOn_) SendRates(0);
+}
+
+void NavStream::SendRates(uint8_t rate) {
+  for (const auto& report : BuildNavigationRateCommands(device_.FeatureReportLength(), rate)) {
+    device_.Send(report);
+  }
+}
+
+bool NavStream::Read(
+    const std::function<void(uint8_t, uint8_t, std::span<const uint8_t>)>& onMessage) {
+  uint32_t bytesRead = 0;
+  buffer_[0] = 0;
+  if (!device_.ReadInput(buffer_, bytesRead)) return false;
+  const std::size_t reportLength = device_.InputReportLength();
+  if (bytesRead == 0 || reportLength <= kReportStatusByte) {
+    sleeper_.Sleep(kPollPauseMs);
+    return true;
+  }
+  const std::span<const uint8_t> read = std::span<const uint8_t>(buffer_).first(bytesRead);
+  // The status of the newest whole report goes with the epochs this read completes.
+  const std::size_t reports = bytesRead / reportLength;
+  if (reports > 0) assembler_.SetStatusByte(read[(reports - 1) * reportLength + kReportStatusByte]);
+  UbxFrameState& state = *parser_;
+  FrameUbxReports(state, read, reportLength, [&] {
+    onMessage(state.MessageClass, state.MessageId,
+              std::span<const uint8_t>(state.PayloadBuffer)
+                  .first(static_cast<std::size_t>(state.PayloadLength)));
+  });
+  sleeper_.Sleep(kPollPauseMs);
+  return true;
+}
+
+bool NavStream::Start(const std::function<int64_t()>& nowMs, int64_t probeMs) {
+  bool alreadyOn = false;
+  bool answered = false;
+  if (const auto poll =
+          BuildMessageRatePoll(device_.FeatureReportLength(), kUbxClassNav, kUbxIdNavPvt)) {
+    device_.Send(*poll);
+  }
+  const int64_t deadline = nowMs() + probeMs;
+  while (!answered && !alreadyOn && nowMs() < deadline) {
+    const bool present = Read([&](uint8_t cls, uint8_t id, std::span<const uint8_t> payload) {
+      if (cls == kUbxClassCfg && id == kUbxIdCfgMsg && payload.size() > kCfgMsgPort0Rate &&
+          payload[0] == kUbxClassNav && payload[1] == kUbxIdNavPvt) {
+        answered = true;
+        alreadyOn = alreadyOn || payload[kCfgMsgPort0Rate] != 0;
+      }
+      if (cls == kUbxClassNav) alreadyOn = true;
+      // Epochs that arrive meanwhile are handed out by the first Poll.
+      if (auto epoch = assembler_.OnUbxMessage(cls, id, payload)) early_.push_back(std::move(*epoch));
+    });
+    if (!present) return false;
+  }
+  if (!alreadyOn) {
+    SendRates(NavigationMessageRate(device_.Firmware().major, device_.Firmware().minor));
+    switchedOn_ = true;
+  }
+  return true;
+}
+
+bool NavStream::Poll(std::vector<NavEpoch>& epochs) {
+  for (NavEpoch& epoch : early_) epochs.push_back(std::move(epoch));
+  early_.clear();
+  return Read([&](uint8_t cls, uint8_t id, std::span<const uint8_t> payload) {
+    if (auto epoch = assembler_.OnUbxMessage(cls, id, payload)) epochs.push_back(std::move(*epoch));
+  });
+}
+
+}  // namespace qtx::ctl

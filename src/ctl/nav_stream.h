@@ -1,0 +1,56 @@
+// The receiver's navigation epochs read from an opened device: its input reports framed into
+// UBX messages, the NAV messages assembled into epochs, and the NAV messages switched on for as
+// long as the stream needs them unless another program already had them on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ctl/device_session.h"
+#include "gnss/nav_epoch.h"
+#include "gnss/ubx_frame_state.h"
+
+namespace qtx {
+class Sleeper;
+}
+
+namespace qtx::ctl {
+
+class NavStream {
+ public:
+  NavStream(DeviceSession& device, Sleeper& sleeper);
+  ~NavStream();  // switches the messages off again if this stream switched them on
+  NavStream(const NavStream&) = delete;
+  NavStream& operator=(const NavStream&) = delete;
+
+  // Finds out whether the receiver already sends NAV-PVT to the device: it asks the receiver
+  // for the rate and listens, until the answer or a NAV message comes or probeMs have passed.
+  // Then switches the three messages on when they were off. False when the device is gone.
+  bool Start(const std::function<int64_t()>& nowMs, int64_t probeMs);
+  // One read (the platform waits at most 20 ms), then a pause of 1 ms so that a loop of polls
+  // always lets time pass. Epochs completed by it are appended. False
+  // when the device is gone.
+  bool Poll(std::vector<NavEpoch>& epochs);
+  // The epoch whose NAV-PVT is in while the rest is still awaited.
+  std::optional<NavEpoch> Flush() { return assembler_.Flush(); }
+
+  bool SwitchedOn() const { return switchedOn_; }
+
+ private:
+  bool Read(const std::function<void(uint8_t, uint8_t, std::span<const uint8_t>)>& onMessage);
+  void SendRates(uint8_t rate);
+
+  DeviceSession& device_;
+  Sleeper& sleeper_;
+  std::unique_ptr<UbxFrameState> parser_;
+  NavEpochAssembler assembler_;
+  std::vector<uint8_t> buffer_;
+  std::vector<NavEpoch> early_;  // completed while Start listened
+  bool switchedOn_ = false;
+};
+
+}  // namespace qtx::ctl

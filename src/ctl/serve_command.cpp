@@ -1,0 +1,139 @@
+// qtx-gpsdoctl serve: the service on the event loop, with its signals, metrics endpoint and
+// service-manager notifications.
+#include <QCommandLineParser>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+
+#include "ctl/cli_parser.h"
+#include "ctl/commands.h"
+#include "ctl/device_choice.h"
+#include "ctl/exit_codes.h"
+#include "ctl/serve_link_path.h"
+#include "ctl/serve_service.h"
+#include "serve/listen_address.h"
+#include "serve/metrics_server.h"
+#include "serve/service_manager.h"
+#include "serve/signal_relay.h"
+
+namespace qtx::ctl {
+namespace {
+
+constexpr int kTickMs = 10;  // as the window's poll loop while a device is open
+
+double UnixNowSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+const QString kDescription = QStringLiteral(
+    "Serves the receiver of every device of the family (or of --serial's) to gpsd and chrony:\n"
+    "each device's receiver stream goes unchanged to a raw pseudo-terminal reached through a\n"
+    "symlink that stays while the device is unplugged. Run gpsd read-only on it: gpsd -b LINK.\n"
+    "The navigation messages are switched on as the window does, again after 5 s without\n"
+    "NAV-PVT, and off at SIGTERM. Devices plugged in later are picked up.\n\n"
+    "Links: with --serial, --pty PATH is the link; without, PATH is a folder holding one link\n"
+    "per serial number. Default: $RUNTIME_DIRECTORY/<serial> under systemd, else\n"
+    "$XDG_RUNTIME_DIR/qtx-gpsdo/<serial>.\n\n"
+    "Test aid with --simulate: SIGUSR1 unplugs every simulated device, SIGUSR2 plugs them in again.");
+
+}  // namespace
+
+int RunServe(CtlContext& context, const QStringList& arguments) {
+  QCommandLineParser parser;
+  const QCommandLineOption serialOption = SerialOption();
+  const QCommandLineOption ptyOption(QStringLiteral("pty"),
+                                     QStringLiteral("The link (with --serial) or the links' folder."),
+                                     QStringLiteral("path"));
+  const QCommandLineOption metricsOption(
+      QStringLiteral("metrics"),
+      QStringLiteral("Serve Prometheus metrics at http://<address>/metrics; ADDR:PORT or PORT "
+                     "(127.0.0.1 unless an address is given; port 0 picks a free one)."),
+      QStringLiteral("address"));
+  parser.addOption(serialOption);
+  parser.addOption(ptyOption);
+  parser.addOption(metricsOption);
+  if (const std::optional<int> done =
+          ParseCommand(parser, QStringLiteral("serve [options]"), kDescription, arguments, context)) {
+    return *done;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    context.err << "qtx-gpsdoctl serve: unexpected argument "
+                << PrintableText(Utf8(parser.positionalArguments().first())) << "\n";
+    return kExitUsage;
+  }
+
+  ServeSettings settings;
+  if (parser.isSet(serialOption)) settings.serial = Utf8(parser.value(serialOption));
+  if (parser.isSet(ptyOption)) settings.ptyPath = Utf8(parser.value(ptyOption));
+  settings.defaultLinkFolder = DefaultLinkFolder(Environment);
+  std::optional<serve::ListenAddress> metricsAddress;
+  if (parser.isSet(metricsOption)) {
+    std::string error;
+    metricsAddress = serve::ParseListenAddress(Utf8(parser.value(metricsOption)), error);
+    if (!metricsAddress) {
+      context.err << "qtx-gpsdoctl serve: --metrics: " << error << "\n";
+      return kExitUsage;
+    }
+  }
+
+  // Signals first, so a SIGTERM during start-up still ends in an orderly stop.
+  serve::SignalRelay relay({SIGTERM, SIGINT, SIGUSR1, SIGUSR2});
+  ServeService service(context, settings, UnixNowSeconds);
+  if (!service.Start()) return kExitDeviceError;
+
+  std::unique_ptr<serve::MetricsServer> metrics;
+  if (metricsAddress) {
+    metrics = std::make_unique<serve::MetricsServer>(
+        [&service] { return serve::RenderMetrics(service.Metrics()); });
+    const uint16_t port = metrics->Listen(*metricsAddress);
+    if (port == 0) {
+      context.err << "qtx-gpsdoctl serve: cannot listen on " << metricsAddress->host << ":"
+                  << metricsAddress->port << "\n";
+      return kExitDeviceError;
+    }
+    const bool v6 = metricsAddress->host.find(':') != std::string::npos;
+    context.err << "qtx-gpsdoctl serve: metrics at http://"
+                << (v6 ? "[" + metricsAddress->host + "]" : metricsAddress->host) << ":" << port
+                << "/metrics\n";
+    context.err.flush();
+  }
+
+  serve::SystemdServiceManager manager;
+  std::string lastStatus = service.StatusText();
+  manager.Ready(lastStatus);
+
+  QEventLoop loop;
+  QTimer tick;
+  tick.setInterval(kTickMs);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    service.Tick();
+    if (const std::string status = service.StatusText(); status != lastStatus) {
+      lastStatus = status;
+      manager.Status(status);
+    }
+  });
+  QObject::connect(&relay, &serve::SignalRelay::Received, [&](int signalNumber) {
+    if (signalNumber == SIGUSR1 || signalNumber == SIGUSR2) {
+      if (context.plugSimulatedDevices) context.plugSimulatedDevices(signalNumber == SIGUSR2);
+      return;
+    }
+    manager.Stopping();
+    tick.stop();
+    service.Stop();
+    loop.quit();
+  });
+  tick.start();
+  loop.exec();
+  return kExitOk;
+}
+
+}  // namespace qtx::ctl

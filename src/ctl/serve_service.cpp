@@ -1,0 +1,117 @@
+// Finding, attaching, reading and releasing the served devices.
+#include "ctl/serve_service.h"
+
+#include "ctl/device_choice.h"
+#include "ctl/family_listing.h"
+#include "ctl/serve_link_path.h"
+
+namespace qtx::ctl {
+
+ServeService::ServeService(CtlContext& context, ServeSettings settings,
+                           std::function<double()> unixSeconds)
+    : context_(context), settings_(std::move(settings)), unixSeconds_(std::move(unixSeconds)) {}
+
+ServeService::~ServeService() { Stop(); }
+
+bool ServeService::Start() {
+  if (settings_.serial && Serve(*settings_.serial) == nullptr) return false;
+  Scan();
+  return true;
+}
+
+void ServeService::Say(const std::string& serial, const std::string& text) {
+  context_.err << "qtx-gpsdoctl serve: " << PrintableText(serial) << ": " << text << "\n";
+  context_.err.flush();
+}
+
+ServedDevice* ServeService::Serve(const std::string& serial) {
+  if (const auto it = devices_.find(serial); it != devices_.end()) return it->second.get();
+  const std::string link = LinkPathFor(serial, settings_.ptyPath, settings_.serial.has_value(),
+                                       settings_.defaultLinkFolder);
+  std::string error;
+  std::unique_ptr<serve::PtyBridge> bridge = serve::PtyBridge::Open(link, error);
+  if (!bridge) {
+    if (refused_.insert(serial).second) Say(serial, error);
+    return nullptr;
+  }
+  Say(serial, PrintableText(link) + " -> " + bridge->TerminalPath());
+  auto device = std::make_unique<ServedDevice>(serial, std::move(bridge));
+  ServedDevice* served = device.get();
+  devices_.emplace(serial, std::move(device));
+  return served;
+}
+
+void ServeService::Scan() {
+  lastScanMs_ = context_.nowMs();
+  for (const ListedDevice& listed : ListFamilyDevices(context_.hid, context_.unopenedIdentity)) {
+    if (settings_.serial && listed.serial != *settings_.serial) continue;
+    const auto it = devices_.find(listed.serial);
+    if (it != devices_.end() && it->second->Attached()) continue;
+    if (!listed.accessible) {
+      if (refused_.insert(listed.serial).second) Say(listed.serial, kAccessHint);
+      continue;
+    }
+    std::string error;
+    std::unique_ptr<DeviceSession> session =
+        DeviceSession::Open(context_.hid, context_.sleeper, listed, error);
+    if (session) {
+      if (const std::optional<std::string> reason = session->UnsupportedFirmwareReason()) {
+        if (refused_.insert(listed.serial).second) Say(listed.serial, *reason);
+        continue;
+      }
+    }
+    if (!session) {
+      if (refused_.insert(listed.serial).second) Say(listed.serial, error);
+      continue;
+    }
+    ServedDevice* served = Serve(listed.serial);
+    if (served == nullptr) continue;
+    refused_.erase(listed.serial);
+    served->Attach(std::move(session), context_.nowMs());
+    Say(listed.serial, "attached");
+  }
+}
+
+bool ServeService::AllWantedAttached() const {
+  if (!settings_.serial) return false;  // serving every device: a new one may come at any time
+  const ServedDevice* device = Find(*settings_.serial);
+  return device != nullptr && device->Attached();
+}
+
+void ServeService::Tick() {
+  const int64_t now = context_.nowMs();
+  if ((!lastScanMs_ || now - *lastScanMs_ >= kServeScanIntervalMs) && !AllWantedAttached()) Scan();
+  for (auto& [serial, device] : devices_) {
+    device->DiscardReaderInput();
+    if (!device->Attached()) continue;
+    if (!device->Poll(context_.nowMs(), unixSeconds_())) Say(serial, "gone; waiting for it to come back");
+  }
+}
+
+void ServeService::Stop() {
+  for (auto& [serial, device] : devices_) device->SwitchOffAndDetach();
+  devices_.clear();  // each bridge removes its link
+}
+
+std::vector<serve::DeviceMetrics> ServeService::Metrics() const {
+  std::vector<serve::DeviceMetrics> metrics;
+  for (const auto& [serial, device] : devices_) metrics.push_back(device->Metrics());
+  return metrics;
+}
+
+std::string ServeService::StatusText() const {
+  if (devices_.empty()) return "waiting for a device";
+  std::string text;
+  for (const auto& [serial, device] : devices_) {
+    if (!text.empty()) text += ", ";
+    text += PrintableText(serial) + (device->Attached() ? " attached" : " gone");
+  }
+  return text;
+}
+
+const ServedDevice* ServeService::Find(const std::string& serial) const {
+  const auto it = devices_.find(serial);
+  return it == devices_.end() ? nullptr : it->second.get();
+}
+
+}  // namespace qtx::ctl

@@ -1,0 +1,67 @@
+// The receiver service: finds the devices to serve, keeps one pseudo-terminal per device, reads
+// every attached device in turn and switches their navigation messages off when it stops.
+// Event-loop free: the caller runs Tick() every few milliseconds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ctl/ctl_context.h"
+#include "ctl/served_device.h"
+#include "serve/metrics_exposition.h"
+
+namespace qtx::ctl {
+
+inline constexpr int64_t kServeScanIntervalMs = 1000;
+
+struct ServeSettings {
+  std::optional<std::string> serial;   // serve this device only; otherwise every device
+  std::optional<std::string> ptyPath;  // --pty: the link (one device) or the links' folder
+  std::string defaultLinkFolder;       // without --pty
+};
+
+class ServeService {
+ public:
+  // unixSeconds is the wall clock that stamps the navigation solutions.
+  ServeService(CtlContext& context, ServeSettings settings, std::function<double()> unixSeconds);
+  ~ServeService();
+  ServeService(const ServeService&) = delete;
+  ServeService& operator=(const ServeService&) = delete;
+
+  // Creates the link of the one served device (so gpsd can be started before the device is
+  // plugged in) and looks for the devices. False, with the reason on stderr, when the link
+  // cannot be made.
+  bool Start();
+  // One round: look for devices when due, read every attached device once.
+  void Tick();
+  // Rate-0 commands to every attached device, handles closed, links removed.
+  void Stop();
+
+  std::vector<serve::DeviceMetrics> Metrics() const;
+  // "QTX8A10473 attached, QTX10B20981 gone": for the service manager's status line.
+  std::string StatusText() const;
+  const ServedDevice* Find(const std::string& serial) const;
+  std::size_t ServedCount() const { return devices_.size(); }
+
+ private:
+  void Scan();
+  // With --serial, once that device is attached there is nothing to look for.
+  bool AllWantedAttached() const;
+  ServedDevice* Serve(const std::string& serial);
+  void Say(const std::string& serial, const std::string& text);
+
+  CtlContext& context_;
+  ServeSettings settings_;
+  std::function<double()> unixSeconds_;
+  std::map<std::string, std::unique_ptr<ServedDevice>> devices_;
+  std::set<std::string> refused_;  // said once why they are not served, until they are
+  std::optional<int64_t> lastScanMs_;
+};
+
+}  // namespace qtx::ctl

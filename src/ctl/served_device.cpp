@@ -1,0 +1,131 @@
+// Reading a served device: receiver bytes to the terminal, NAV messages to the metrics.
+#include "ctl/served_device.h"
+
+#include "config/frequency_pair.h"
+#include "ctl/family_listing.h"
+#include "gnss/message_rate_command.h"
+#include "gnss/nav_messages.h"
+
+namespace qtx::ctl {
+namespace {
+
+constexpr std::size_t kReadBytes = 13000;  // as the window asks per read: a backlog in one go
+
+}  // namespace
+
+ServedDevice::ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge> bridge)
+    : serial_(std::move(serial)),
+      bridge_(std::move(bridge)),
+      stream_([this](std::span<const uint8_t> bytes) { bridge_->Write(bytes); },
+              [this](uint8_t messageClass, uint8_t messageId, std::span<const uint8_t> payload) {
+                OnMessage(messageClass, messageId, payload);
+              }),
+      readBuffer_(kReadBytes) {}
+
+ServedDevice::~ServedDevice() = default;
+
+void ServedDevice::Attach(std::unique_ptr<DeviceSession> session, int64_t nowMs) {
+  session_ = std::move(session);
+  model_ = ModelName(session_->Attributes().ProductID);
+  firmware_ = session_->Firmware().text;
+  ReadSettings(nowMs);
+  SwitchNavigation(NavigationMessageRate(session_->Firmware().major, session_->Firmware().minor));
+  watchdog_.Start(nowMs);
+}
+
+void ServedDevice::SwitchNavigation(uint8_t rate) {
+  for (const std::vector<uint8_t>& command :
+       BuildNavigationRateCommands(session_->FeatureReportLength(), rate)) {
+    session_->Send(command);
+  }
+  if (rate != 0) ++switchOns_;
+}
+
+void ServedDevice::ReadSettings(int64_t nowMs) {
+  settingsReadMs_ = nowMs;
+  const std::optional<DeviceConfig> config = session_->ReadConfig();
+  if (!config) return;
+  out1Hz_.reset();
+  out2Hz_.reset();
+  if (config->out1Pair) {
+    out1Hz_ = PairToDouble(*config->out1Pair);
+  } else if (config->out1WholeHertz) {
+    out1Hz_ = static_cast<double>(*config->out1WholeHertz);
+  }
+  if (config->out2Pair && !session_->SingleOutput()) out2Hz_ = PairToDouble(*config->out2Pair);
+}
+
+bool ServedDevice::Poll(int64_t nowMs, double unixSeconds) {
+  if (!session_) return false;
+  uint32_t bytesRead = 0;
+  if (!session_->ReadInput(readBuffer_, bytesRead)) {
+    Detach();
+    return false;
+  }
+  pollNowMs_ = nowMs;
+  pollUnixSeconds_ = unixSeconds;
+  const std::size_t length = session_->InputReportLength();
+  const std::span<const uint8_t> read = std::span<const uint8_t>(readBuffer_).first(bytesRead);
+  if (const std::optional<uint8_t> status = stream_.TakeRead(read, length)) {
+    status_ = *status;
+    assembler_.SetStatusByte(*status);
+  }
+  if (watchdog_.Expired(nowMs)) {
+    // Someone switched the messages off (the window closing, for one): switch them on again.
+    SwitchNavigation(NavigationMessageRate(session_->Firmware().major, session_->Firmware().minor));
+  }
+  if (nowMs - settingsReadMs_ >= kConfigRefreshMs) ReadSettings(nowMs);
+  return true;
+}
+
+void ServedDevice::OnMessage(uint8_t messageClass, uint8_t messageId,
+                             std::span<const uint8_t> payload) {
+  if (messageClass == kUbxClassNav && messageId == kUbxIdNavPvt) watchdog_.OnNavPvt(pollNowMs_);
+  if (std::optional<NavEpoch> epoch = assembler_.OnUbxMessage(messageClass, messageId, payload)) {
+    epoch_ = std::move(*epoch);
+    lastNavUnixSeconds_ = pollUnixSeconds_;
+  }
+}
+
+void ServedDevice::SwitchOffAndDetach() {
+  if (!session_) return;
+  SwitchNavigation(0);
+  Detach();
+}
+
+void ServedDevice::Detach() {
+  session_.reset();
+  watchdog_.Stop();
+  assembler_.Reset();
+  status_.reset();
+  epoch_.reset();
+}
+
+serve::DeviceMetrics ServedDevice::Metrics() const {
+  serve::DeviceMetrics m;
+  m.serial = serial_;
+  m.model = model_;
+  m.firmware = firmware_;
+  m.up = Attached();
+  if (status_) {
+    m.antennaOk = (*status_ & kStatusAntennaOkBit) != 0;
+    m.signalOk = (*status_ & kStatusSignalOkBit) != 0;
+  }
+  if (epoch_) {
+    m.fixType = epoch_->fix_type;
+    m.satellitesUsed = epoch_->satellites_used;
+    m.cnoAvgDbhz = epoch_->cno_avg_dbhz;
+    m.clockDriftNsPerS = epoch_->drift_ns_per_s;
+  }
+  if (Attached()) {
+    m.out1Hz = out1Hz_;
+    m.out2Hz = out2Hz_;
+  }
+  m.lastNavUnixSeconds = lastNavUnixSeconds_;
+  m.ubxFrames = stream_.Frames();
+  m.ubxChecksumErrors = stream_.ChecksumErrors();
+  m.bridgeDroppedBytes = bridge_->DroppedBytes();
+  return m;
+}
+
+}  // namespace qtx::ctl

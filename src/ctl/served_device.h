@@ -1,0 +1,78 @@
+// One device the service serves: its pseudo-terminal, which stays while the device comes and
+// goes, and, while it is attached, its session, receiver stream and navigation state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ctl/device_session.h"
+#include "gnss/nav_epoch.h"
+#include "serve/metrics_exposition.h"
+#include "serve/nav_watchdog.h"
+#include "serve/pty_bridge.h"
+#include "serve/receiver_stream.h"
+
+namespace qtx::ctl {
+
+inline constexpr int64_t kConfigRefreshMs = 30'000;  // settings changed by others show this late
+
+class ServedDevice {
+ public:
+  ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge> bridge);
+  ~ServedDevice();
+  ServedDevice(const ServedDevice&) = delete;
+  ServedDevice& operator=(const ServedDevice&) = delete;
+
+  const std::string& Serial() const { return serial_; }
+  const serve::PtyBridge& Bridge() const { return *bridge_; }
+  bool Attached() const { return session_ != nullptr; }
+
+  // Takes over an opened session: reads the settings and switches the navigation messages on
+  // as loading does.
+  void Attach(std::unique_ptr<DeviceSession> session, int64_t nowMs);
+  // One read of the device's input reports. When the read fails the device is gone and is
+  // detached; returns false then.
+  bool Poll(int64_t nowMs, double unixSeconds);
+  // Throws away what the reader wrote to the terminal.
+  void DiscardReaderInput() { bridge_->DiscardInput(); }
+  // The window's shut-down: the three navigation messages off, then the handle closed.
+  void SwitchOffAndDetach();
+
+  serve::DeviceMetrics Metrics() const;
+  // How many times the navigation messages were switched on (attach and watchdog).
+  int NavigationSwitchOns() const { return switchOns_; }
+
+ private:
+  void SwitchNavigation(uint8_t rate);
+  void ReadSettings(int64_t nowMs);
+  void OnMessage(uint8_t messageClass, uint8_t messageId, std::span<const uint8_t> payload);
+  void Detach();
+
+  std::string serial_;
+  std::unique_ptr<serve::PtyBridge> bridge_;
+  std::unique_ptr<DeviceSession> session_;
+  serve::ReceiverStream stream_;
+  NavEpochAssembler assembler_;
+  serve::NavWatchdog watchdog_;
+  std::vector<uint8_t> readBuffer_;
+
+  // What the metrics show; the readings are cleared when the device goes.
+  std::string model_;
+  std::string firmware_;
+  std::optional<uint8_t> status_;
+  std::optional<NavEpoch> epoch_;
+  std::optional<double> out1Hz_;
+  std::optional<double> out2Hz_;
+  std::optional<double> lastNavUnixSeconds_;
+  int64_t settingsReadMs_ = 0;
+  int switchOns_ = 0;
+
+  // Set while a read is being taken apart, for the epochs it completes.
+  int64_t pollNowMs_ = 0;
+  double pollUnixSeconds_ = 0;
+};
+
+}  // namespace qtx::ctl

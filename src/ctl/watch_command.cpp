@@ -1,0 +1,119 @@
+// qtx-gpsdoctl watch: one line per navigation epoch until interrupted or --count epochs; waits
+// for the device when it is unplugged and goes on when it is back.
+#include <QCommandLineParser>
+
+#include "ctl/cli_parser.h"
+#include "ctl/commands.h"
+#include "ctl/device_choice.h"
+#include "ctl/device_opening.h"
+#include "ctl/epoch_output.h"
+#include "ctl/exit_codes.h"
+#include "ctl/family_listing.h"
+#include "ctl/json_output.h"
+#include "ctl/nav_stream.h"
+#include "device/sleeper.h"
+
+namespace qtx::ctl {
+
+namespace {
+
+constexpr int kReplugPollMs = 200;
+
+enum class Format { Text, Json, Csv };
+
+void Print(CtlContext& context, Format format, const NavEpoch& epoch) {
+  switch (format) {
+    case Format::Text: context.out << EpochLineText(epoch) << "\n"; break;
+    case Format::Json: PrintJsonLine(context.out, EpochJson(epoch)); break;
+    case Format::Csv: context.out << NavEpochCsvRow(epoch) << "\n"; break;
+  }
+  context.out.flush();  // a reader at the other end of a pipe sees each epoch at once
+}
+
+// Waits until the device with serial is attached again and opens it; nullptr when interrupted.
+std::unique_ptr<DeviceSession> WaitForDevice(CtlContext& context, const std::string& serial) {
+  while (!context.interrupted()) {
+    for (const ListedDevice& device : ListFamilyDevices(context.hid, context.unopenedIdentity)) {
+      if (device.serial != serial || !device.accessible) continue;
+      std::string reason;
+      if (auto session = DeviceSession::Open(context.hid, context.sleeper, device, reason)) {
+        return session;
+      }
+    }
+    context.sleeper.Sleep(kReplugPollMs);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int RunWatch(CtlContext& context, const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.addOption(SerialOption());
+  const QCommandLineOption json = JsonOption();
+  const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("Print CSV with a header."));
+  const QCommandLineOption count(QStringLiteral("count"),
+                                 QStringLiteral("Stop after <n> epochs."), QStringLiteral("n"));
+  parser.addOption(json);
+  parser.addOption(csv);
+  parser.addOption(count);
+  if (const auto done = ParseCommand(
+          parser, QStringLiteral("watch [--serial S] [--json|--csv] [--count N]"),
+          QStringLiteral("Prints one line per navigation epoch until interrupted: text, JSON "
+                         "lines or CSV. When the device is unplugged it says so on stderr, waits "
+                         "for it and goes on."),
+          arguments, context)) {
+    return *done;
+  }
+  if (!NoPositionalArguments(parser, context, "watch")) return kExitUsage;
+  if (parser.isSet(json) && parser.isSet(csv)) {
+    context.err << "qtx-gpsdoctl watch: --json and --csv exclude each other\n";
+    return kExitUsage;
+  }
+  std::optional<long long> limit;
+  if (parser.isSet(count)) {
+    bool ok = false;
+    limit = parser.value(count).toLongLong(&ok);
+    if (!ok || *limit < 1) {
+      context.err << "qtx-gpsdoctl watch: --count needs a whole number of at least 1\n";
+      return kExitUsage;
+    }
+  }
+  const Format format = parser.isSet(json) ? Format::Json : parser.isSet(csv) ? Format::Csv : Format::Text;
+
+  auto opened = OpenChosenDevice(context, SerialArgument(parser), "watch");
+  if (const int* code = std::get_if<int>(&opened)) return *code;
+  std::unique_ptr<DeviceSession> device = std::move(std::get<std::unique_ptr<DeviceSession>>(opened));
+  const std::string serial = device->Device().serial;
+
+  if (format == Format::Csv) {
+    context.out << NavEpochCsvHeader() << "\n";
+    context.out.flush();
+  }
+  long long printed = 0;
+  while (!context.interrupted() && (!limit || printed < *limit)) {
+    auto stream = std::make_unique<NavStream>(*device, context.sleeper);
+    bool present = stream->Start(context.nowMs, kRateProbeMs);
+    std::vector<NavEpoch> epochs;
+    while (present && !context.interrupted() && (!limit || printed < *limit)) {
+      epochs.clear();
+      present = stream->Poll(epochs);
+      for (const NavEpoch& epoch : epochs) {
+        if (limit && printed >= *limit) break;
+        Print(context, format, epoch);
+        ++printed;
+      }
+    }
+    if (present) break;
+    stream.reset();
+    device.reset();
+    context.err << "qtx-gpsdoctl watch: device " << PrintableText(serial)
+                << " is gone; waiting for it to come back\n";
+    device = WaitForDevice(context, serial);
+    if (!device) break;
+    context.err << "qtx-gpsdoctl watch: device " << PrintableText(serial) << " is back\n";
+  }
+  return kExitOk;
+}
+
+}  // namespace qtx::ctl

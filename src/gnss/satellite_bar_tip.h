@@ -1,0 +1,29 @@
+// The tooltip of one bar of the satellite chart: which satellite it is and its signal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "gnss/chart_shapes.h"
+
+namespace qtx {
+
+// The satellite a drawn bar stands for, kept from its NAV-SAT block.
+struct BarSatellite {
+  uint8_t gnssId = 0;
+  uint8_t svId = 0;
+  uint8_t cno = 0;  // dB-Hz
+};
+
+// The system's name for a UBX GNSS identifier ("GPS", "Galileo", ...).
+std::string GnssSystemName(uint8_t gnssId);
+// "GPS 12: 38 dB-Hz".
+std::string SatelliteBarText(const BarSatellite& satellite);
+
+// The drawn bar (of the first drawn ones) whose column holds x, in twips of the chart's client
+// area; the whole column counts, so a short bar is as easy to point at as a tall one.
+std::optional<int> BarUnder(const std::array<RectShape, kBarCount>& bars, int drawn, float x);
+
+}  // namespace qtx

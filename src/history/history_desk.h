@@ -1,0 +1,52 @@
+// The histories of the devices the window has seen, by serial number, and their windows: the
+// epochs of the open device's NAV messages go into its history and recording, and a click on
+// the satellite chart opens (or raises) that device's window.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+
+#include "gnss/nav_epoch.h"
+
+class QWidget;
+
+namespace qtx {
+
+class DeviceHistory;
+class FilePicker;
+class HistoryWindow;
+class MessageBoxes;
+
+class HistoryDesk {
+ public:
+  HistoryDesk(FilePicker* files, MessageBoxes* messages);
+  ~HistoryDesk();
+  HistoryDesk(const HistoryDesk&) = delete;
+  HistoryDesk& operator=(const HistoryDesk&) = delete;
+
+  // One receiver message of the device serial, with the status byte of its latest report.
+  void OnUbxMessage(const QString& serial, uint8_t status, uint8_t messageClass,
+                    uint8_t messageId, std::span<const uint8_t> payload);
+  // The device's window, made on the first call, shown, raised and activated.
+  HistoryWindow& Open(const QString& serial, QWidget* parent);
+
+  DeviceHistory* Find(const QString& serial) const;
+  HistoryWindow* WindowOf(const QString& serial) const;
+  std::size_t WindowCount() const;
+
+ private:
+  DeviceHistory& HistoryOf(const QString& serial);
+
+  FilePicker* files_;
+  MessageBoxes* messages_;
+  NavEpochAssembler assembler_;
+  QString assembling_;  // the device the assembler's messages came from
+  std::map<QString, std::unique_ptr<DeviceHistory>> histories_;
+  std::map<QString, QPointer<HistoryWindow>> windows_;
+};
+
+}  // namespace qtx

@@ -1,0 +1,28 @@
+// The history window's own texts.
+#pragma once
+
+namespace qtx::texts {
+
+inline constexpr char kClickForHistory[] = "Click for history";
+inline constexpr char kHistoryCaption[] = "History of %1";  // %1: the serial number
+inline constexpr char kRecordButton[] = "Record\u2026";
+inline constexpr char kStopButton[] = "Stop";
+inline constexpr char kRecordTitle[] = "Record to a CSV file";
+inline constexpr char kRecordingState[] = "Recording to %1: %2 lines";      // file name, lines
+inline constexpr char kRecordedState[] = "Recorded %2 lines to %1";
+inline constexpr char kRecordingFailed[] = "Recording stopped: %3. %2 lines kept in %1";
+inline constexpr char kCannotRecord[] = "Cannot record to %1: %2";          // path, reason
+inline constexpr char kNotRecording[] = "Not recording";
+inline constexpr char kHoverPrompt[] = "Point at the chart for the values at that time";
+inline constexpr char kNoHistoryYet[] = "No epochs with a valid UTC time yet";
+
+inline constexpr char kSeriesSatellites[] = "Satellites used";
+inline constexpr char kSeriesCno[] = "Average C/N0 (dB-Hz)";
+inline constexpr char kSeriesDrift[] = "Clock drift (ns/s)";
+inline constexpr char kSeriesAntenna[] = "Antenna shorted";
+inline constexpr char kSeriesNoSignal[] = "No signal";
+inline constexpr char kAxisTime[] = "UTC";
+inline constexpr char kAxisLeft[] = "Satellites, dB-Hz";
+inline constexpr char kAxisDrift[] = "ns/s";
+
+}  // namespace qtx::texts

@@ -1,0 +1,151 @@
+// Writes the metrics page: a table of metric families, each drawing its samples from a device.
+#include "serve/metrics_exposition.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <system_error>
+
+namespace qtx::serve {
+namespace {
+
+constexpr double kNanosecondsPerSecond = 1e9;
+
+struct Sample {
+  std::string_view outputLabel;  // the output label of the frequency samples, else empty
+  double value = 0;
+};
+
+using SampleSource = std::function<std::vector<Sample>(const DeviceMetrics&)>;
+
+struct MetricFamily {
+  std::string_view name;
+  std::string_view type;
+  std::string_view help;
+  SampleSource samples;
+};
+
+std::vector<Sample> One(double value) { return {Sample{{}, value}}; }
+
+template <typename T>
+std::vector<Sample> IfPresent(const std::optional<T>& value, double divisor = 1.0) {
+  if (!value) return {};
+  return One(static_cast<double>(*value) / divisor);
+}
+
+double Bool(bool value) { return value ? 1.0 : 0.0; }
+
+const std::array<MetricFamily, 13>& Families() {
+  static const std::array<MetricFamily, 13> families{{
+      {"qtx_gpsdo_up", "gauge", "1 while the device is attached and open, 0 while it is gone.",
+       [](const DeviceMetrics& d) { return One(Bool(d.up)); }},
+      {"qtx_gpsdo_info", "gauge", "Identity of the device: serial number, model and firmware.",
+       [](const DeviceMetrics&) { return One(1); }},
+      {"qtx_gpsdo_antenna_ok", "gauge", "1 when the antenna is not shorted.",
+       [](const DeviceMetrics& d) { return d.antennaOk ? One(Bool(*d.antennaOk)) : std::vector<Sample>{}; }},
+      {"qtx_gpsdo_gnss_signal_ok", "gauge", "1 when the device reports a usable GNSS signal.",
+       [](const DeviceMetrics& d) { return d.signalOk ? One(Bool(*d.signalOk)) : std::vector<Sample>{}; }},
+      {"qtx_gpsdo_fix_type", "gauge",
+       "GNSS fix type of the last navigation solution (0 none, 2 2D, 3 3D, 4 GNSS+DR, 5 time only).",
+       [](const DeviceMetrics& d) { return IfPresent(d.fixType); }},
+      {"qtx_gpsdo_satellites_used", "gauge", "Satellites used in the last navigation solution.",
+       [](const DeviceMetrics& d) { return IfPresent(d.satellitesUsed); }},
+      {"qtx_gpsdo_cno_avg_dbhz", "gauge", "Mean carrier-to-noise density of the used satellites, dB-Hz.",
+       [](const DeviceMetrics& d) { return IfPresent(d.cnoAvgDbhz); }},
+      {"qtx_gpsdo_clock_drift_seconds_per_second", "gauge",
+       "Receiver clock drift, seconds per second (1e-9 is 1 ns/s).",
+       [](const DeviceMetrics& d) { return IfPresent(d.clockDriftNsPerS, kNanosecondsPerSecond); }},
+      {"qtx_gpsdo_output_frequency_hz", "gauge", "Programmed frequency of each RF output, hertz.",
+       [](const DeviceMetrics& d) {
+         std::vector<Sample> samples;
+         if (d.out1Hz) samples.push_back({"out1", *d.out1Hz});
+         if (d.out2Hz) samples.push_back({"out2", *d.out2Hz});
+         return samples;
+       }},
+      {"qtx_gpsdo_last_nav_timestamp_seconds", "gauge",
+       "Unix time at which the service received the last navigation solution.",
+       [](const DeviceMetrics& d) { return IfPresent(d.lastNavUnixSeconds); }},
+      {"qtx_gpsdo_ubx_frames_total", "counter", "UBX frames received with a good checksum.",
+       [](const DeviceMetrics& d) { return One(static_cast<double>(d.ubxFrames)); }},
+      {"qtx_gpsdo_ubx_checksum_errors_total", "counter", "UBX frames dropped for a bad checksum.",
+       [](const DeviceMetrics& d) { return One(static_cast<double>(d.ubxChecksumErrors)); }},
+      {"qtx_gpsdo_bridge_dropped_bytes_total", "counter",
+       "Receiver bytes the pseudo-terminal could not take because its reader fell behind.",
+       [](const DeviceMetrics& d) { return One(static_cast<double>(d.bridgeDroppedBytes)); }},
+  }};
+  return families;
+}
+
+void AppendLabel(std::string& out, std::string_view name, std::string_view value, bool& first) {
+  out += first ? "{" : ",";
+  first = false;
+  out += name;
+  out += "=\"";
+  out += EscapeLabelValue(value);
+  out += '"';
+}
+
+}  // namespace
+
+std::string EscapeLabelValue(std::string_view value) {
+  std::string escaped;
+  escaped.reserve(value.size());
+  for (char c : value) {
+    switch (c) {
+      case '\\': escaped += "\\\\"; break;
+      case '"': escaped += "\\\""; break;
+      case '\n': escaped += "\\n"; break;
+      default: escaped += c; break;
+    }
+  }
+  return escaped;
+}
+
+std::string SampleValueText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
+  std::array<char, 400> text{};
+  // Plain decimals for the everyday range (frequencies, times), exponents only for the tiny.
+  const double magnitude = std::abs(value);
+  const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15);
+  const auto [end, ec] =
+      plain ? std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed)
+            : std::to_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc()) return "NaN";
+  return std::string(text.data(), end);
+}
+
+std::string RenderMetrics(std::span<const DeviceMetrics> devices) {
+  std::string page;
+  for (const MetricFamily& family : Families()) {
+    page += "# HELP ";
+    page += family.name;
+    page += ' ';
+    page += family.help;
+    page += "\n# TYPE ";
+    page += family.name;
+    page += ' ';
+    page += family.type;
+    page += '\n';
+    const bool isInfo = family.name == "qtx_gpsdo_info";
+    for (const DeviceMetrics& device : devices) {
+      for (const Sample& sample : family.samples(device)) {
+        page += family.name;
+        bool first = true;
+        AppendLabel(page, "serial", device.serial, first);
+        if (isInfo) {
+          AppendLabel(page, "model", device.model, first);
+          AppendLabel(page, "firmware", device.firmware, first);
+        }
+        if (!sample.outputLabel.empty()) AppendLabel(page, "output", sample.outputLabel, first);
+        page += "} ";
+        page += SampleValueText(sample.value);
+        page += '\n';
+      }
+    }
+  }
+  return page;
+}
+
+}  // namespace qtx::serve

@@ -1,0 +1,45 @@
+// The service's metrics as a Prometheus text exposition page (format version 0.0.4).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qtx::serve {
+
+// What one served device shows; a value without content is left out of the page.
+struct DeviceMetrics {
+  std::string serial;
+  std::string model;     // "QTX-7308"
+  std::string firmware;  // "1.08"
+  bool up = false;       // the device is open now
+  std::optional<bool> antennaOk;
+  std::optional<bool> signalOk;
+  std::optional<uint8_t> fixType;
+  std::optional<uint8_t> satellitesUsed;
+  std::optional<double> cnoAvgDbhz;
+  std::optional<double> clockDriftNsPerS;  // shown in seconds per second
+  std::optional<double> out1Hz;
+  std::optional<double> out2Hz;
+  std::optional<double> lastNavUnixSeconds;
+  uint64_t ubxFrames = 0;
+  uint64_t ubxChecksumErrors = 0;
+  uint64_t bridgeDroppedBytes = 0;
+};
+
+// A label value with backslash, double quote and line feed escaped as the format asks.
+std::string EscapeLabelValue(std::string_view value);
+
+// A sample value: shortest text that reads back to the same double, point decimal separator;
+// "NaN", "+Inf" and "-Inf" for the special values.
+std::string SampleValueText(double value);
+
+// The whole page: one HELP and TYPE line per metric, then one sample per device that has a value.
+std::string RenderMetrics(std::span<const DeviceMetrics> devices);
+
+inline constexpr char kExpositionContentType[] = "text/plain; version=0.0.4; charset=utf-8";
+
+}  // namespace qtx::serve

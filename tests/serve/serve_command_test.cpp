@@ -1,0 +1,63 @@
+// qtx-gpsdoctl serve's command line: what it refuses before it serves anything.
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ctl/ctl_run.h"
+#include "ctl/exit_codes.h"
+
+namespace qtx::ctl::testing {
+namespace {
+
+struct UsageCase {
+  const char* name;
+  QStringList arguments;
+  const char* message;
+};
+
+class ServeUsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(ServeUsageTest, RefusedWithExitTwoAndTheReason) {
+  CtlRunner ctl;
+  const CtlResult result = ctl.Run(GetParam().arguments);
+  EXPECT_EQ(result.exitCode, kExitUsage);
+  EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServeUsageTest,
+    ::testing::Values(
+        UsageCase{"host_name", {"serve", "--metrics", "localhost:9810"}, "--metrics: the address must be a numeric"},
+        UsageCase{"bad_port", {"serve", "--metrics", "127.0.0.1:99999"}, "--metrics: the port must be a number"},
+        UsageCase{"stray_argument", {"serve", "/dev/ttyUSB0"}, "unexpected argument /dev/ttyUSB0"},
+        UsageCase{"control_characters_shown_safely", {"serve", "a\x1b[2Jb"}, "unexpected argument a?[2Jb"},
+        UsageCase{"unknown_option", {"serve", "--baud", "9600"}, "Unknown option 'baud'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServeHelpTest, NamesItsOptionsAndTheTestSignals) {
+  CtlRunner ctl;
+  const CtlResult result = ctl.Run({"serve", "--help"});
+  EXPECT_EQ(result.exitCode, kExitOk);
+  for (const char* text : {"--serial", "--pty", "--metrics", "gpsd -b", "SIGUSR1", "SIGUSR2"}) {
+    EXPECT_NE(result.out.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(ServeStartTest, APathThatIsNoLinkIsLeftAloneAndTheServiceDoesNotStart) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("gps0"));
+  std::ofstream(path.toStdString()) << "not a terminal";
+  CtlRunner ctl;
+  const CtlResult result = ctl.Run({"serve", "--serial", "QTX8A10473", "--pty", path});
+  EXPECT_EQ(result.exitCode, kExitDeviceError);
+  EXPECT_NE(result.err.find("exists and is not a symlink"), std::string::npos) << result.err;
+  std::ifstream file(path.toStdString());
+  std::string content;
+  std::getline(file, content);
+  EXPECT_EQ(content, "not a terminal");
+}
+
+}  // namespace
+}  // namespace qtx::ctl::testing

@@ -1,0 +1,261 @@
+// The service against the simulated bus in virtual time: what the devices receive, the links,
+// unplugging, late devices, a reader that never reads.
+#include "ctl/serve_service.h"
+
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "device/device_family.h"
+#include "gnss/message_rate_command.h"
+#include "sim/demo_family.h"
+#include "sim/sim_bus.h"
+#include "sim/sim_clock.h"
+
+namespace qtx::ctl {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A CFG-MSG command for NAV message id at rate, as the 65-byte feature report carries it.
+Bytes NavRate(uint8_t id, uint8_t rate) {
+  Bytes report{0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, id, rate, 0x00, 0x00, 0x00, 0x00, 0x00};
+  report.resize(65, 0x00);
+  return report;
+}
+
+std::vector<Bytes> NavRates(uint8_t rate) { return {NavRate(0x35, rate), NavRate(0x22, rate), NavRate(0x07, rate)}; }
+
+std::vector<Bytes> Join(std::initializer_list<std::vector<Bytes>> parts) {
+  std::vector<Bytes> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t total = 0, resident = 0;
+  statm >> total >> resident;
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+class ServeServiceTest : public ::testing::Test {
+ protected:
+  sim::DemoFamily AddFamily() { return sim::AddDemoFamily(bus_, {1'709'802'300'000, 0}); }
+
+  void Start(ServeSettings settings = {}) {
+    if (settings.defaultLinkFolder.empty()) settings.defaultLinkFolder = Folder();
+    service_ = std::make_unique<ServeService>(context_, settings, [this] {
+      return 1'709'802'300.0 + static_cast<double>(clock_.NowMs()) / 1000.0;
+    });
+    ASSERT_TRUE(service_->Start()) << err_.str();
+  }
+
+  // Ticks every 10 ms, as the event loop does.
+  void RunFor(int64_t milliseconds, const std::function<void()>& eachTick = {}) {
+    for (int64_t t = 0; t < milliseconds; t += 10) {
+      clock_.Advance(10);
+      if (eachTick) eachTick();
+      service_->Tick();
+    }
+  }
+
+  std::string Folder() const { return dir_.filePath(QStringLiteral("links")).toStdString(); }
+  std::string LinkOf(const std::string& serial) const { return Folder() + "/" + serial; }
+  serve::DeviceMetrics MetricsOf(const std::string& serial) const {
+    const ServedDevice* device = service_->Find(serial);
+    EXPECT_NE(device, nullptr) << serial;
+    return device ? device->Metrics() : serve::DeviceMetrics{};
+  }
+
+  sim::VirtualClock clock_;
+  sim::SimBus bus_{clock_};
+  std::ostringstream out_;
+  std::ostringstream err_;
+  CtlContext context_{bus_, clock_, [this] { return clock_.NowMs(); }, out_, err_, true};
+  QTemporaryDir dir_;
+  std::unique_ptr<ServeService> service_;
+};
+
+TEST_F(ServeServiceTest, AttachingSwitchesTheNavigationMessagesOnAsLoadingDoes) {
+  const sim::DemoFamily family = AddFamily();
+  Start();
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), NavRates(10));
+  EXPECT_EQ(family.singleOutput->ReceivedReports(), NavRates(10));
+  EXPECT_TRUE(std::filesystem::is_symlink(LinkOf("QTX8A10473")));
+  EXPECT_TRUE(std::filesystem::is_symlink(LinkOf("QTX10B20981")));
+}
+
+TEST_F(ServeServiceTest, FiveSecondsWithoutNavPvtSwitchesThemOnAgain) {
+  const sim::DemoFamily family = AddFamily();
+  Start();
+  RunFor(20'000);
+  EXPECT_EQ(service_->Find("QTX8A10473")->NavigationSwitchOns(), 1) << "no renewal while they flow";
+
+  // Another program (the window closing) switches them off through a handle of its own.
+  const Handle other = bus_.Open(bus_.PathOf(*family.twoOutputs), false);
+  family.twoOutputs->ClearReceivedReports();
+  for (const Bytes& report : NavRates(0)) bus_.SetFeature(other, report);
+  bus_.Close(other);
+  RunFor(4'000);
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), NavRates(0));
+  RunFor(2'000);
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), Join({NavRates(0), NavRates(10)}));
+  const uint64_t frames = MetricsOf("QTX8A10473").ubxFrames;
+  RunFor(2'000);
+  EXPECT_GT(MetricsOf("QTX8A10473").ubxFrames, frames) << "the stream is back";
+}
+
+TEST_F(ServeServiceTest, StopSendsTheWindowsShutDownClosesAndRemovesTheLinks) {
+  const sim::DemoFamily family = AddFamily();
+  Start();
+  RunFor(1'000);
+  service_->Stop();
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), Join({NavRates(10), NavRates(0)}));
+  EXPECT_EQ(family.singleOutput->ReceivedReports(), Join({NavRates(10), NavRates(0)}));
+  EXPECT_TRUE(bus_.AllHandlesClosedOnce());
+  EXPECT_FALSE(std::filesystem::is_symlink(LinkOf("QTX8A10473")));
+  EXPECT_FALSE(std::filesystem::is_symlink(LinkOf("QTX10B20981")));
+}
+
+TEST_F(ServeServiceTest, UnpluggingKeepsTheLinkOnTheSameTerminalAndTheStreamResumes) {
+  const sim::DemoFamily family = AddFamily();
+  Start();
+  RunFor(4'000);
+  const auto target = std::filesystem::read_symlink(LinkOf("QTX8A10473"));
+  EXPECT_TRUE(MetricsOf("QTX8A10473").up);
+
+  bus_.Unplug(*family.twoOutputs);
+  RunFor(3'000);
+  EXPECT_EQ(std::filesystem::read_symlink(LinkOf("QTX8A10473")), target);
+  const serve::DeviceMetrics gone = MetricsOf("QTX8A10473");
+  EXPECT_FALSE(gone.up);
+  EXPECT_FALSE(gone.fixType.has_value()) << "no stale readings of a device that is gone";
+  const uint64_t frames = gone.ubxFrames;
+
+  family.twoOutputs->ClearReceivedReports();
+  bus_.Plug(*family.twoOutputs);
+  RunFor(1'100);
+  EXPECT_TRUE(MetricsOf("QTX8A10473").up);
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), NavRates(10)) << "a powered-up receiver starts silent";
+  RunFor(4'000);
+  EXPECT_GT(MetricsOf("QTX8A10473").ubxFrames, frames);
+  EXPECT_EQ(MetricsOf("QTX8A10473").fixType, 3);
+  EXPECT_EQ(std::filesystem::read_symlink(LinkOf("QTX8A10473")), target);
+}
+
+TEST_F(ServeServiceTest, DevicesPluggedInLaterArePickedUpEachWithItsOwnTerminal) {
+  Start();
+  RunFor(500);
+  EXPECT_EQ(service_->ServedCount(), 0u);
+  AddFamily();
+  RunFor(1'000);
+  ASSERT_EQ(service_->ServedCount(), 2u);
+  EXPECT_TRUE(service_->Find("QTX8A10473")->Attached());
+  EXPECT_TRUE(service_->Find("QTX10B20981")->Attached());
+  EXPECT_NE(service_->Find("QTX8A10473")->Bridge().TerminalPath(),
+            service_->Find("QTX10B20981")->Bridge().TerminalPath());
+}
+
+TEST_F(ServeServiceTest, WithSerialOnlyThatDeviceIsServedAndItsLinkIsThereBeforeIt) {
+  ServeSettings settings;
+  settings.serial = "QTX10B20981";
+  settings.ptyPath = dir_.filePath(QStringLiteral("gps0")).toStdString();
+  Start(settings);
+  EXPECT_TRUE(std::filesystem::is_symlink(*settings.ptyPath)) << "gpsd may start first";
+  const sim::DemoFamily family = AddFamily();
+  RunFor(1'000);
+  EXPECT_EQ(service_->ServedCount(), 1u);
+  EXPECT_TRUE(service_->Find("QTX10B20981")->Attached());
+  EXPECT_TRUE(family.twoOutputs->ReceivedReports().empty());
+  EXPECT_EQ(family.singleOutput->ReceivedReports(), NavRates(10));
+
+  // Nothing to look for while it is attached; looking again once it is gone.
+  const int enumerations = bus_.EnumerationCount();
+  RunFor(5'000);
+  EXPECT_EQ(bus_.EnumerationCount(), enumerations);
+  bus_.Unplug(*family.singleOutput);
+  RunFor(2'000);
+  EXPECT_GT(bus_.EnumerationCount(), enumerations);
+}
+
+TEST_F(ServeServiceTest, MetricsFollowTheReceiverAndTheSettings) {
+  AddFamily();
+  Start();
+  RunFor(4'000);
+  const serve::DeviceMetrics two = MetricsOf("QTX8A10473");
+  EXPECT_TRUE(two.up);
+  EXPECT_EQ(two.model, "QTX-7308");
+  EXPECT_EQ(two.firmware, "1.08");
+  EXPECT_EQ(two.antennaOk, true);
+  EXPECT_EQ(two.signalOk, true);
+  EXPECT_EQ(two.fixType, 3);
+  ASSERT_TRUE(two.satellitesUsed.has_value());
+  EXPECT_GE(*two.satellitesUsed, 4);
+  EXPECT_TRUE(two.cnoAvgDbhz.has_value());
+  EXPECT_TRUE(two.clockDriftNsPerS.has_value());
+  EXPECT_EQ(two.out1Hz, 10'000'000.0);
+  EXPECT_EQ(two.out2Hz, 25'000'000.0);
+  ASSERT_TRUE(two.lastNavUnixSeconds.has_value());
+  EXPECT_NEAR(*two.lastNavUnixSeconds, 1'709'802'304.0, 1.01);
+  EXPECT_GE(two.ubxFrames, 3u);
+  EXPECT_EQ(two.ubxChecksumErrors, 0u);
+  const serve::DeviceMetrics single = MetricsOf("QTX10B20981");
+  EXPECT_EQ(single.model, "QTX-7310");
+  EXPECT_EQ(single.out1Hz, 10'000'000.0);
+  EXPECT_FALSE(single.out2Hz.has_value()) << "the single-output model has no OUT2";
+}
+
+TEST_F(ServeServiceTest, FirmwareOfALaterMajorVersionIsNotServed) {
+  sim::SimDevice& device = bus_.AddDevice(
+      sim::DeviceIdentity::ForModel(family::kProductId7308, u"QTX20000001", 0x0200));
+  Start();
+  RunFor(2'100);
+  EXPECT_EQ(service_->ServedCount(), 0u);
+  EXPECT_TRUE(device.ReceivedReports().empty());
+  EXPECT_NE(err_.str().find("QTX20000001: unsupported firmware 2.00"), std::string::npos) << err_.str();
+  EXPECT_EQ(err_.str().find("unsupported firmware"), err_.str().rfind("unsupported firmware"))
+      << "said once, not at every scan";
+}
+
+TEST_F(ServeServiceTest, AReaderThatNeverReadsCostsNoMemoryAndNoDeviceReads) {
+  const sim::DemoFamily family = AddFamily();
+  ServeSettings settings;
+  settings.serial = "QTX8A10473";
+  Start(settings);
+  const int reader = ::open(LinkOf("QTX8A10473").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  // Besides its NAV messages the receiver sends 50 kB/s, most of what the reports can carry.
+  const Bytes burst(500, 0x55);
+  const auto feed = [&] { family.twoOutputs->InjectReceiverBytes(burst); };
+  RunFor(5'000, feed);
+  const std::size_t residentBefore = ResidentBytes();
+  const uint64_t framesBefore = MetricsOf("QTX8A10473").ubxFrames;
+  RunFor(60'000, feed);
+  const std::size_t residentAfter = ResidentBytes();
+  ::close(reader);
+
+  const serve::DeviceMetrics metrics = MetricsOf("QTX8A10473");
+  const serve::PtyBridge& bridge = service_->Find("QTX8A10473")->Bridge();
+  EXPECT_GT(metrics.bridgeDroppedBytes, 2'000'000u) << "almost all of 3 MB";
+  EXPECT_EQ(metrics.bridgeDroppedBytes, bridge.DroppedBytes());
+  EXPECT_LT(bridge.WrittenBytes(), 256u * 1024u) << "only what the terminal holds";
+  EXPECT_EQ(family.twoOutputs->ReportsLost(), 0u) << "every input report was read";
+  EXPECT_EQ(family.twoOutputs->ReceiverMessagesDropped(), 0u);
+  EXPECT_GE(metrics.ubxFrames - framesBefore, 3u * 59u) << "every NAV message of 60 epochs parsed";
+#if !defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine, so only a plain build can tell.
+  EXPECT_LT(residentAfter, residentBefore + 1024 * 1024) << "the dropped bytes were not kept";
+#else
+  static_cast<void>(residentBefore);
+  static_cast<void>(residentAfter);
+#endif
+}
+
+}  // namespace
+}  // namespace qtx::ctl
