@@ -50,6 +50,13 @@ if(QTX_BUILD_TESTS)
   add_test(NAME packaging.ServeUnitPassesSystemdVerify
            COMMAND ${CMAKE_COMMAND} -DSYSTEMD_ANALYZE=${QTX_SYSTEMD_ANALYZE}
                    -DUNIT=${QTX_SERVE_TEST_UNIT} -P ${PROJECT_SOURCE_DIR}/tests/packaging/check_unit.cmake)
+  add_test(NAME packaging.GpsdDropInPassesSystemdVerify
+           COMMAND ${CMAKE_COMMAND} -DSYSTEMD_ANALYZE=${QTX_SYSTEMD_ANALYZE}
+                   -DGPSD_UNIT_DIR=/lib/systemd/system
+                   -DDROPIN=${serve_dir}/gpsd-qtx-gpsdo.conf.example
+                   -DSERVE_UNIT=${QTX_SERVE_TEST_UNIT}
+                   -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/gpsd-dropin-check
+                   -P ${PROJECT_SOURCE_DIR}/tests/packaging/check_gpsd_dropin.cmake)
   add_test(NAME packaging.PrometheusScrapeExampleIsValid
            COMMAND ${QTX_PROMTOOL} check config ${serve_dir}/prometheus-scrape.yml.example)
   add_test(NAME packaging.GrafanaDashboardShowsServedMetrics

@@ -2,6 +2,7 @@
 // them. The procedures live in files named for what they do, in the folder of their subsystem.
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -133,6 +134,7 @@ class frmMain : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // Procedures of the subsystems.
@@ -201,7 +203,9 @@ class frmMain : public QWidget {
   bool FilterKeyboardAndWheel(QObject* watched, QEvent* event);
   // Runs the click handling of the clickable label watched (UTC, positions, logo).
   void ClickLabel(QObject* watched);
+  // Centres the window with the frame the window system reports, none before it has one.
   void CentreOnScreen();
+  QMargins FrameMargins() const;
   void LayOutSatelliteChart();
   void FlattenSatelliteBars();
   void RefreshChart();
@@ -236,6 +240,11 @@ class frmMain : public QWidget {
   bool tickRunning = false;
   // The chart and the time and position labels repaint once, at the end of a reading tick.
   DeferredRepaints tickRepaints;
+  // Set by Form_Unload: from then on no receiver message is handled, not even by a tick that
+  // was inside its message handling when the window closed.
+  bool shutDown = false;
+  // The window was centred with the frame the window system reported for it.
+  bool frameCentred = false;
   // The clickable label whose second press of a double-click awaits its release.
   QObject* doubleClicked = nullptr;
   // The request to set the clock: a call to the clock is unanswered; the next call may ask.

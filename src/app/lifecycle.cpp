@@ -2,8 +2,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/frmMain.h"
+#include "app/window_placement.h"
 #include "device/hid_platform.h"
 #include "gnss/ubx_parser.h"
 
@@ -24,6 +26,8 @@ void frmMain::Form_Load() {
   state.DeviceOpen = FindTheHid();
   CentreOnScreen();
   show();
+  // Measured again now that the window has a frame, where the window system already knows it.
+  CentreOnScreen();
   LoadDeviceSettings();
   Timer->start();
 }
@@ -31,12 +35,26 @@ void frmMain::Form_Load() {
 void frmMain::CentreOnScreen() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  QRect frame = frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  move(frame.topLeft());
+  const QMargins frame = FrameMargins();
+  frameCentred = !frame.isNull();
+  move(CentredFrameTopLeft(screen->availableGeometry(), size(), frame));
+}
+
+QMargins frmMain::FrameMargins() const {
+  const QWindow* window = windowHandle();
+  return window != nullptr ? window->frameMargins() : QMargins();
+}
+
+void frmMain::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // The window system adds the frame after the window is shown and tells its size only then;
+  // centre once more with it, so the title bar does not push the window down.
+  if (frameCentred || !isVisible() || FrameMargins().isNull()) return;
+  CentreOnScreen();
 }
 
 void frmMain::Form_Unload(int& /*Cancel*/) {
+  shutDown = true;
   Timer->stop();
   state.DeviceListReady = kClear;
   SetNavigationMessageRates(0);

@@ -23,6 +23,8 @@ void frmMain::SetCaptionPaintedAtTickEnd(QLabel* label, const QString& caption) 
 }
 
 void frmMain::HandleUbxMessage() {
+  // A close during the event processing of an earlier message ends the handling of the read.
+  if (shutDown) return;
   if (state.MessageClass != kUbxClassNav) return;
   // Before the display's event processing, which may let a click close or switch the device.
   FeedHistory();
