@@ -4,8 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
+# Only the program that starts is built: the tests and benchmarks wait for ./test.sh.
+program=qtx-gpsdo
 if [ "${1:-}" = "demo" ]; then
-  exec ./build/qtx-gpsdo-demo
+  program=qtx-gpsdo-demo
 fi
-exec ./build/qtx-gpsdo
+cmake --build build --target "$program"
+exec "./build/$program"

@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# QTX_WERROR=ON (as CI sets it) makes any compiler warning fail the build.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQTX_WERROR="${QTX_WERROR:-OFF}"
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 # CTest does not show why a test was skipped; the skipping tests say it in their output.

@@ -227,6 +227,9 @@ class frmMain : public QWidget {
   void SetBackColor(QLineEdit* box, QColor color);
   void FocusWithCaretAtEnd(QLineEdit* box);
 
+  // Opens address in the browser; tells the user, with the address to copy, when none starts.
+  void OpenInBrowser(const std::string& address);
+
   // Twips to pixels with the horizontal factor, as every conversion of the window does.
   int Px(double twips) const;
   void Place(QWidget* widget, int x, int y, int w, int h);

@@ -34,6 +34,11 @@ inline constexpr char kFactoryResetQuestionSingleOutput[] =
     "defaults.";
 inline constexpr char kFactoryResetAccept[] = "Reset";
 
+// When no browser starts for a link or the diagnostics page.
+inline constexpr char kNoBrowserTitle[] = "No web browser";
+inline constexpr char kNoBrowserText[] =
+    "No web browser could be started for this address. Copy it into a browser by hand:";
+
 // Why the computer clock was not set, and what to do; %1 is the service's or system's words.
 inline constexpr char kClockRefusedTitle[] = "Computer clock not set";
 inline constexpr char kClockAdvice[] =

@@ -7,9 +7,9 @@
 
 namespace qtx {
 
-void DesktopUrlOpener::Open(const std::string& address) {
+bool DesktopUrlOpener::Open(const std::string& address) {
   // fromEncoded keeps the query's percent-escapes instead of encoding them a second time.
-  QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(address)));
+  return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(address)));
 }
 
 }  // namespace qtx

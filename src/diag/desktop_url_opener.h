@@ -10,7 +10,7 @@ namespace qtx {
 class DesktopUrlOpener final : public UrlOpener {
  public:
   // address is taken as already percent-encoded and opened without waiting for the browser.
-  void Open(const std::string& address) override;
+  bool Open(const std::string& address) override;
 };
 
 }  // namespace qtx

@@ -53,7 +53,7 @@ void frmMain::Diagnostics_Click() {
   values.NmeaValue = Value(NMEA);
 
   // The default-constructed locale is the user's, as the report's number formats ask for.
-  platform.browser->Open(DiagnosticsAddress(family::kMakerSite, values, QLocale()));
+  OpenInBrowser(DiagnosticsAddress(family::kMakerSite, values, QLocale()));
 
   if (state.DeviceReady()) {
     const std::optional<std::vector<uint8_t>> report =

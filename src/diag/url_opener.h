@@ -8,8 +8,9 @@ namespace qtx {
 class UrlOpener {
  public:
   virtual ~UrlOpener() = default;
-  // Hands address to the desktop to be opened; does not wait for the browser.
-  virtual void Open(const std::string& address) = 0;
+  // Hands address to the desktop to be opened; does not wait for the browser. False when no
+  // browser could be started for it.
+  virtual bool Open(const std::string& address) = 0;
 };
 
 }  // namespace qtx

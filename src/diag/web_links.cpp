@@ -1,5 +1,7 @@
 // The map link of the position and the logo's link to the maker's site.
 #include "app/frmMain.h"
+#include "app/window_texts.h"
+#include "config/message_boxes.h"
 #include "device/device_family.h"
 #include "diag/map_link.h"
 #include "diag/url_opener.h"
@@ -10,12 +12,20 @@ void frmMain::GPSposition_Click() {
   if (state.PositionShown != kSet) return;
   // A position is shown only after a NAV-PVT stored one; without it there is nothing to map.
   if (!state.Latitude || !state.Longitude) return;
-  platform.browser->Open(
+  OpenInBrowser(
       MapSearchAddress(family::kMapServiceHost, *state.Latitude, *state.Longitude));
 }
 
 void frmMain::Label12_Click() { GPSposition_Click(); }
 
-void frmMain::Image1_Click() { platform.browser->Open(family::kMakerSite); }
+void frmMain::Image1_Click() { OpenInBrowser(family::kMakerSite); }
+
+void frmMain::OpenInBrowser(const std::string& address) {
+  if (platform.browser->Open(address)) return;
+  // Without a browser the user still gets the address, to copy into one by hand.
+  platform.messages->ShowAddress(this, QString::fromUtf8(texts::kNoBrowserTitle),
+                                 QString::fromUtf8(texts::kNoBrowserText),
+                                 QString::fromStdString(address));
+}
 
 }  // namespace qtx

@@ -4,13 +4,18 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QTimer>
+#include <QStringList>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <iostream>
 
 #include "app/desktop_look.h"
 #include "app/file_picker.h"
 #include "app/frmMain.h"
 #include "app/qt_message_boxes.h"
+#include "app/termination_signals.h"
+#include "app/window_command_line.h"
 #include "device/sleeper.h"
 #include "diag/desktop_url_opener.h"
 #include "diag/linux_os_version.h"
@@ -24,9 +29,9 @@ namespace {
 // Says on stdout what it hands to the desktop, so a demo run shows every link it opened.
 class EchoingUrlOpener final : public qtx::UrlOpener {
  public:
-  void Open(const std::string& address) override {
+  bool Open(const std::string& address) override {
     std::cout << "open " << address << std::endl;
-    desktop_.Open(address);
+    return desktop_.Open(address);
   }
 
  private:
@@ -70,9 +75,40 @@ void ScheduleScreenshot(qtx::frmMain& window) {
   });
 }
 
+// QTX_DEMO_RECORD=file: at exit, every report each device received, one line each: the
+// device's serial number, then the report's bytes in hexadecimal. Tests read it.
+void WriteRecord(const qtx::sim::DemoFamily& family) {
+  const QString file = qEnvironmentVariable("QTX_DEMO_RECORD");
+  if (file.isEmpty()) return;
+  std::ofstream out(file.toStdString());
+  for (const qtx::sim::SimDevice* device : {family.twoOutputs, family.singleOutput}) {
+    const std::string serial = QString::fromStdU16String(device->Identity().serial).toStdString();
+    for (const std::vector<uint8_t>& report : device->ReceivedReports()) {
+      out << serial;
+      for (const uint8_t byte : report) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", byte);
+        out << hex;
+      }
+      out << '\n';
+    }
+  }
+  if (!out) std::cerr << "cannot write the record file\n";
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  const qtx::WindowProgram program{
+      QStringLiteral("qtx-gpsdo-demo"),
+      QStringLiteral("The qtx-gpsdo window against two simulated devices.")};
+  if (const auto exitCode = qtx::CheckWindowCommandLine(
+          arguments, program, qtx::DisplayEnvironment::FromProcess(), std::cout, std::cerr)) {
+    return *exitCode;
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("qtx-gpsdo-demo"));
   QApplication::setWindowIcon(qtx::ApplicationIcon());
@@ -86,7 +122,8 @@ int main(int argc, char* argv[]) {
                                .count();
   qtx::sim::SimBus bus(clock);
 
-  qtx::sim::AddDemoFamily(bus, qtx::sim::DemoFamilyOptions{utcNowMs});
+  const qtx::sim::DemoFamily family =
+      qtx::sim::AddDemoFamily(bus, qtx::sim::DemoFamilyOptions{utcNowMs});
 
   qtx::ThreadSleeper sleeper;
   qtx::sim::RecordingSystemClock systemClock;  // the demo never sets the computer's clock
@@ -97,9 +134,16 @@ int main(int argc, char* argv[]) {
   const qtx::Platform platform{&bus, &sleeper, &systemClock, &browser, &os, &messages, &files};
 
   qtx::frmMain window(platform);
+  const qtx::TerminationSignals termination;
+  QObject::connect(&termination, &qtx::TerminationSignals::Received, &window, [&window] {
+    window.close();
+    QApplication::quit();
+  });
   window.Form_Load();
   ScheduleScreenshot(window);
+  if (!qEnvironmentVariable("QTX_DEMO_RECORD").isEmpty()) std::cout << "started" << std::endl;
   const int result = QApplication::exec();
+  WriteRecord(family);
   if (!systemClock.Requests().empty()) {
     const qtx::SystemTime& t = systemClock.Requests().back();
     std::cout << systemClock.Requests().size() << " clock setting(s) not applied; the last: "

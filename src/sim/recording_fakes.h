@@ -59,11 +59,17 @@ class RecordingSystemClock final : public qtx::SystemClock {
 
 class RecordingUrlOpener final : public qtx::UrlOpener {
  public:
-  void Open(const std::string& address) override { addresses_.push_back(address); }
+  // Answers false, as a desktop without a browser, once SetFails(true).
+  bool Open(const std::string& address) override {
+    addresses_.push_back(address);
+    return !fails_;
+  }
+  void SetFails(bool fails) { fails_ = fails; }
   const std::vector<std::string>& Addresses() const { return addresses_; }
 
  private:
   std::vector<std::string> addresses_;
+  bool fails_ = false;
 };
 
 // Answers with a preset record and status; the record is filled only when the status is 0, and

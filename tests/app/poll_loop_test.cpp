@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -62,9 +63,12 @@ class ScriptedReads final : public sim::ForwardingHidPlatform {
 
 // One input report of length bytes: ID 0, status, data-present, then the receiver bytes.
 Bytes InputReport(uint8_t status, uint8_t present, Bytes receiver, std::size_t length = 65) {
-  Bytes report = {0, status, present};
-  report.insert(report.end(), receiver.begin(), receiver.end());
-  report.resize(length, 0xFF);
+  Bytes report(std::max(length, receiver.size() + 3), 0xFF);
+  report[0] = 0;
+  report[1] = status;
+  report[2] = present;
+  std::copy(receiver.begin(), receiver.end(), report.begin() + 3);
+  report.resize(length);
   return report;
 }
 

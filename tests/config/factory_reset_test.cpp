@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -41,9 +42,9 @@ class PauseRecorder final : public Sleeper {
 Bytes Command(uint8_t code, uint8_t value) { return Report({0x00, code, value}); }
 
 Bytes Frequency(uint8_t code, std::initializer_list<uint8_t> pair) {
-  Bytes report{0x00, code};
-  report.insert(report.end(), pair);
-  report.resize(65, 0);
+  Bytes report(65, 0);
+  report[1] = code;
+  std::copy(pair.begin(), pair.end(), report.begin() + 2);
   return report;
 }
 

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ostream>
@@ -21,9 +22,10 @@ constexpr uint8_t kOut2Code = 0x0A;
 
 // A frequency command as it must arrive: report ID 0, the code, the pair, zeros to length.
 std::vector<uint8_t> FrequencyReport(uint8_t code, const Pair& pair, std::size_t length = 65) {
-  std::vector<uint8_t> report{0x00, code};
-  report.insert(report.end(), pair.begin(), pair.end());
-  report.resize(length, 0);
+  std::vector<uint8_t> report(std::max(length, pair.size() + 2), 0);
+  report[1] = code;
+  std::copy(pair.begin(), pair.end(), report.begin() + 2);
+  report.resize(length);
   return report;
 }
 

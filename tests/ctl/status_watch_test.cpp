@@ -1,9 +1,9 @@
 // qtx-gpsdoctl status and watch against simulated receivers on virtual time: the epoch they
 // print, the message rates they switch and leave, the timeout, and a device unplugged and back.
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -11,8 +11,8 @@
 
 #include "ctl/exit_codes.h"
 #include "ctl_run.h"
-#include "gnss/nav_epoch.h"
 #include "device/device_family.h"
+#include "gnss/nav_epoch.h"
 #include "sim/demo_family.h"
 #include "sim/forwarding_hid_platform.h"
 
@@ -24,9 +24,11 @@ using Reports = std::vector<Bytes>;
 
 // Command 8 carrying the UBX message bytes given, zeros up to 65 bytes.
 Bytes ReceiverMessage(std::initializer_list<uint8_t> ubx) {
-  Bytes report{0x00, 0x08};
-  report.insert(report.end(), ubx);
-  report.resize(65, 0);
+  // Filled in place: GCC 12 warns falsely about inserting into a two-byte vector.
+  Bytes report(std::max<std::size_t>(65, ubx.size() + 2), 0);
+  report[1] = 0x08;
+  std::copy(ubx.begin(), ubx.end(), report.begin() + 2);
+  report.resize(65);
   return report;
 }
 
@@ -51,8 +53,7 @@ TEST(StatusCommand, PrintsTheReceiversPositionAndSwitchesItsMessagesOnAndOff) {
   sim::SimDevice& device = AddFixedDevice(ctl);
   const CtlResult result = ctl.Run({"status", "--json"});
   ASSERT_EQ(result.exitCode, kExitOk) << result.err;
-  const QJsonObject json =
-      QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
   EXPECT_NEAR(json["lat_deg"].toDouble(), 51.4778161, 1e-7);
   EXPECT_NEAR(json["lon_deg"].toDouble(), -0.0014670, 1e-7);
   EXPECT_NEAR(json["alt_msl_m"].toDouble(), 45.678, 1e-9);

@@ -91,6 +91,16 @@ TEST_F(DiagnosticsClick, Firmware18SendsAllEighteenKeysInOrderFromTheWindow) {
                              kWindows11Os + "&gnss=71&dynmodel=8&Iant=-1&nmea=1");
 }
 
+TEST_F(DiagnosticsClick, WithoutABrowserThePageAddressIsShownToCopy) {
+  sim.browser.SetFails(true);
+  TestableForm& window = WindowWithValues(1, 8, "1.08");
+  window.Diagnostics_Click();
+  ASSERT_EQ(Opened().size(), 1u);
+  ASSERT_EQ(sim.messages.AddressBoxes().size(), 1u);
+  EXPECT_EQ(sim.messages.AddressBoxes()[0].extra.toStdString(), Opened()[0]);
+  EXPECT_EQ(sim.messages.AddressBoxes()[0].title, QStringLiteral("No web browser"));
+}
+
 struct FirmwareCase {
   const char* name;
   int16_t major;

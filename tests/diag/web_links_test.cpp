@@ -169,6 +169,28 @@ TEST_F(WebLinks, LogoOpensTheMakersSiteWithADeviceAndNoPosition) {
   EXPECT_EQ(Opened(), (std::vector<std::string>{kMakerSite, kMakerSite}));
 }
 
+TEST_F(WebLinks, WithoutABrowserTheUserIsGivenTheAddressToCopy) {
+  sim.browser.SetFails(true);
+  TestableForm& window = WindowAt(48.8583701, 2.2944813);
+  Click(window.GPSposition);
+  Click(window.Image1);
+  ASSERT_EQ(sim.messages.AddressBoxes().size(), 2u);
+  const auto& map = sim.messages.AddressBoxes()[0];
+  EXPECT_EQ(map.title, QStringLiteral("No web browser"));
+  EXPECT_EQ(map.text, QStringLiteral("No web browser could be started for this address. Copy it "
+                                     "into a browser by hand:"));
+  EXPECT_EQ(map.extra.toStdString(), std::string(kMapSearch) + "48.8583701,2.2944813");
+  EXPECT_EQ(map.parent, &window);
+  EXPECT_EQ(sim.messages.AddressBoxes()[1].extra.toStdString(), kMakerSite);
+}
+
+TEST_F(WebLinks, AnOpenedLinkShowsNoBox) {
+  TestableForm& window = WindowAt(48.8583701, 2.2944813);
+  Click(window.GPSposition);
+  EXPECT_EQ(Opened().size(), 1u);
+  EXPECT_TRUE(sim.messages.AddressBoxes().empty());
+}
+
 TEST_F(WebLinks, RightButtonOpensNothing) {
   TestableForm& window = WindowAt(48.8583701, 2.2944813);
   QTest::mouseClick(window.GPSposition, Qt::RightButton);

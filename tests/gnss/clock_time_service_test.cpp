@@ -34,7 +34,9 @@ class ClockThroughTimeService : public WindowTest {
  protected:
   // The window on the simulated bus, its clock the real one on the private bus.
   void StartWith(bool processMaySetClock, bool startBus = true) {
-    if (startBus) ASSERT_TRUE(bus.Start()) << bus.Error().toStdString();
+    if (startBus) {
+      ASSERT_TRUE(bus.Start()) << bus.Error().toStdString();
+    }
     direct = std::make_unique<RecordingDirectClock>(processMaySetClock);
     clock = std::make_unique<LinuxSystemClock>(bus.Address(), *direct);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -31,7 +31,7 @@ std::optional<ClockAnswer> SetAndWait(LinuxSystemClock& clock, const SystemTime&
                                       bool interactive) {
   std::optional<ClockAnswer> answer;
   clock.SetSystemTime(record, interactive, [&](const ClockAnswer& a) { answer = a; });
-  QTest::qWaitFor([&] { return answer.has_value(); }, kAnswerWaitMs);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, kAnswerWaitMs));
   return answer;
 }
 
