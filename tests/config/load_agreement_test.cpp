@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ubx_oracles.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {
@@ -21,14 +22,7 @@ constexpr uint16_t kTwoOutputs = family::kProductId7308;
 constexpr uint16_t kSingleOutput = family::kSingleOutputProductId;
 
 // The three CFG-MSG pass-through commands every load of firmware 1.3 and later sends.
-ReportList RateCommands() {
-  ReportList rates;
-  for (const uint8_t id : {0x35, 0x22, 0x07}) {
-    rates.push_back(Report({0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, id, 0x0A, 0x00, 0x00, 0x00,
-                            0x00, 0x00}));
-  }
-  return rates;
-}
+ReportList RateCommands() { return NavigationRateCommands(10); }
 
 ReportList RatesThen(std::initializer_list<Bytes> after) {
   ReportList all = RateCommands();
