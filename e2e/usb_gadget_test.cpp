@@ -36,6 +36,7 @@
 #include "device/hidapi_platform.h"
 #include "device/sleeper.h"
 #include "gnss/nav_text.h"
+#include "sim/forwarding_hid_platform.h"
 #include "sim/recording_fakes.h"
 #include "support/testable_form.h"
 
@@ -251,24 +252,13 @@ class GadgetProcess {
 };
 
 // The real backend, with the time each read holds the window's thread noted on the way through.
-class TimedHid final : public HidPlatform {
+class TimedHid final : public sim::ForwardingHidPlatform {
  public:
-  explicit TimedHid(HidPlatform& inner) : inner_(inner) {}
-
-  std::vector<std::string> PresentInterfaces() override { return inner_.PresentInterfaces(); }
-  Handle Open(const std::string& path, bool overlapped) override { return inner_.Open(path, overlapped); }
-  bool GetAttributes(Handle h, HidAttributes& a) override { return inner_.GetAttributes(h, a); }
-  bool GetSerialNumberString(Handle h, std::span<uint8_t> b) override { return inner_.GetSerialNumberString(h, b); }
-  bool GetManufacturerString(Handle h, std::span<uint8_t> b) override { return inner_.GetManufacturerString(h, b); }
-  bool GetProductString(Handle h, std::span<uint8_t> b) override { return inner_.GetProductString(h, b); }
-  bool GetCapabilities(Handle h, HidCapabilities& c) override { return inner_.GetCapabilities(h, c); }
-  bool GetFeature(Handle h, std::span<uint8_t> b) override { return inner_.GetFeature(h, b); }
-  bool SetFeature(Handle h, std::span<const uint8_t> r) override { return inner_.SetFeature(h, r); }
-  bool Close(Handle h) override { return inner_.Close(h); }
+  explicit TimedHid(HidPlatform& inner) : ForwardingHidPlatform(inner) {}
 
   bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override {
     const auto start = Clock::now();
-    const bool ok = inner_.Read(handle, buffer, bytesRead);
+    const bool ok = Inner().Read(handle, buffer, bytesRead);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     ++reads;
     if (ok && bytesRead > 0) ++readsWithData;
@@ -283,9 +273,6 @@ class TimedHid final : public HidPlatform {
   std::size_t failedReads = 0;
   std::size_t readsOverWait = 0;
   double longestReadMs = 0.0;
-
- private:
-  HidPlatform& inner_;
 };
 
 struct Session {
