@@ -85,6 +85,10 @@ class HidPlatform {
 
   // Releases the handle. Returns true on success.
   virtual bool Close(Handle handle) = 0;
+
+  // Why the most recent call failed, in the library's or the system's words; empty when that
+  // call succeeded or the platform keeps no reasons.
+  virtual std::string LastFailure() const { return {}; }
 };
 
 }  // namespace qtx
