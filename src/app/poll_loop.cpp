@@ -38,6 +38,7 @@ void frmMain::Timer_Timer() {
   const TickMark mark(tickRunning);
 
   if (state.DeviceOpen == kSet) {
+    tickRepaints.Begin();
     state.InputReportBuffer[0] = 0;
     uint32_t bytesRead = 0;
     const bool ok = platform.hid->Read(
@@ -87,6 +88,7 @@ void frmMain::Timer_Timer() {
       EnableDeviceControls(kClear);
     }
   }
+  tickRepaints.End();
   ProcessPendingWindowEvents();
 }
 
