@@ -51,9 +51,9 @@ QColor WithAlpha(QColor colour, int alpha) {
 
 }  // namespace
 
-HistoryChartView::HistoryChartView(QWidget* parent) : QChartView(parent) {
-  auto* chart = new QChart();  // the view owns its chart
-  setChart(chart);
+// Made with its chart: the view owns it (a chart set later would leave the default one unowned).
+HistoryChartView::HistoryChartView(QWidget* parent) : QChartView(new QChart(), parent) {
+  QChart* chart = this->chart();
   setRenderHint(QPainter::Antialiasing);
   setMouseTracking(true);
   chart->legend()->setAlignment(Qt::AlignBottom);

@@ -17,7 +17,6 @@ inline constexpr char kLines[] = "%1 lines";
 inline constexpr char kCannotRecord[] = "Cannot record to %1: %2";          // path, reason
 inline constexpr char kNotRecording[] = "Not recording";
 inline constexpr char kHoverPrompt[] = "Point at the chart for the values at that time";
-inline constexpr char kNoHistoryYet[] = "No epochs with a valid UTC time yet";
 
 inline constexpr char kSeriesSatellites[] = "Satellites";
 inline constexpr char kSeriesCno[] = "C/N0 dB-Hz";

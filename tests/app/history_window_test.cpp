@@ -204,6 +204,19 @@ TEST_F(HistoryWindowTest, TheEpochsOfTheOpenDeviceFillItsHistoryAndChart) {
   EXPECT_EQ(window->Chart()->SatellitesSeries()->count(), 1);
 }
 
+TEST_F(HistoryWindowTest, EpochsInsideATickDoNotRedrawTheChartThere) {
+  Start();
+  ClickChart();
+  HistoryWindow* window = WindowOf("QTX00001");
+  ASSERT_NE(window, nullptr);
+  const int shown = window->Refreshes();
+  EXPECT_GE(shown, 1);  // showing the window draws it at once
+  for (int i = 0; i < 5; ++i) FeedEpoch(i);
+  // The redraw waits for the window's own timer, once for all of them.
+  EXPECT_EQ(window->Refreshes(), shown);
+  EXPECT_EQ(HistoryOf("QTX00001").Samples().Samples().Size(), 5u);
+}
+
 TEST_F(HistoryWindowTest, ARecordingOfTenEpochsHasTheHeaderAndTheirTenRows) {
   Start();
   QTemporaryDir dir;
