@@ -83,6 +83,12 @@ class HidPlatform {
   // the report-ID byte in front. Returns false when the device is gone.
   virtual bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) = 0;
 
+  // Whether a search should walk the interfaces again: an interface may have come or gone since
+  // the last PresentInterfaces (the platform saw a plug event), or 2 s have passed since it, so
+  // a missed event or an interface that could not be opened is tried again. A platform that
+  // cannot tell says yes every time.
+  virtual bool InterfacesMayHaveChanged() { return true; }
+
   // Releases the handle. Returns true on success.
   virtual bool Close(Handle handle) = 0;
 

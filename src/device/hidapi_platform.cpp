@@ -81,7 +81,13 @@ std::string HidapiPlatform::HidError(hid_device_* device) {
   return QString::fromWCharArray(text).toStdString();
 }
 
+bool HidapiPlatform::InterfacesMayHaveChanged() {
+  if (plugMonitor_ == nullptr) plugMonitor_ = std::make_unique<HidrawPlugMonitor>();
+  return plugMonitor_->WalkDue();
+}
+
 std::vector<std::string> HidapiPlatform::PresentInterfaces() {
+  if (plugMonitor_ != nullptr) plugMonitor_->Enumerated();
   BeginCall();
   if (!initialized_) {
     Fail("hid_enumerate", "hidapi could not be initialised");

@@ -72,6 +72,7 @@ const SimBus::Slot* SimBus::FindSlot(const HidDeviceModel& device) const {
 void SimBus::PlugSlot(Slot& slot) {
   slot.path = kPathPrefix + std::to_string(nextPathNumber_++);
   slot.plugged = true;
+  plugEventSinceEnumeration_ = true;
   slot.device->PowerUp();
 }
 
@@ -80,6 +81,7 @@ void SimBus::Unplug(HidDeviceModel& device) {
   if (slot == nullptr || !slot->plugged) return;
   slot->plugged = false;
   slot->path.clear();
+  plugEventSinceEnumeration_ = true;
   for (auto& [handle, open] : handles_) {
     if (open.device == &device && !open.gone) {
       open.gone = true;
@@ -115,8 +117,15 @@ bool SimBus::AllHandlesClosedOnce() const {
   return OpenHandleCount() == 0 && doubleCloses_ == 0 && invalidCloses_ == 0;
 }
 
+bool SimBus::InterfacesMayHaveChanged() {
+  if (!signalsPlugEvents_) return true;
+  return plugEventSinceEnumeration_ || clock_.NowMs() - lastEnumerationMs_ >= kRewalkAfterMs;
+}
+
 std::vector<std::string> SimBus::PresentInterfaces() {
   ++enumerations_;
+  plugEventSinceEnumeration_ = false;
+  lastEnumerationMs_ = clock_.NowMs();
   std::vector<std::string> paths;
   if (enumerationFails_) return paths;
   for (const Slot& slot : slots_) {
