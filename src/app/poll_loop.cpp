@@ -87,6 +87,7 @@ void frmMain::Timer_Timer() {
       EnableDeviceControls(kClear);
     }
   }
+  UpdateNoDeviceCaption();
   ProcessPendingWindowEvents();
 }
 

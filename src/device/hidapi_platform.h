@@ -37,6 +37,7 @@ class HidapiPlatform final : public HidPlatform {
   bool SetFeature(Handle handle, std::span<const uint8_t> report) override;
   bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
   bool Close(Handle handle) override;
+  std::vector<OpenFailure> OpenFailures() const override;
 
  private:
   struct DeviceCloser {
@@ -53,8 +54,17 @@ class HidapiPlatform final : public HidPlatform {
   hid_device_* DeviceOf(Handle handle);
   bool QueryString(Handle handle, std::span<uint8_t> buffer, StringQuery query);
 
+  // The latest enumeration, in its order, with the IDs it read and each path's open error.
+  struct Enumerated {
+    std::string path;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    int openError = 0;  // errno of the most recent failed open since the enumeration, or 0
+  };
+
   bool initialized_ = false;
   HandleTable<OpenDevice> devices_;
+  std::vector<Enumerated> enumerated_;
 };
 
 }  // namespace qtx

@@ -64,6 +64,7 @@ class SimBus final : public qtx::HidPlatform {
   bool SetFeature(Handle handle, std::span<const uint8_t> report) override;
   bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
   bool Close(Handle handle) override;
+  std::vector<OpenFailure> OpenFailures() const override;
 
  private:
   struct Slot {
@@ -80,6 +81,7 @@ class SimBus final : public qtx::HidPlatform {
   enum class Use { StringQuery, Other };
 
   Slot* FindSlot(const HidDeviceModel& device);
+  void NoteOpenFailure(const Slot& slot);
   const Slot* FindSlot(const HidDeviceModel& device) const;
   void PlugSlot(Slot& slot);
   // The device behind a handle that may be used now, or nullptr.
@@ -91,6 +93,7 @@ class SimBus final : public qtx::HidPlatform {
   Handle nextHandle_ = 3;
   int nextPathNumber_ = 0;
   bool enumerationFails_ = false;
+  std::vector<OpenFailure> openFailures_;  // since the latest enumeration
   int enumerations_ = 0;
   std::size_t opened_ = 0;
   std::size_t failedOpens_ = 0;
