@@ -11,8 +11,8 @@
 
 #include "app/frmMain.h"
 #include "device/hid_platform.h"
-#include "sim/forwarding_hid_platform.h"
 #include "sim/recording_fakes.h"
+#include "sim/replay_hid_platform.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
 
@@ -25,25 +25,7 @@ class BenchForm : public frmMain {
 };
 
 // The bus as the window sees it; while a replay is set every read returns it whole.
-class ReplayBus final : public sim::ForwardingHidPlatform {
- public:
-  explicit ReplayBus(sim::SimBus& bus) : ForwardingHidPlatform(bus) {}
-  void Replay(std::span<const uint8_t> read) { replay_ = read; }
-  int Reads() const { return reads_; }
-
-  bool Read(Handle h, std::span<uint8_t> buffer, uint32_t& bytesRead) override {
-    ++reads_;
-    if (replay_.empty()) return Inner().Read(h, buffer, bytesRead);
-    const std::size_t n = std::min(replay_.size(), buffer.size());
-    std::copy_n(replay_.begin(), n, buffer.begin());
-    bytesRead = static_cast<uint32_t>(n);
-    return true;
-  }
-
- private:
-  std::span<const uint8_t> replay_;
-  int reads_ = 0;
-};
+using ReplayBus = sim::ReplayHidPlatform;
 
 // Everything a window needs, simulated; devices are added by the benchmark.
 struct SimulatedDesk {

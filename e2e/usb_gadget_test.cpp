@@ -36,8 +36,10 @@
 #include "device/hidapi_platform.h"
 #include "device/sleeper.h"
 #include "gnss/nav_text.h"
+#include "sim/forwarding_hid_platform.h"
 #include "sim/recording_fakes.h"
 #include "support/testable_form.h"
+#include "support/ubx_oracles.h"
 
 extern char** environ;
 
@@ -97,14 +99,6 @@ Bytes Report(std::initializer_list<uint8_t> leading) {
 }
 
 Bytes Command(uint8_t code, uint8_t value) { return Report({0x00, code, value}); }
-
-Reports MessageRates(uint8_t rate) {
-  Reports out;
-  for (uint8_t id : {0x35, 0x22, 0x07}) {
-    out.push_back(Report({0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, id, rate}));
-  }
-  return out;
-}
 
 Reports Join(std::initializer_list<Reports> parts) {
   Reports out;
@@ -251,24 +245,13 @@ class GadgetProcess {
 };
 
 // The real backend, with the time each read holds the window's thread noted on the way through.
-class TimedHid final : public HidPlatform {
+class TimedHid final : public sim::ForwardingHidPlatform {
  public:
-  explicit TimedHid(HidPlatform& inner) : inner_(inner) {}
-
-  std::vector<std::string> PresentInterfaces() override { return inner_.PresentInterfaces(); }
-  Handle Open(const std::string& path, bool overlapped) override { return inner_.Open(path, overlapped); }
-  bool GetAttributes(Handle h, HidAttributes& a) override { return inner_.GetAttributes(h, a); }
-  bool GetSerialNumberString(Handle h, std::span<uint8_t> b) override { return inner_.GetSerialNumberString(h, b); }
-  bool GetManufacturerString(Handle h, std::span<uint8_t> b) override { return inner_.GetManufacturerString(h, b); }
-  bool GetProductString(Handle h, std::span<uint8_t> b) override { return inner_.GetProductString(h, b); }
-  bool GetCapabilities(Handle h, HidCapabilities& c) override { return inner_.GetCapabilities(h, c); }
-  bool GetFeature(Handle h, std::span<uint8_t> b) override { return inner_.GetFeature(h, b); }
-  bool SetFeature(Handle h, std::span<const uint8_t> r) override { return inner_.SetFeature(h, r); }
-  bool Close(Handle h) override { return inner_.Close(h); }
+  explicit TimedHid(HidPlatform& inner) : ForwardingHidPlatform(inner) {}
 
   bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override {
     const auto start = Clock::now();
-    const bool ok = inner_.Read(handle, buffer, bytesRead);
+    const bool ok = Inner().Read(handle, buffer, bytesRead);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     ++reads;
     if (ok && bytesRead > 0) ++readsWithData;
@@ -283,9 +266,6 @@ class TimedHid final : public HidPlatform {
   std::size_t failedReads = 0;
   std::size_t readsOverWait = 0;
   double longestReadMs = 0.0;
-
- private:
-  HidPlatform& inner_;
 };
 
 struct Session {
@@ -433,7 +413,7 @@ TEST_F(UsbGadget, StartUpFindsOpensAndLoadsTheDevice) {
   EXPECT_EQ(State().Capabilities.UsagePage, 0xFF00);
 
   // Firmware 1.08 switches the three navigation messages on at one in ten.
-  ExpectReports(RecordedSince(before, 3), MessageRates(10));
+  ExpectReports(RecordedSince(before, 3), testing::NavigationRateCommands(10));
   EXPECT_TRUE(session->messages.Boxes().empty());
 }
 
@@ -518,7 +498,7 @@ TEST_F(UsbGadget, ReloadShowsWhatTheDeviceTook) {
   EXPECT_EQ(f.Out1Freq->text().toStdString(), "12345678.125");
   EXPECT_TRUE(f.FLL->isChecked());
   EXPECT_EQ(State().SettingsLoaded, kSet);
-  ExpectReports(RecordedSince(before, 3), MessageRates(10));
+  ExpectReports(RecordedSince(before, 3), testing::NavigationRateCommands(10));
 }
 
 TEST_F(UsbGadget, GnssRulesWithOnlyGpsTickedThenGlonass) {
@@ -550,9 +530,9 @@ TEST_F(UsbGadget, FactoryResetSendsItsSequence) {
   // From FLL on and GPS with GLONASS: clearing FLL sends first; SBAS and Galileo come back.
   const Reports expected = Join({{Command(0x0B, 0), Command(0x0D, 0), Command(0x0E, 0),
                                   out1TenMhz, out2TenMhz, Command(0x0B, 0), Command(0x0C, 0)},
-                                 MessageRates(10),
+                                 testing::NavigationRateCommands(10),
                                  {Command(0x0F, 0)},
-                                 MessageRates(10),
+                                 testing::NavigationRateCommands(10),
                                  {Command(0x03, 0x43), Command(0x03, 0x47), Command(0x03, 0x47),
                                   Command(0x04, 0x02)}});
   ExpectReports(RecordedSince(before, expected.size()), expected);
@@ -592,7 +572,7 @@ TEST_F(UsbGadget, PluggingInAgainReloadsWithoutUserAction) {
 
   EXPECT_TRUE(WaitFor([&] { return State().SettingsLoaded == kSet; }, 20000));
   EXPECT_EQ(State().DeviceOpen, kSet);
-  ExpectReports(RecordedSince(before, 3), MessageRates(10));
+  ExpectReports(RecordedSince(before, 3), testing::NavigationRateCommands(10));
   EXPECT_EQ(f.lblVersion->text().toStdString(), " 1.08");
   EXPECT_TRUE(f.Factory->isEnabled());
   // The device powered up again: the receiver finds its fix anew and the reports flow.
@@ -654,7 +634,7 @@ TEST_F(UsbGadget, ShutDownSwitchesTheMessagesOffAndCloses) {
   int cancel = 0;
   Form().Form_Unload(cancel);
   EXPECT_EQ(cancel, 0);
-  ExpectReports(RecordedSince(before, 3), MessageRates(0));
+  ExpectReports(RecordedSince(before, 3), testing::NavigationRateCommands(0));
   EXPECT_EQ(State().DeviceHandle, kClosedHandle);
   EXPECT_EQ(State().OverlappedHandle, kClosedHandle);
   EXPECT_FALSE(Form().Timer->isActive());
@@ -675,7 +655,7 @@ TEST_F(UsbGadgetEarlyFirmware, ReleaseNumberOneZeroTwoKeepsTheLaterGatesShut) {
   EXPECT_EQ(State().DeviceAttributes.VersionNumber, kEarly.release);
 
   // Up to firmware 1.2 the receiver is asked for every solution.
-  ExpectReports(RecordedSince(before, 3), MessageRates(1));
+  ExpectReports(RecordedSince(before, 3), testing::NavigationRateCommands(1));
 
   auto& f = Form();
   EXPECT_EQ(f.lblVersion->text().toStdString(), " 1.02");
@@ -708,7 +688,7 @@ TEST_F(UsbGadgetEarlyFirmware, ShutDownSwitchesTheMessagesOff) {
   const std::size_t before = ReadRecord().size();
   int cancel = 0;
   Form().Form_Unload(cancel);
-  ExpectReports(RecordedSince(before, 3), MessageRates(0));
+  ExpectReports(RecordedSince(before, 3), testing::NavigationRateCommands(0));
   EXPECT_EQ(State().DeviceHandle, kClosedHandle);
   session->form.reset();
 }

@@ -133,6 +133,17 @@ def layouts():
     write('input_report_layout_fuzzer', 'no-ids-zero-length', chunk + bytes([0, 0, 0, 0, 0]))
 
 
+def receiver_reads():
+    data = stream()
+    reports = b''.join(bytes([0, 0x05, 62]) + data[i:i + 62].ljust(62, b'\xff')
+                       for i in range(0, 62 * 4, 62))
+    # Sizes come from the end (report length, then the read size, high byte first), reads from
+    # the front.
+    write('receiver_stream_fuzzer', 'four-reports-65', reports + bytes([len(reports) & 0xFF, len(reports) >> 8, 65]))
+    idle = bytes([0, 0x04, 0]) + b'\xff' * 62
+    write('receiver_stream_fuzzer', 'idle-and-partial', idle + reports[:100] + bytes([165, 0, 65]))
+
+
 def frequencies():
     texts = [
         (0, '10000000'), (0, '1000000000'), (0, ' +10.5 '), (1, '1,600,000,000'),
@@ -154,4 +165,5 @@ if __name__ == '__main__':
     config()
     descriptors()
     layouts()
+    receiver_reads()
     frequencies()

@@ -36,7 +36,8 @@ std::vector<FactoryResetStep> FactoryResetSequence(uint16_t featureReportLength,
   const uint16_t length = featureReportLength;
   const auto off = [length](CommandCode code) { return BuildOneByteCommand(length, code, 0); };
   Sequence sequence;
-  if (!current.outputsEnabled.value_or(true)) sequence.Add(OutputsEnabledReports(length, true), false);
+  if (!current.outputsEnabled.value_or(true))
+    sequence.Add(OutputsEnabledReports(length, true), false);
   if (current.fll.value_or(false)) sequence.Add(off(CommandCode::FllMode), false);
   if (current.pps.value_or(false)) sequence.Add(off(CommandCode::PpsMode), false);
   if (current.nmea.value_or(false)) sequence.Add(off(CommandCode::NmeaMode), false);
@@ -44,7 +45,8 @@ std::vector<FactoryResetStep> FactoryResetSequence(uint16_t featureReportLength,
     if (current.out1LowPower.value_or(false)) {
       sequence.Add(Out1LowPowerReports(length, false, singleOutput), false);
     }
-    if (current.out2LowPower.value_or(false)) sequence.Add(Out2LowPowerReports(length, false), false);
+    if (current.out2LowPower.value_or(false))
+      sequence.Add(Out2LowPowerReports(length, false), false);
     sequence.Add(Out1LowPowerReports(length, false, singleOutput), true);
     sequence.Add(Out2LowPowerReports(length, false), true);
   }
@@ -56,9 +58,9 @@ std::vector<FactoryResetStep> FactoryResetSequence(uint16_t featureReportLength,
   sequence.Add(off(CommandCode::NmeaMode), false);
   if (gnss) {
     sequence.Add(BuildOneByteCommand(length, CommandCode::GnssSelection, kFactoryGnssMask), true);
-    sequence.Add(BuildOneByteCommand(length, CommandCode::DynamicModel,
-                                     DynamicModelCode(kStationaryEntry)),
-                 false);
+    sequence.Add(
+        BuildOneByteCommand(length, CommandCode::DynamicModel, DynamicModelCode(kStationaryEntry)),
+        false);
   }
   return sequence.Take();
 }

@@ -16,8 +16,8 @@ QCommandLineOption JsonOption() {
 }
 
 std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& usage,
-                                const QString& description,
-                                const QStringList& arguments, CtlContext& context) {
+                                const QString& description, const QStringList& arguments,
+                                CtlContext& context) {
   parser.setApplicationDescription(description);
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},

@@ -18,8 +18,8 @@ QCommandLineOption JsonOption();
 // code when the command is already done: 0 after printing its help on stdout, 2 after a parse
 // error on stderr; nullopt when the command goes on.
 std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& usage,
-                                const QString& description,
-                                const QStringList& arguments, CtlContext& context);
+                                const QString& description, const QStringList& arguments,
+                                CtlContext& context);
 
 // Text for the streams, which are std::ostream: UTF-8 bytes.
 std::string Utf8(const QString& text);

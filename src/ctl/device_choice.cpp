@@ -31,10 +31,9 @@ std::variant<ListedDevice, ChoiceError> ChooseDevice(const std::vector<ListedDev
       }
     }
     if (chosen == nullptr) {
-      return ChoiceError{kExitDeviceError, "no device with serial number " +
-                                               PrintableText(*serial) +
-                                               " is attached (attached: " + SerialList(devices) +
-                                               ")"};
+      return ChoiceError{kExitDeviceError,
+                         "no device with serial number " + PrintableText(*serial) +
+                             " is attached (attached: " + SerialList(devices) + ")"};
     }
   } else if (devices.size() > 1) {
     return ChoiceError{kExitUsage, "several devices are attached; choose one with --serial: " +
@@ -43,9 +42,8 @@ std::variant<ListedDevice, ChoiceError> ChooseDevice(const std::vector<ListedDev
     chosen = &devices.front();
   }
   if (!chosen->accessible) {
-    return ChoiceError{kExitDeviceError,
-                       "cannot open " + chosen->path + " (" + PrintableText(chosen->serial) +
-                           "): " + kAccessHint};
+    return ChoiceError{kExitDeviceError, "cannot open " + chosen->path + " (" +
+                                             PrintableText(chosen->serial) + "): " + kAccessHint};
   }
   return *chosen;
 }

@@ -22,8 +22,7 @@ std::string QueryText(bool ok, const std::array<uint8_t, kStringBufferSize>& buf
 }  // namespace
 
 std::unique_ptr<DeviceSession> DeviceSession::Open(HidPlatform& hid, Sleeper& sleeper,
-                                                   const ListedDevice& device,
-                                                   std::string& error) {
+                                                   const ListedDevice& device, std::string& error) {
   std::unique_ptr<DeviceSession> session(new DeviceSession(hid, device));
   session->handle_ = hid.Open(device.path, false);
   if (session->handle_ == kClosedHandle) {
@@ -75,7 +74,9 @@ std::optional<DeviceConfig> DeviceSession::ReadConfig() {
                             firmware_.major, firmware_.minor);
 }
 
-bool DeviceSession::Send(std::span<const uint8_t> report) { return hid_.SetFeature(handle_, report); }
+bool DeviceSession::Send(std::span<const uint8_t> report) {
+  return hid_.SetFeature(handle_, report);
+}
 
 bool DeviceSession::ReadInput(std::vector<uint8_t>& buffer, uint32_t& bytesRead) {
   return hid_.Read(handle_, buffer, bytesRead);

@@ -21,8 +21,8 @@ std::string Utc(const NavEpoch& epoch) {
 }  // namespace
 
 std::string FixTypeText(uint8_t fixType) {
-  static constexpr std::array<const char*, 6> kNames = {"none", "dead-reckoning", "2d", "3d",
-                                                        "gnss+dr", "time-only"};
+  static constexpr std::array<const char*, 6> kNames = {"none", "dead-reckoning", "2d",
+                                                        "3d",   "gnss+dr",        "time-only"};
   return fixType < kNames.size() ? kNames[fixType] : std::to_string(fixType);
 }
 
@@ -43,19 +43,19 @@ std::string EpochKeyValueText(const NavEpoch& e) {
 }
 
 std::string EpochLineText(const NavEpoch& e) {
-  return Utc(e) + " fix=" + FixTypeText(e.fix_type) + " sats=" +
-         std::to_string(e.satellites_used) + " cno=" + Optional(e.cno_avg_dbhz) +
-         " lat=" + DecimalText(e.lat_deg) + " lon=" + DecimalText(e.lon_deg) +
-         " alt=" + DecimalText(e.alt_msl_m) + " drift=" + Optional(e.drift_ns_per_s) +
-         " antenna=" + (e.antenna_ok ? "ok" : "shorted") + " signal=" + (e.signal_ok ? "ok" : "none");
+  return Utc(e) + " fix=" + FixTypeText(e.fix_type) + " sats=" + std::to_string(e.satellites_used) +
+         " cno=" + Optional(e.cno_avg_dbhz) + " lat=" + DecimalText(e.lat_deg) +
+         " lon=" + DecimalText(e.lon_deg) + " alt=" + DecimalText(e.alt_msl_m) +
+         " drift=" + Optional(e.drift_ns_per_s) + " antenna=" + (e.antenna_ok ? "ok" : "shorted") +
+         " signal=" + (e.signal_ok ? "ok" : "none");
 }
 
 QJsonObject EpochJson(const NavEpoch& e) {
   QJsonObject o;
   o[QStringLiteral("itow_ms")] = static_cast<qint64>(e.itow_ms);
   o[QStringLiteral("utc")] = e.utc_valid ? JsonText(Iso8601UtcText(e.utc_unix_ms)) : QJsonValue();
-  o[QStringLiteral("utc_unix_ms")] = e.utc_valid ? QJsonValue(static_cast<qint64>(e.utc_unix_ms))
-                                                 : QJsonValue();
+  o[QStringLiteral("utc_unix_ms")] =
+      e.utc_valid ? QJsonValue(static_cast<qint64>(e.utc_unix_ms)) : QJsonValue();
   o[QStringLiteral("fix_type")] = e.fix_type;
   o[QStringLiteral("fix_ok")] = e.fix_ok;
   o[QStringLiteral("antenna_ok")] = e.antenna_ok;

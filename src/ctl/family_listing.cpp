@@ -37,8 +37,8 @@ std::vector<ListedDevice> ListFamilyDevices(HidPlatform& hid, const UnopenedIden
     if (handle.get() == kClosedHandle) {
       const std::optional<HidrawIdentity> identity = unopened ? unopened(path) : std::nullopt;
       if (identity && family::BelongsToFamily(identity->vendorId, identity->productId)) {
-        devices.push_back(ListedDevice{identity->serial, identity->productId, std::nullopt, path,
-                                       false});
+        devices.push_back(
+            ListedDevice{identity->serial, identity->productId, std::nullopt, path, false});
       }
       continue;
     }
@@ -66,8 +66,6 @@ std::string ModelName(uint16_t productId) {
   return text;
 }
 
-bool IsSingleOutputModel(uint16_t productId) {
-  return productId == family::kSingleOutputProductId;
-}
+bool IsSingleOutputModel(uint16_t productId) { return productId == family::kSingleOutputProductId; }
 
 }  // namespace qtx::ctl

@@ -17,11 +17,11 @@ class HidPlatform;
 namespace qtx::ctl {
 
 struct ListedDevice {
-  std::string serial;        // as the window lists it: the low byte of each UTF-16 code unit
+  std::string serial;  // as the window lists it: the low byte of each UTF-16 code unit
   uint16_t productId = 0;
   std::optional<uint16_t> releaseNumber;  // unknown when the device cannot be opened
   std::string path;
-  bool accessible = true;    // this user may open it
+  bool accessible = true;  // this user may open it
 };
 
 // The identity of an interface that cannot be opened; nullopt when nothing is known.

@@ -37,7 +37,8 @@ std::optional<HidrawIdentity> ParseHidUevent(std::string_view uevent) {
       const auto vendor = ParseHex(value.substr(first + 1, second - first - 1));
       const auto product = ParseHex(value.substr(second + 1));
       if (!vendor || !product || *vendor > 0xFFFF || *product > 0xFFFF) continue;
-      identity = HidrawIdentity{static_cast<uint16_t>(*vendor), static_cast<uint16_t>(*product), {}};
+      identity =
+          HidrawIdentity{static_cast<uint16_t>(*vendor), static_cast<uint16_t>(*product), {}};
     } else if (line.starts_with("HID_UNIQ=")) {
       serial = std::string(line.substr(9));
     }

@@ -50,7 +50,8 @@ int RunList(CtlContext& context, const QStringList& arguments) {
     return kExitUsage;
   }
 
-  const std::vector<ListedDevice> devices = ListFamilyDevices(context.hid, context.unopenedIdentity);
+  const std::vector<ListedDevice> devices =
+      ListFamilyDevices(context.hid, context.unopenedIdentity);
   if (parser.isSet(json)) {
     QJsonArray array;
     for (const ListedDevice& device : devices) array.append(DeviceJson(device));
@@ -60,8 +61,8 @@ int RunList(CtlContext& context, const QStringList& arguments) {
   bool hinted = false;
   for (const ListedDevice& device : devices) {
     context.out << PrintableText(device.serial) << '\t' << ModelName(device.productId) << '\t'
-                << FirmwareText(device).value_or("-") << '\t' << PrintableText(device.path)
-                << '\t' << (device.accessible ? "ok" : "no-access") << "\n";
+                << FirmwareText(device).value_or("-") << '\t' << PrintableText(device.path) << '\t'
+                << (device.accessible ? "ok" : "no-access") << "\n";
     if (!device.accessible && !hinted) {
       context.err << "qtx-gpsdoctl: " << kAccessHint << "\n";
       hinted = true;

@@ -22,7 +22,9 @@ constexpr int kPollPauseMs = 1;
 
 NavStream::NavStream(DeviceSession& device, Sleeper& sleeper)
     : device_(device),
-      sleeper_(sleeper), parser_(std::make_unique<UbxFrameState>()), buffer_(kReadBufferBytes) {
+      sleeper_(sleeper),
+      parser_(std::make_unique<UbxFrameState>()),
+      buffer_(kReadBufferBytes) {
   ResetUbxParser(*parser_);
 }
 
@@ -77,7 +79,8 @@ bool NavStream::Start(const std::function<int64_t()>& nowMs, int64_t probeMs) {
       }
       if (cls == kUbxClassNav) alreadyOn = true;
       // Epochs that arrive meanwhile are handed out by the first Poll.
-      if (auto epoch = assembler_.OnUbxMessage(cls, id, payload)) early_.push_back(std::move(*epoch));
+      if (auto epoch = assembler_.OnUbxMessage(cls, id, payload))
+        early_.push_back(std::move(*epoch));
     });
     if (!present) return false;
   }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <variant>
 
 #include "ctl/cli_parser.h"
 #include "ctl/commands.h"
@@ -45,9 +46,13 @@ const QString kDescription = QStringLiteral(
     "$XDG_RUNTIME_DIR/qtx-gpsdo/<serial>.\n\n"
     "Test aid with --simulate: SIGUSR1 unplugs every simulated device, SIGUSR2 plugs them in again.");
 
-}  // namespace
+struct ServeOptions {
+  ServeSettings settings;
+  std::optional<serve::ListenAddress> metrics;
+};
 
-int RunServe(CtlContext& context, const QStringList& arguments) {
+// The options, or the exit code when the command is already done (help, a usage error).
+std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QStringList& arguments) {
   QCommandLineParser parser;
   const QCommandLineOption serialOption = SerialOption();
   const QCommandLineOption ptyOption(QStringLiteral("pty"),
@@ -70,41 +75,54 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
                 << PrintableText(Utf8(parser.positionalArguments().first())) << "\n";
     return kExitUsage;
   }
-
-  ServeSettings settings;
-  if (parser.isSet(serialOption)) settings.serial = Utf8(parser.value(serialOption));
-  if (parser.isSet(ptyOption)) settings.ptyPath = Utf8(parser.value(ptyOption));
-  settings.defaultLinkFolder = DefaultLinkFolder(Environment);
-  std::optional<serve::ListenAddress> metricsAddress;
+  ServeOptions options;
+  if (parser.isSet(serialOption)) options.settings.serial = Utf8(parser.value(serialOption));
+  if (parser.isSet(ptyOption)) options.settings.ptyPath = Utf8(parser.value(ptyOption));
+  options.settings.defaultLinkFolder = DefaultLinkFolder(Environment);
   if (parser.isSet(metricsOption)) {
     std::string error;
-    metricsAddress = serve::ParseListenAddress(Utf8(parser.value(metricsOption)), error);
-    if (!metricsAddress) {
+    options.metrics = serve::ParseListenAddress(Utf8(parser.value(metricsOption)), error);
+    if (!options.metrics) {
       context.err << "qtx-gpsdoctl serve: --metrics: " << error << "\n";
       return kExitUsage;
     }
   }
+  return options;
+}
+
+// Starts the endpoint and says where it listens; nullptr, having said why, when it cannot.
+std::unique_ptr<serve::MetricsServer> ListenForMetrics(CtlContext& context, ServeService& service,
+                                                       const serve::ListenAddress& address) {
+  auto metrics = std::make_unique<serve::MetricsServer>(
+      [&service] { return serve::RenderMetrics(service.Metrics()); });
+  const uint16_t port = metrics->Listen(address);
+  const bool v6 = address.host.find(':') != std::string::npos;
+  const std::string host = v6 ? "[" + address.host + "]" : address.host;
+  if (port == 0) {
+    context.err << "qtx-gpsdoctl serve: cannot listen on " << host << ":" << address.port << "\n";
+    return nullptr;
+  }
+  context.err << "qtx-gpsdoctl serve: metrics at http://" << host << ":" << port << "/metrics\n";
+  context.err.flush();
+  return metrics;
+}
+
+}  // namespace
+
+int RunServe(CtlContext& context, const QStringList& arguments) {
+  const std::variant<ServeOptions, int> parsed = ParseServeOptions(context, arguments);
+  if (const int* done = std::get_if<int>(&parsed)) return *done;
+  const ServeOptions& options = std::get<ServeOptions>(parsed);
 
   // Signals first, so a SIGTERM during start-up still ends in an orderly stop.
   serve::SignalRelay relay({SIGTERM, SIGINT, SIGUSR1, SIGUSR2});
-  ServeService service(context, settings, UnixNowSeconds);
+  // Declared before the endpoint, whose page reads it, so that it outlives the endpoint.
+  ServeService service(context, options.settings, UnixNowSeconds);
   if (!service.Start()) return kExitDeviceError;
-
   std::unique_ptr<serve::MetricsServer> metrics;
-  if (metricsAddress) {
-    metrics = std::make_unique<serve::MetricsServer>(
-        [&service] { return serve::RenderMetrics(service.Metrics()); });
-    const uint16_t port = metrics->Listen(*metricsAddress);
-    if (port == 0) {
-      context.err << "qtx-gpsdoctl serve: cannot listen on " << metricsAddress->host << ":"
-                  << metricsAddress->port << "\n";
-      return kExitDeviceError;
-    }
-    const bool v6 = metricsAddress->host.find(':') != std::string::npos;
-    context.err << "qtx-gpsdoctl serve: metrics at http://"
-                << (v6 ? "[" + metricsAddress->host + "]" : metricsAddress->host) << ":" << port
-                << "/metrics\n";
-    context.err.flush();
+  if (options.metrics) {
+    metrics = ListenForMetrics(context, service, *options.metrics);
+    if (!metrics) return kExitDeviceError;
   }
 
   serve::SystemdServiceManager manager;

@@ -20,9 +20,7 @@ QString SetDescription() {
   for (const std::string& key : SettingKeys()) {
     keys += (keys.isEmpty() ? "" : ", ") + QString::fromStdString(key);
   }
-  return QStringLiteral(
-             "Changes settings of the device. Keys: ") +
-         keys +
+  return QStringLiteral("Changes settings of the device. Keys: ") + keys +
          QStringLiteral(
              ".\nout1, out2: hertz, a point as decimal separator, an exponent allowed (1e7).\n"
              "outputs, fll, pps, nmea, out1-low-power, out2-low-power: on or off.\n"

@@ -38,11 +38,11 @@ class Planner {
     return FirmwareAtLeast(device_.firmwareMajor, device_.firmwareMinor, minor);
   }
   std::string FirmwareNeeded(int16_t minor) const {
-    return "needs firmware 1." + std::to_string(minor) + " or later (the device has " +
-           FirmwareVersionFromRelease(static_cast<uint16_t>(device_.firmwareMajor * 256 +
-                                                            device_.firmwareMinor))
-               .text +
-           ")";
+    const auto release = [](int major, int minor) {
+      return FirmwareVersionFromRelease(static_cast<uint16_t>(major * 256 + minor)).text;
+    };
+    return "needs firmware " + release(1, minor) + " or later (the device has " +
+           release(device_.firmwareMajor, device_.firmwareMinor) + ")";
   }
   std::optional<PlanError> Frequency(const std::string& key, const std::string& value, bool out1);
   std::optional<PlanError> Switch(const std::string& key, const std::string& value);
@@ -89,22 +89,25 @@ std::optional<PlanError> Planner::Frequency(const std::string& key, const std::s
   // The window's grammar, always with a point as the decimal separator.
   const std::optional<ParsedFrequency> parsed = ParseFrequencyText(text, QLocale::c());
   if (!parsed) {
-    return PlanError{key, "'" + value + "' is not a frequency in hertz (digits, a point as the "
-                                       "decimal separator, an exponent allowed)"};
+    return PlanError{key, "'" + value +
+                              "' is not a frequency in hertz (digits, a point as the "
+                              "decimal separator, an exponent allowed)"};
   }
   const std::optional<FrequencyPair> pair =
       InFrequencyRange(parsed->value) ? PairFromDecimal(parsed->exact) : std::nullopt;
   if (!pair) return PlanError{key, value + " Hz is outside 0.9 Hz to below 1600000001 Hz"};
 
   PlannedSetting setting{key, value, {}, {}, {}};
-  setting.reports = out1 ? Out1FrequencyReports(device_.featureReportLength, *pair, device_.singleOutput)
-                         : Out2FrequencyReports(device_.featureReportLength, *pair);
+  setting.reports =
+      out1 ? Out1FrequencyReports(device_.featureReportLength, *pair, device_.singleOutput)
+           : Out2FrequencyReports(device_.featureReportLength, *pair);
   const auto field = out1 ? &DeviceConfig::out1Pair : &DeviceConfig::out2Pair;
   const FrequencyPair wanted = *pair;
   setting.readBack = [field, wanted, out1](const DeviceConfig& c) -> std::optional<bool> {
     if (c.*field) return *(c.*field) == wanted;
     // A format-0 report carries OUT1 in whole hertz only.
-    if (out1 && c.out1WholeHertz && wanted.fraction == 0) return *c.out1WholeHertz == wanted.integer;
+    if (out1 && c.out1WholeHertz && wanted.fraction == 0)
+      return *c.out1WholeHertz == wanted.integer;
     return std::nullopt;
   };
   setting.reported = [field, out1](const DeviceConfig& c) -> std::string {
@@ -135,8 +138,11 @@ std::optional<PlanError> Planner::Switch(const std::string& key, const std::stri
   } else if (key == "pps" || key == "nmea") {
     const bool pps = key == "pps";
     // The window offers neither mode on the single-output model, and NMEA from firmware 1.8 on.
-    if (device_.singleOutput) return PlanError{key, "the single-output model has no " + std::string(pps ? "1PPS" : "NMEA") + " mode"};
-    if (!pps && !Gate(kAntennaNmeaFirmwareMinor)) return PlanError{key, FirmwareNeeded(kAntennaNmeaFirmwareMinor)};
+    if (device_.singleOutput)
+      return PlanError{
+          key, "the single-output model has no " + std::string(pps ? "1PPS" : "NMEA") + " mode"};
+    if (!pps && !Gate(kAntennaNmeaFirmwareMinor))
+      return PlanError{key, FirmwareNeeded(kAntennaNmeaFirmwareMinor)};
     const bool other = pps ? modes_.nmea : modes_.pps;
     if (*on && other) {
       return PlanError{key, std::string("1PPS and NMEA exclude each other and ") +
@@ -165,7 +171,8 @@ std::optional<PlanError> Planner::Switch(const std::string& key, const std::stri
     setting.reported = ReportedSwitch(field);
   } else if (key == "out1-low-power" || key == "out2-low-power") {
     const bool out1 = key == "out1-low-power";
-    if (!Gate(kLowPowerFirmwareMinor)) return PlanError{key, FirmwareNeeded(kLowPowerFirmwareMinor)};
+    if (!Gate(kLowPowerFirmwareMinor))
+      return PlanError{key, FirmwareNeeded(kLowPowerFirmwareMinor)};
     if (!out1 && device_.singleOutput) {
       return PlanError{key, "the single-output model has one low-power switch: out1-low-power"};
     }
@@ -194,7 +201,8 @@ std::optional<PlanError> Planner::Gnss(const std::string& key, const std::string
     return PlanError{key, "GLONASS and BeiDou go together only without GPS, SBAS and Galileo"};
   }
   PlannedSetting setting{key, value, {}, {}, {}};
-  if (auto r = BuildOneByteCommand(device_.featureReportLength, CommandCode::GnssSelection, *mask)) {
+  if (auto r =
+          BuildOneByteCommand(device_.featureReportLength, CommandCode::GnssSelection, *mask)) {
     setting.reports.push_back(*r);
   }
   const uint8_t wanted = *mask;
@@ -244,8 +252,8 @@ std::optional<PlanError> Planner::Add(const std::string& key, const std::string&
 
 const std::vector<std::string>& SettingKeys() {
   static const std::vector<std::string> keys = {
-      "out1", "out2", "outputs", "fll", "pps", "nmea", "out1-low-power", "out2-low-power",
-      "gnss", "dynmodel"};
+      "out1", "out2",           "outputs",        "fll",  "pps",
+      "nmea", "out1-low-power", "out2-low-power", "gnss", "dynmodel"};
   return keys;
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 // One line of the text output and one member of the JSON object.
 struct Field {
-  std::string key;   // text key, as set names the setting
+  std::string key;  // text key, as set names the setting
   QString jsonKey;
   std::optional<std::string> text;  // nothing: not reported
   QJsonValue json;
@@ -29,7 +29,8 @@ Field Text(std::string key, const char* jsonKey, const std::string& value) {
 }
 
 Field Switch(std::string key, const char* jsonKey, const std::optional<bool>& value) {
-  if (!value) return Field{std::move(key), QString::fromLatin1(jsonKey), std::nullopt, QJsonValue()};
+  if (!value)
+    return Field{std::move(key), QString::fromLatin1(jsonKey), std::nullopt, QJsonValue()};
   return Field{std::move(key), QString::fromLatin1(jsonKey), *value ? "on" : "off", *value};
 }
 
@@ -43,8 +44,8 @@ void AddFrequency(std::vector<Field>& fields, const std::string& key,
   const std::string shown = FrequencyText(*pair);
   const std::string exact = ExactFrequencyText(*pair);
   fields.push_back(Field{key, jsonKey, shown, JsonText(shown)});
-  fields.push_back(Field{key + "-exact", QString::fromStdString(key + "_exact_hz"), exact,
-                         JsonText(exact)});
+  fields.push_back(
+      Field{key + "-exact", QString::fromStdString(key + "_exact_hz"), exact, JsonText(exact)});
 }
 
 std::vector<Field> SettingFields(const DeviceConfig& config) {
@@ -68,7 +69,8 @@ std::vector<Field> SettingFields(const DeviceConfig& config) {
     for (const GnssSystemInfo& system : kGnssSystems) {
       if ((*config.gnssMask & system.bit) != 0) systems.append(QString::fromLatin1(system.key));
     }
-    fields.push_back(Field{"gnss", QStringLiteral("gnss"), GnssMaskText(*config.gnssMask), systems});
+    fields.push_back(
+        Field{"gnss", QStringLiteral("gnss"), GnssMaskText(*config.gnssMask), systems});
     fields.push_back(Field{"gnss-mask", QStringLiteral("gnss_mask"),
                            std::to_string(*config.gnssMask), *config.gnssMask});
   } else {

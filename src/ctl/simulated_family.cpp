@@ -19,7 +19,8 @@ int64_t UnixNowMs() {
 }  // namespace
 
 SimulatedFamily::SimulatedFamily()
-    : bus_(clock_), devices_(sim::AddDemoFamily(bus_, sim::DemoFamilyOptions{UnixNowMs(), 0, true})) {}
+    : bus_(clock_),
+      devices_(sim::AddDemoFamily(bus_, sim::DemoFamilyOptions{UnixNowMs(), 0, true})) {}
 
 SimulatedFamily::~SimulatedFamily() = default;
 

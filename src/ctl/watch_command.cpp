@@ -23,9 +23,15 @@ enum class Format { Text, Json, Csv };
 
 void Print(CtlContext& context, Format format, const NavEpoch& epoch) {
   switch (format) {
-    case Format::Text: context.out << EpochLineText(epoch) << "\n"; break;
-    case Format::Json: PrintJsonLine(context.out, EpochJson(epoch)); break;
-    case Format::Csv: context.out << NavEpochCsvRow(epoch) << "\n"; break;
+    case Format::Text:
+      context.out << EpochLineText(epoch) << "\n";
+      break;
+    case Format::Json:
+      PrintJsonLine(context.out, EpochJson(epoch));
+      break;
+    case Format::Csv:
+      context.out << NavEpochCsvRow(epoch) << "\n";
+      break;
   }
   context.out.flush();  // a reader at the other end of a pipe sees each epoch at once
 }
@@ -52,8 +58,8 @@ int RunWatch(CtlContext& context, const QStringList& arguments) {
   parser.addOption(SerialOption());
   const QCommandLineOption json = JsonOption();
   const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("Print CSV with a header."));
-  const QCommandLineOption count(QStringLiteral("count"),
-                                 QStringLiteral("Stop after <n> epochs."), QStringLiteral("n"));
+  const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Stop after <n> epochs."),
+                                 QStringLiteral("n"));
   parser.addOption(json);
   parser.addOption(csv);
   parser.addOption(count);
@@ -79,11 +85,14 @@ int RunWatch(CtlContext& context, const QStringList& arguments) {
       return kExitUsage;
     }
   }
-  const Format format = parser.isSet(json) ? Format::Json : parser.isSet(csv) ? Format::Csv : Format::Text;
+  const Format format = parser.isSet(json)  ? Format::Json
+                        : parser.isSet(csv) ? Format::Csv
+                                            : Format::Text;
 
   auto opened = OpenChosenDevice(context, SerialArgument(parser), "watch");
   if (const int* code = std::get_if<int>(&opened)) return *code;
-  std::unique_ptr<DeviceSession> device = std::move(std::get<std::unique_ptr<DeviceSession>>(opened));
+  std::unique_ptr<DeviceSession> device =
+      std::move(std::get<std::unique_ptr<DeviceSession>>(opened));
   const std::string serial = device->Device().serial;
 
   if (format == Format::Csv) {

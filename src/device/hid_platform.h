@@ -95,6 +95,10 @@ class HidPlatform {
   // Releases the handle. Returns true on success.
   virtual bool Close(Handle handle) = 0;
 
+  // Why the most recent call failed, in the library's or the system's words; empty when that
+  // call succeeded or the platform keeps no reasons.
+  virtual std::string LastFailure() const { return {}; }
+
   // The interfaces of the latest PresentInterfaces whose most recent Open failed, in the
   // enumeration's order. A platform that cannot tell lists none.
   virtual std::vector<OpenFailure> OpenFailures() const { return {}; }

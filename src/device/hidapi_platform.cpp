@@ -5,14 +5,17 @@
 
 #include <unistd.h>
 
+#include <QString>
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <cwchar>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
+#include "base/log_categories.h"
 #include "device/hidraw_paths.h"
 #include "device/input_report_layout.h"
 #include "device/report_descriptor.h"
@@ -29,14 +32,26 @@ constexpr std::size_t kMaxDescriptorBytes = 4096;  // the HID core's descriptor 
 constexpr std::size_t kMaxIoctlLength = 16383;     // hidraw's feature ioctls encode 14 bits of length
 constexpr std::size_t kMaxStringChars = 256;
 
-std::optional<std::vector<uint8_t>> ReadReportDescriptor(const std::string& devicePath) {
+// The descriptor's bytes from sysfs; nothing, with why set, when they cannot be read.
+std::optional<std::vector<uint8_t>> ReadReportDescriptor(const std::string& devicePath,
+                                                         std::string& why) {
   const auto file = HidrawReportDescriptorPath(devicePath);
-  if (!file) return std::nullopt;
+  if (!file) {
+    why = "no report descriptor file for " + devicePath;
+    return std::nullopt;
+  }
+  errno = 0;
   std::ifstream in(*file, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) {
+    why = *file + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
   std::vector<uint8_t> bytes(kMaxDescriptorBytes);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) {
+    why = *file + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   return bytes;
 }
@@ -47,15 +62,33 @@ void HidapiPlatform::DeviceCloser::operator()(hid_device_* device) const {
   if (device != nullptr) hid_close(device);
 }
 
-HidapiPlatform::HidapiPlatform() : initialized_(hid_init() == 0) {}
+HidapiPlatform::HidapiPlatform() : initialized_(hid_init() == 0) {
+  if (!initialized_) Fail("hid_init", HidError(nullptr));
+}
 
 HidapiPlatform::~HidapiPlatform() {
   devices_.Clear();  // every device closes before the library shuts down
   if (initialized_) hid_exit();
 }
 
+bool HidapiPlatform::Fail(const char* call, const std::string& why) {
+  lastFailure_ = std::string(call) + ": " + why;
+  qCDebug(lcDevice).noquote() << QString::fromStdString(lastFailure_);
+  return false;
+}
+
+std::string HidapiPlatform::HidError(hid_device_* device) {
+  const wchar_t* const text = hid_error(device);
+  if (text == nullptr) return "no reason given";
+  return QString::fromWCharArray(text).toStdString();
+}
+
 std::vector<std::string> HidapiPlatform::PresentInterfaces() {
-  if (!initialized_) return {};
+  BeginCall();
+  if (!initialized_) {
+    Fail("hid_enumerate", "hidapi could not be initialised");
+    return {};
+  }
   std::vector<std::string> paths;
   std::vector<Enumerated> enumerated;
   hid_device_info* const list = hid_enumerate(0, 0);
@@ -70,7 +103,15 @@ std::vector<std::string> HidapiPlatform::PresentInterfaces() {
 }
 
 Handle HidapiPlatform::Open(const std::string& path, bool /*overlapped*/) {
-  if (!initialized_ || path.empty()) return kClosedHandle;
+  BeginCall();
+  if (!initialized_) {
+    Fail("hid_open_path", "hidapi could not be initialised");
+    return kClosedHandle;
+  }
+  if (path.empty()) {
+    Fail("hid_open_path", "no path");
+    return kClosedHandle;
+  }
   // The access check names a permission problem before hidapi's own error handling runs.
   const int accessError = access(path.c_str(), R_OK | W_OK) == 0 ? 0 : errno;
   OpenDevice open;
@@ -82,34 +123,47 @@ Handle HidapiPlatform::Open(const std::string& path, bool /*overlapped*/) {
     entry.openError = open.device ? 0 : (accessError != 0 ? accessError : openError);
     if (!open.device && entry.openError == 0) entry.openError = EIO;
   }
-  if (!open.device) return kClosedHandle;
+  if (!open.device) {
+    Fail("hid_open_path", path + ": " + HidError(nullptr));
+    return kClosedHandle;
+  }
   open.path = path;
   return devices_.Add(std::move(open));
 }
 
-hid_device_* HidapiPlatform::DeviceOf(Handle handle) {
+HidapiPlatform::OpenDevice* HidapiPlatform::OpenDeviceOf(Handle handle, const char* call) {
   OpenDevice* const open = devices_.Find(handle);
+  if (open == nullptr) Fail(call, "no open device has handle " + std::to_string(handle));
+  return open;
+}
+
+hid_device_* HidapiPlatform::DeviceOf(Handle handle, const char* call) {
+  OpenDevice* const open = OpenDeviceOf(handle, call);
   return open == nullptr ? nullptr : open->device.get();
 }
 
 bool HidapiPlatform::GetAttributes(Handle handle, HidAttributes& attributes) {
-  hid_device_* const device = DeviceOf(handle);
+  BeginCall();
+  hid_device_* const device = DeviceOf(handle, "hid_get_device_info");
   if (device == nullptr) return false;
   const hid_device_info* const info = hid_get_device_info(device);
-  if (info == nullptr) return false;
+  if (info == nullptr) return Fail("hid_get_device_info", HidError(device));
   attributes.VendorID = info->vendor_id;
   attributes.ProductID = info->product_id;
   attributes.VersionNumber = info->release_number;
   return true;
 }
 
-bool HidapiPlatform::QueryString(Handle handle, std::span<uint8_t> buffer, StringQuery query) {
-  hid_device_* const device = DeviceOf(handle);
-  if (device == nullptr || buffer.empty()) return false;
+bool HidapiPlatform::QueryString(Handle handle, std::span<uint8_t> buffer, StringQuery query,
+                                 const char* call) {
+  BeginCall();
+  hid_device_* const device = DeviceOf(handle, call);
+  if (device == nullptr) return false;
+  if (buffer.empty()) return Fail(call, "no room for the string");
   std::array<wchar_t, kMaxStringChars> wide{};
-  if (query(device, wide.data(), wide.size()) != 0) return false;
+  if (query(device, wide.data(), wide.size()) != 0) return Fail(call, HidError(device));
   const std::size_t length = wcsnlen(wide.data(), wide.size());
-  if (length == 0) return false;
+  if (length == 0) return Fail(call, "the device has no such string");
   std::u32string text;
   text.reserve(length);
   std::transform(wide.begin(), wide.begin() + static_cast<std::ptrdiff_t>(length),
@@ -120,24 +174,29 @@ bool HidapiPlatform::QueryString(Handle handle, std::span<uint8_t> buffer, Strin
 }
 
 bool HidapiPlatform::GetSerialNumberString(Handle handle, std::span<uint8_t> buffer) {
-  return QueryString(handle, buffer, &hid_get_serial_number_string);
+  return QueryString(handle, buffer, &hid_get_serial_number_string,
+                     "hid_get_serial_number_string");
 }
 
 bool HidapiPlatform::GetManufacturerString(Handle handle, std::span<uint8_t> buffer) {
-  return QueryString(handle, buffer, &hid_get_manufacturer_string);
+  return QueryString(handle, buffer, &hid_get_manufacturer_string,
+                     "hid_get_manufacturer_string");
 }
 
 bool HidapiPlatform::GetProductString(Handle handle, std::span<uint8_t> buffer) {
-  return QueryString(handle, buffer, &hid_get_product_string);
+  return QueryString(handle, buffer, &hid_get_product_string, "hid_get_product_string");
 }
 
 bool HidapiPlatform::GetCapabilities(Handle handle, HidCapabilities& caps) {
-  OpenDevice* const open = devices_.Find(handle);
+  BeginCall();
+  constexpr char kCall[] = "report descriptor";
+  OpenDevice* const open = OpenDeviceOf(handle, kCall);
   if (open == nullptr) return false;
-  const auto descriptor = ReadReportDescriptor(open->path);
-  if (!descriptor) return false;
+  std::string why;
+  const auto descriptor = ReadReportDescriptor(open->path, why);
+  if (!descriptor) return Fail(kCall, why);
   const auto summary = ParseReportDescriptor(*descriptor);
-  if (!summary) return false;
+  if (!summary) return Fail(kCall, open->path + ": the descriptor cannot be parsed");
 
   HidCapabilities parsed;
   parsed.Usage = summary->usage;
@@ -154,26 +213,40 @@ bool HidapiPlatform::GetCapabilities(Handle handle, HidCapabilities& caps) {
 }
 
 bool HidapiPlatform::GetFeature(Handle handle, std::span<uint8_t> buffer) {
-  hid_device_* const device = DeviceOf(handle);
-  if (device == nullptr || buffer.empty()) return false;
+  BeginCall();
+  constexpr char kCall[] = "hid_get_feature_report";
+  hid_device_* const device = DeviceOf(handle, kCall);
+  if (device == nullptr) return false;
+  if (buffer.empty()) return Fail(kCall, "no room for the report");
   const uint8_t reportId = buffer[0];
   const std::size_t length = std::min(buffer.size(), kMaxIoctlLength);
   // hidraw answers with the byte count, report-ID byte included.
-  if (hid_get_feature_report(device, buffer.data(), length) < 0) return false;
+  if (hid_get_feature_report(device, buffer.data(), length) < 0) {
+    return Fail(kCall, HidError(device));
+  }
   // Byte 0 is not written by every kernel driver for unnumbered reports; it is the ID asked for.
   buffer[0] = reportId;
   return true;
 }
 
 bool HidapiPlatform::SetFeature(Handle handle, std::span<const uint8_t> report) {
-  hid_device_* const device = DeviceOf(handle);
-  if (device == nullptr || report.empty() || report.size() > kMaxIoctlLength) return false;
-  return hid_send_feature_report(device, report.data(), report.size()) >= 0;
+  BeginCall();
+  constexpr char kCall[] = "hid_send_feature_report";
+  hid_device_* const device = DeviceOf(handle, kCall);
+  if (device == nullptr) return false;
+  if (report.empty() || report.size() > kMaxIoctlLength) {
+    return Fail(kCall, "a report of " + std::to_string(report.size()) + " bytes cannot be sent");
+  }
+  if (hid_send_feature_report(device, report.data(), report.size()) < 0) {
+    return Fail(kCall, HidError(device));
+  }
+  return true;
 }
 
 bool HidapiPlatform::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) {
+  BeginCall();
   bytesRead = 0;
-  OpenDevice* const open = devices_.Find(handle);
+  OpenDevice* const open = OpenDeviceOf(handle, "hid_read_timeout");
   if (open == nullptr) return false;
   const InputReportFormat format{
       open->inputReportLength != 0 ? open->inputReportLength : kDefaultInputReportLength,
@@ -183,7 +256,7 @@ bool HidapiPlatform::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& by
   InputReportWriter writer(buffer, format);
 
   int got = hid_read_timeout(open->device.get(), chunk.data(), chunk.size(), kFirstReportWaitMs);
-  if (got < 0) return false;
+  if (got < 0) return Fail("hid_read_timeout", HidError(open->device.get()));
   while (got > 0 && writer.WantsReport()) {
     writer.Append(std::span<const uint8_t>(chunk).first(static_cast<std::size_t>(got)));
     if (!writer.WantsReport()) break;
@@ -207,7 +280,11 @@ std::vector<OpenFailure> HidapiPlatform::OpenFailures() const {
 }
 
 bool HidapiPlatform::Close(Handle handle) {
-  return devices_.Take(handle).has_value();
+  BeginCall();
+  if (!devices_.Take(handle).has_value()) {
+    return Fail("hid_close", "no open device has handle " + std::to_string(handle));
+  }
+  return true;
 }
 
 }  // namespace qtx

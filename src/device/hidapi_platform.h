@@ -37,6 +37,9 @@ class HidapiPlatform final : public HidPlatform {
   bool SetFeature(Handle handle, std::span<const uint8_t> report) override;
   bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
   bool Close(Handle handle) override;
+  // Each call clears it; a failing one names the call and gives hidapi's or errno's reason, and
+  // logs it under qtx.device.
+  std::string LastFailure() const override { return lastFailure_; }
   std::vector<OpenFailure> OpenFailures() const override;
 
  private:
@@ -51,8 +54,16 @@ class HidapiPlatform final : public HidPlatform {
   };
   using StringQuery = int (*)(hid_device_*, wchar_t*, std::size_t);
 
-  hid_device_* DeviceOf(Handle handle);
-  bool QueryString(Handle handle, std::span<uint8_t> buffer, StringQuery query);
+  // Starts a call: the reason of an earlier failure no longer applies.
+  void BeginCall() { lastFailure_.clear(); }
+  // Keeps and logs why call failed; returns false for the caller to return.
+  bool Fail(const char* call, const std::string& why);
+  // hidapi's reason for the last failure on device (nullptr: of the library's own calls).
+  static std::string HidError(hid_device_* device);
+  // The open device of handle; nullptr, with the failure kept, for an unknown handle.
+  hid_device_* DeviceOf(Handle handle, const char* call);
+  OpenDevice* OpenDeviceOf(Handle handle, const char* call);
+  bool QueryString(Handle handle, std::span<uint8_t> buffer, StringQuery query, const char* call);
 
   // The latest enumeration, in its order, with the IDs it read and each path's open error.
   struct Enumerated {
@@ -63,6 +74,7 @@ class HidapiPlatform final : public HidPlatform {
   };
 
   bool initialized_ = false;
+  std::string lastFailure_;
   HandleTable<OpenDevice> devices_;
   std::vector<Enumerated> enumerated_;
 };

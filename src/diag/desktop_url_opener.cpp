@@ -5,11 +5,20 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "base/log_categories.h"
+
 namespace qtx {
 
 bool DesktopUrlOpener::Open(const std::string& address) {
   // fromEncoded keeps the query's percent-escapes instead of encoding them a second time.
-  return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(address)));
+  const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(address));
+  qCDebug(lcLinks).noquote() << "opening" << QString::fromStdString(address);
+  const bool opened = QDesktopServices::openUrl(url);
+  if (!opened) {
+    qCDebug(lcLinks).noquote() << "the desktop has no program that opens"
+                               << QString::fromStdString(address);
+  }
+  return opened;
 }
 
 }  // namespace qtx

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <utility>
 
+#include "base/log_categories.h"
 #include "gnss/clock_record.h"
 #include "gnss/time_service_errors.h"
 
@@ -32,6 +34,29 @@ int64_t MonotonicMicroseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1'000;
+}
+
+const char* OutcomeName(ClockOutcome outcome) {
+  switch (outcome) {
+    case ClockOutcome::Set: return "set";
+    case ClockOutcome::AuthorizationRequired: return "authorization required";
+    case ClockOutcome::NotAuthorized: return "not authorized";
+    case ClockOutcome::AutomaticSyncEnabled: return "automatic synchronization is on";
+    case ClockOutcome::NoServiceNoRight: return "no time service, no right to set it";
+    case ClockOutcome::BusUnreachable: return "system bus unreachable";
+    case ClockOutcome::ImplausibleTime: return "implausible time";
+    case ClockOutcome::Failed: return "failed";
+  }
+  return "failed";
+}
+
+// Logs how the request ended under qtx.clock before the caller hears it.
+SystemClock::Answered Logged(SystemClock::Answered answered) {
+  return [answered = std::move(answered)](const ClockAnswer& answer) {
+    qCDebug(lcClock).noquote() << "setting the clock:" << OutcomeName(answer.outcome)
+                               << QString::fromStdString(answer.detail);
+    answered(answer);
+  };
 }
 
 QString NextConnectionName() {
@@ -64,7 +89,8 @@ QDBusConnection LinuxSystemClock::Bus() {
 }
 
 void LinuxSystemClock::SetSystemTime(const SystemTime& record, bool interactive,
-                                     Answered answered) {
+                                     Answered unlogged) {
+  const Answered answered = Logged(std::move(unlogged));
   if (pending_) {
     answered({ClockOutcome::Failed, "a request to set the clock is still unanswered"});
     return;

@@ -75,7 +75,7 @@ void FoldSat(NavEpoch& epoch, std::span<const uint8_t> payload) {
 }  // namespace
 
 std::optional<NavEpoch> NavEpochAssembler::OnUbxMessage(uint8_t messageClass, uint8_t messageId,
-                                                       std::span<const uint8_t> payload) {
+                                                        std::span<const uint8_t> payload) {
   if (messageClass != kUbxClassNav) return std::nullopt;
   Kind kind;
   if (messageId == kUbxIdNavPvt) {
@@ -171,11 +171,11 @@ std::string Iso8601UtcText(int64_t unixMs) {
   const int64_t m = mp < 10 ? mp + 3 : mp - 9;
   const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
   char text[96];
-  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lldZ",
-                static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d),
-                static_cast<long long>(msOfDay / 3600000),
-                static_cast<long long>(msOfDay / 60000 % 60),
-                static_cast<long long>(msOfDay / 1000 % 60), static_cast<long long>(msOfDay % 1000));
+  std::snprintf(
+      text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lldZ",
+      static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d),
+      static_cast<long long>(msOfDay / 3600000), static_cast<long long>(msOfDay / 60000 % 60),
+      static_cast<long long>(msOfDay / 1000 % 60), static_cast<long long>(msOfDay % 1000));
   return text;
 }
 

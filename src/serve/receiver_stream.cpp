@@ -6,15 +6,6 @@
 #include "gnss/ubx_parser.h"
 
 namespace qtx::serve {
-namespace {
-
-bool AtChecksum(int16_t state) {
-  return state == static_cast<int16_t>(UbxParserState::kChecksumA) ||
-         state == static_cast<int16_t>(UbxParserState::kChecksumB);
-}
-
-}  // namespace
-
 ReceiverStream::ReceiverStream(ByteSink bytes, MessageSink messages)
     : bytes_(std::move(bytes)), messages_(std::move(messages)), parser_(std::make_unique<UbxFrameState>()) {}
 
@@ -36,17 +27,23 @@ std::optional<uint8_t> ReceiverStream::TakeRead(std::span<const uint8_t> read, s
 
 void ReceiverStream::Parse(std::span<const uint8_t> bytes) {
   UbxFrameState& state = *parser_;
+  constexpr auto kChecksumA = static_cast<int16_t>(UbxParserState::kChecksumA);
+  constexpr auto kChecksumB = static_cast<int16_t>(UbxParserState::kChecksumB);
   for (uint8_t b : bytes) {
-    const bool atChecksum = AtChecksum(state.ParserState);
+    const int16_t before = state.ParserState;
     if (ParseUbxByte(state, b)) {
       ++frames_;
       messages_(state.MessageClass, state.MessageId,
                 std::span<const uint8_t>(state.PayloadBuffer).first(
                     static_cast<std::size_t>(state.PayloadLength)));
       FinishUbxMessage(state);
-    } else if (atChecksum && state.ParserState == static_cast<int16_t>(UbxParserState::kSync1)) {
-      ++checksumErrors_;
+      continue;
     }
+    // A frame at its checksum that neither completed nor went on from byte A to byte B failed
+    // it, whichever frame (a new one, or one begun inside it) the parser follows next.
+    const bool atChecksum = before == kChecksumA || before == kChecksumB;
+    const bool passedA = before == kChecksumA && state.ParserState == kChecksumB;
+    if (atChecksum && !passedA) ++checksumErrors_;
   }
 }
 

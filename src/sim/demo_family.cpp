@@ -28,9 +28,9 @@ ReceiverPosition DemoReceiverPosition() {
 
 DemoFamily AddDemoFamily(SimBus& bus, const DemoFamilyOptions& options) {
   DemoFamily family;
-  SimDevice& twoOutputs = bus.AddDevice(
-      DeviceIdentity::ForModel(family::kProductId7308, kDemoTwoOutputSerial, 0x0108),
-      RoofReceiver(7308, 2500, options));
+  SimDevice& twoOutputs =
+      bus.AddDevice(DeviceIdentity::ForModel(family::kProductId7308, kDemoTwoOutputSerial, 0x0108),
+                    RoofReceiver(7308, 2500, options));
   twoOutputs.Settings().out1 = kTenMegahertz;
   twoOutputs.Settings().out2 = {0, 25'000'000};
   twoOutputs.Settings().antennaCurrent = 14;

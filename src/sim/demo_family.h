@@ -12,7 +12,7 @@ inline constexpr char16_t kDemoTwoOutputSerial[] = u"QTX8A10473";
 inline constexpr char16_t kDemoSingleOutputSerial[] = u"QTX10B20981";
 
 struct DemoFamilyOptions {
-  int64_t utcAtStartMs = 0;      // the UTC instant simulation time 0 stands for
+  int64_t utcAtStartMs = 0;        // the UTC instant simulation time 0 stands for
   int32_t positionNoiseMm = 1500;  // 0: every fix reports exactly the surveyed position
   bool fixAtPowerUp = false;  // a receiver that kept its fix, rather than one a few seconds away
 };

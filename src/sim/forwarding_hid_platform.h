@@ -35,6 +35,7 @@ class ForwardingHidPlatform : public HidPlatform {
   }
   bool Read(Handle h, std::span<uint8_t> b, uint32_t& n) override { return inner_.Read(h, b, n); }
   bool Close(Handle h) override { return inner_.Close(h); }
+  std::string LastFailure() const override { return inner_.LastFailure(); }
 
  protected:
   HidPlatform& Inner() { return inner_; }

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "gnss/nav_frame_builders.h"
+#include "support/nav_frame_builders.h"
 #include "gnss/receiver_time_check.h"
 #include "support/window_fixture.h"
 

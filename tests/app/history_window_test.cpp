@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/satellite_chart_view.h"
-#include "gnss/nav_frame_builders.h"
+#include "support/nav_frame_builders.h"
 #include "history/device_history.h"
 #include "history/history_chart_view.h"
 #include "history/history_desk.h"

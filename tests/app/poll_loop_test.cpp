@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/satellite_chart_view.h"
-#include "sim/forwarding_hid_platform.h"
+#include "sim/replay_hid_platform.h"
 #include "sim/ubx_encoder.h"
 #include "support/window_fixture.h"
 
@@ -20,46 +18,6 @@ namespace qtx::testing {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The simulated bus with reads the test scripts byte for byte; everything else goes to the bus,
-// and a read on a handle the bus no longer serves fails as it would.
-class ScriptedReads final : public sim::ForwardingHidPlatform {
- public:
-  explicit ScriptedReads(sim::SimBus& bus) : ForwardingHidPlatform(bus) {}
-
-  void Queue(Bytes bytes) { script_.push_back(std::move(bytes)); }
-  // Runs at the start of the next read, before it delivers anything.
-  void OnNextRead(std::function<void()> action) { onRead_ = std::move(action); }
-
-  int reads = 0;
-  std::size_t lastAsked = 0;
-  const uint8_t* lastBuffer = nullptr;
-  int lastByte0 = -1;
-
-
-  bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override {
-    ++reads;
-    lastAsked = buffer.size();
-    lastBuffer = buffer.data();
-    lastByte0 = buffer.empty() ? -1 : buffer[0];
-    if (onRead_) std::exchange(onRead_, nullptr)();
-    if (script_.empty()) return Inner().Read(handle, buffer, bytesRead);
-    HidAttributes probe;
-    if (!Inner().GetAttributes(handle, probe)) {
-      bytesRead = 0;
-      return false;
-    }
-    const Bytes next = std::move(script_.front());
-    script_.pop_front();
-    std::copy(next.begin(), next.end(), buffer.begin());
-    bytesRead = static_cast<uint32_t>(next.size());
-    return true;
-  }
-
- private:
-  std::deque<Bytes> script_;
-  std::function<void()> onRead_;
-};
 
 // One input report of length bytes: ID 0, status, data-present, then the receiver bytes.
 Bytes InputReport(uint8_t status, uint8_t present, Bytes receiver, std::size_t length = 65) {
@@ -114,7 +72,7 @@ class PollLoopTest : public WindowTest {
     Tick();
   }
 
-  ScriptedReads reads{sim.bus};
+  sim::ReplayHidPlatform reads{sim.bus};
   sim::SimDevice* device = nullptr;
 };
 
@@ -155,9 +113,9 @@ TEST_F(PollLoopTest, TheReadAsksForThirteenThousandBytesIntoTheBufferWithByteZer
   OpenWithScriptedReads();
   State().InputReportBuffer[0] = 0x77;
   ScriptedTick(InputReport(0x05, 0, {}));
-  EXPECT_EQ(reads.lastAsked, 13000u);
-  EXPECT_EQ(reads.lastBuffer, State().InputReportBuffer.data());
-  EXPECT_EQ(reads.lastByte0, 0);
+  EXPECT_EQ(reads.LastAsked(), 13000u);
+  EXPECT_EQ(reads.LastBuffer(), State().InputReportBuffer.data());
+  EXPECT_EQ(reads.LastByte0(), 0);
 }
 
 TEST_F(PollLoopTest, ReadsThatShowTheStatusButFeedNothing) {
@@ -339,7 +297,7 @@ TEST_F(PollLoopTest, ATickStartedDuringTheReadReturnsAtOnce) {
   OpenWithScriptedReads();
   reads.OnNextRead([this] { form->Timer_Timer(); });
   ScriptedTick(InputReport(0x05, 62, EndingWith({0xB5, 0x62, 0x0A})));
-  EXPECT_EQ(reads.reads, 1);
+  EXPECT_EQ(reads.Reads(), 1);
   EXPECT_EQ(State().ParserState, 3);
 }
 
@@ -347,10 +305,10 @@ TEST_F(PollLoopTest, ATickDispatchedByTheTicksOwnEventProcessingReturnsAtOnce) {
   OpenWithScriptedReads();
   QMetaObject::invokeMethod(qApp, [this] { form->Timer_Timer(); }, Qt::QueuedConnection);
   ScriptedTick(InputReport(0x05, 0, {}));
-  EXPECT_EQ(reads.reads, 1);
+  EXPECT_EQ(reads.Reads(), 1);
   // The next tick of its own reads again.
   ScriptedTick(InputReport(0x05, 0, {}));
-  EXPECT_EQ(reads.reads, 2);
+  EXPECT_EQ(reads.Reads(), 2);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ubx_oracles.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {
@@ -48,15 +49,6 @@ Bytes Frequency(uint8_t code, std::initializer_list<uint8_t> pair) {
   return report;
 }
 
-// The three CFG-MSG commands a settings load ends with: NAV-SAT, NAV-CLOCK, NAV-PVT.
-Timeline ReloadRates(uint8_t rate) {
-  Timeline out;
-  for (uint8_t id : {0x35, 0x22, 0x07}) {
-    out.push_back(Report({0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, id, rate}));
-  }
-  return out;
-}
-
 Timeline Join(std::initializer_list<Timeline> parts) {
   Timeline out;
   for (const Timeline& part : parts) out.insert(out.end(), part.begin(), part.end());
@@ -70,9 +62,9 @@ const Bytes kOut2TenMhz = Frequency(0x0A, {0x00, 0x00, 0x00, 0x00, 0x80, 0x96, 0
 Timeline SwitchesAndFrequencies(const Bytes& out1, const Bytes& out2) {
   return Join({{Command(13, 0), kPause, Command(14, 0), kPause, out1, kPause, out2, kPause,
                 Command(11, 0), kPause, Command(12, 0)},
-               ReloadRates(10),
+               NavigationRateCommands(10),
                {kPause, Command(15, 0)},
-               ReloadRates(10)});
+               NavigationRateCommands(10)});
 }
 
 // From the GNSS boxes all cleared: GPS, SBAS and Galileo each send; GLONASS shuts BeiDou out.
@@ -110,9 +102,9 @@ std::vector<ResetCase> ResetCases() {
              kGnssAgainAndStationary})},
       {"Firmware102SkipsLowPowerAndGnss", 0x0102, Typical(), false,
        Join({{kOut1TenMhz, kPause, kOut2TenMhz, kPause, Command(11, 0), kPause, Command(12, 0)},
-             ReloadRates(1),
+             NavigationRateCommands(1),
              {kPause, Command(15, 0)},
-             ReloadRates(1)})},
+             NavigationRateCommands(1)})},
       {"Firmware105SkipsGnss", 0x0105, Typical(), false,
        SwitchesAndFrequencies(kOut1TenMhz, kOut2TenMhz)},
       {"OutputsDisabledAreSwitchedOnFirst", 0x0108,
@@ -127,7 +119,7 @@ std::vector<ResetCase> ResetCases() {
          s.out2 = {0x1999999A, 25'000'000};  // 25000000.1 Hz
        }),
        false,
-       Join({{Command(12, 0)}, ReloadRates(10),
+       Join({{Command(12, 0)}, NavigationRateCommands(10),
              SwitchesAndFrequencies(
                  Frequency(0x06, {0x00, 0x00, 0x00, 0x20, 0x4E, 0x61, 0xBC, 0x00}),
                  Frequency(0x0A, {0x9A, 0x99, 0x99, 0x19, 0x40, 0x78, 0x7D, 0x01})),

@@ -16,6 +16,7 @@
 
 #include "app/satellite_chart_view.h"
 #include "config/gnss_systems.h"
+#include "support/ubx_oracles.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {
@@ -27,16 +28,6 @@ using ReportList = std::vector<Bytes>;
 constexpr uint16_t kTwoOutputs = family::kProductId7308;
 constexpr uint16_t kSingleOutput = family::kSingleOutputProductId;
 
-// The CFG-MSG pass-through command for one NAV message, as the receiver must get it.
-Bytes RateCommand(uint8_t id, uint8_t rate, std::size_t length = 65) {
-  return Report({0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, id, rate, 0x00, 0x00, 0x00, 0x00, 0x00},
-                length);
-}
-
-ReportList RateCommands(uint8_t rate, std::size_t length = 65) {
-  return {RateCommand(0x35, rate, length), RateCommand(0x22, rate, length),
-          RateCommand(0x07, rate, length)};
-}
 
 ReportList Concat(std::initializer_list<ReportList> parts) {
   ReportList all;
@@ -159,7 +150,7 @@ TEST_F(LoadSettings, FailedStringQueriesLeaveTheirLabelsEmptyAndLoadingGoesOn) {
   EXPECT_EQ(State().FirmwareMinor, 2);
   EXPECT_EQ(State().FirmwareText, "1.02");
   EXPECT_EQ(State().SettingsLoaded, kSet);
-  EXPECT_EQ(device.ReceivedReports(), RateCommands(1));
+  EXPECT_EQ(device.ReceivedReports(), NavigationRateCommands(1));
 }
 
 TEST_F(LoadSettings, FirmwareFieldsAreTheOpenDevicesOwnAfterAnotherDeviceWithoutAManufacturer) {
@@ -244,12 +235,7 @@ TEST_F(LoadSettings, Firmware102IgnoresLowPowerAndGnssFieldsAndStreamsEverySolut
   EXPECT_EQ(State().AntennaCurrent, -1);
   EXPECT_EQ(w.Out1Freq->text(), QStringLiteral("10000000"));
 
-  const ReportList expected = {
-      Report({0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x35, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}),
-      Report({0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x22, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}),
-      Report({0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x07, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}),
-  };
-  EXPECT_EQ(device.ReceivedReports(), expected);
+  EXPECT_EQ(device.ReceivedReports(), NavigationRateCommands(1));
 }
 
 TEST_F(LoadSettings, Firmware108ReadsEveryFormat1FieldAndStreamsEveryTenthSolution) {
@@ -278,7 +264,7 @@ TEST_F(LoadSettings, Firmware108ReadsEveryFormat1FieldAndStreamsEveryTenthSoluti
   EXPECT_EQ(State().GnssMask, 0x47);
   EXPECT_EQ(State().SettingsLoaded, kSet);
   EXPECT_TRUE(w.Diagnostics->isEnabled());
-  EXPECT_EQ(device.ReceivedReports(), RateCommands(0x0A));
+  EXPECT_EQ(device.ReceivedReports(), NavigationRateCommands(0x0A));
 }
 
 TEST_F(LoadSettings, FrequencyTextUsesTheUsersDecimalSeparator) {
@@ -307,7 +293,7 @@ TEST_F(LoadSettings, NmeaModeTicksNmeaDisables1ppsAndShowsNmea) {
   EXPECT_FALSE(w.Out1Freq->isEnabled());
   EXPECT_FALSE(w.FindFreq->isEnabled());
   EXPECT_EQ(State().AntennaCurrent, 37);
-  EXPECT_EQ(device.ReceivedReports(), RateCommands(10));
+  EXPECT_EQ(device.ReceivedReports(), NavigationRateCommands(10));
 }
 
 // Depends on the PPS click handling and EnableDeviceControls.
@@ -323,7 +309,7 @@ TEST_F(LoadSettings, PpsModeTicksPpsShows1ppsAndSendsNoPpsCommand) {
   EXPECT_FALSE(w.Out1Freq->isEnabled());
   EXPECT_FALSE(w.NMEA->isEnabled());
   EXPECT_FALSE(w.FindFreq->isEnabled());
-  EXPECT_EQ(device.ReceivedReports(), RateCommands(10));
+  EXPECT_EQ(device.ReceivedReports(), NavigationRateCommands(10));
 }
 
 TEST_F(LoadSettings, Format0GivesOutputsFlagAndWholeHertzOnly) {
@@ -390,7 +376,7 @@ TEST_P(LoadDynamicModel, SelectsTheEntryAndKeepsTheCodeAsRead) {
   EXPECT_EQ(w.dynmodel->currentText(), QString::fromLatin1(c.text));
   EXPECT_EQ(State().DynamicModelCode, c.code);
   // Selecting while loading sends no dynamic-model command.
-  EXPECT_EQ(device.ReceivedReports(), RateCommands(10));
+  EXPECT_EQ(device.ReceivedReports(), NavigationRateCommands(10));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -431,7 +417,7 @@ TEST_P(LoadUnreadReport, SetsNoControlFromTheReportAndStillCompletes) {
   EXPECT_EQ(w.dynmodel->count(), 0);
   EXPECT_EQ(State().AntennaCurrent, -1);
   EXPECT_EQ(State().SettingsLoaded, kSet);
-  EXPECT_EQ(device.ReceivedReports(), RateCommands(10));
+  EXPECT_EQ(device.ReceivedReports(), NavigationRateCommands(10));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadUnreadReport,
@@ -482,7 +468,7 @@ TEST_P(LoadGnssRules, BoxesEndObeyingTheRuleAndNothingIsSent) {
   // The plain rule the command line uses gives the same selection.
   EXPECT_EQ(ApplyGnssExclusionRules(c.deviceMask), c.ticked);
   EXPECT_EQ(State().GnssMask, c.deviceMask);
-  EXPECT_EQ(device.ReceivedReports(), RateCommands(10));
+  EXPECT_EQ(device.ReceivedReports(), NavigationRateCommands(10));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -532,7 +518,7 @@ TEST_F(LoadSettings, LongFeatureReportIsReadWholeAndCommandsGoOutAtThatLength) {
   EXPECT_EQ(w.Out1Freq->text(), QStringLiteral("10000000"));
   EXPECT_EQ(w.Out2Freq->text(), QStringLiteral("10000000.5"));
   EXPECT_EQ(State().AntennaCurrent, 99);
-  EXPECT_EQ(device.ReceivedReports(), RateCommands(10, 200));
+  EXPECT_EQ(device.ReceivedReports(), NavigationRateCommands(10, 200));
 }
 
 // Depends on the FLL click handling for the one-byte command.
@@ -578,7 +564,7 @@ TEST_F(LoadSettings, PpsReloadAfterUserClearsPpsEndsLoadedWithTheFrequency) {
   TestableForm::SetValue(w.PPS, 0);  // as the user's click
 
   const ReportList expected =
-      Concat({{Report({0x00, 0x0C, 0x00})}, RateCommands(10)});
+      Concat({{Report({0x00, 0x0C, 0x00})}, NavigationRateCommands(10)});
   EXPECT_EQ(device.ReceivedReports(), expected);
   EXPECT_FALSE(device.Settings().ppsMode);
   EXPECT_EQ(w.Out1Freq->text(), QStringLiteral("10000000"));
@@ -600,7 +586,7 @@ TEST_F(LoadSettings, PpsNestedReloadWhenTheDeviceReportsPpsOff) {
   // The inner load streams the messages; the outer one reselects the model, now with sending
   // allowed, and streams them again.
   const ReportList expected =
-      Concat({RateCommands(10), {Report({0x00, 0x04, 0x02})}, RateCommands(10)});
+      Concat({NavigationRateCommands(10), {Report({0x00, 0x04, 0x02})}, NavigationRateCommands(10)});
   EXPECT_EQ(device.ReceivedReports(), expected);
   EXPECT_EQ(device.GetFeatureCount() - readsBefore, 2);
   EXPECT_FALSE(Ticked(w.PPS));
@@ -624,7 +610,7 @@ TEST_F(LoadSettings, NmeaNestedReloadWhenTheDeviceReportsNmeaOff) {
 
   w.LoadDeviceSettings();
 
-  EXPECT_EQ(device.ReceivedReports(), Concat({RateCommands(10), RateCommands(10)}));
+  EXPECT_EQ(device.ReceivedReports(), Concat({NavigationRateCommands(10), NavigationRateCommands(10)}));
   EXPECT_EQ(device.GetFeatureCount() - readsBefore, 2);
   EXPECT_FALSE(Ticked(w.NMEA));
   EXPECT_TRUE(w.PPS->isEnabled());

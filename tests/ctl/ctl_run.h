@@ -29,11 +29,14 @@ class CtlRunner {
   CtlResult Run(const QStringList& arguments) {
     std::ostringstream out;
     std::ostringstream err;
-    CtlContext context(platform != nullptr ? *platform : bus_, clock_, [this] { return clock_.NowMs(); }, out, err, true);
+    CtlContext context(
+        platform != nullptr ? *platform : bus_, clock_, [this] { return clock_.NowMs(); }, out, err,
+        true);
     context.interrupted = interrupted;
     context.unopenedIdentity = unopenedIdentity;
     CtlResult result;
-    result.exitCode = RunCommandLine(QStringList{QStringLiteral("qtx-gpsdoctl")} + arguments, context);
+    result.exitCode =
+        RunCommandLine(QStringList{QStringLiteral("qtx-gpsdoctl")} + arguments, context);
     result.out = out.str();
     result.err = err.str();
     return result;

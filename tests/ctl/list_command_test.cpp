@@ -31,7 +31,8 @@ TEST(ListCommand, ListsTheDemoDevicesInEnumerationOrder) {
 TEST(ListCommand, NoDeviceIsNoErrorAndJsonIsAnEmptyArray) {
   CtlRunner ctl;
   ctl.Bus().AddForeignDevice(0x046D, 0xC52B, u"FOREIGN1");
-  ctl.Bus().AddDevice(sim::DeviceIdentity{family::kVendorId, 0x7307});  // the maker's, not the family
+  ctl.Bus().AddDevice(
+      sim::DeviceIdentity{family::kVendorId, 0x7307});  // the maker's, not the family
   const CtlResult text = ctl.Run({"list"});
   EXPECT_EQ(text.exitCode, kExitOk);
   EXPECT_EQ(text.out, "");
@@ -41,8 +42,8 @@ TEST(ListCommand, NoDeviceIsNoErrorAndJsonIsAnEmptyArray) {
 
 TEST(ListCommand, ADeviceThisUserMayNotOpenIsListedWithTheUdevHint) {
   CtlRunner ctl;
-  sim::SimDevice& device = ctl.Bus().AddDevice(
-      sim::DeviceIdentity::ForModel(family::kProductId7306, u"QTX6C00017"));
+  sim::SimDevice& device =
+      ctl.Bus().AddDevice(sim::DeviceIdentity::ForModel(family::kProductId7306, u"QTX6C00017"));
   device.Faults().openFails = true;
   ctl.unopenedIdentity = [](const std::string&) {
     return std::optional<HidrawIdentity>(
@@ -73,14 +74,15 @@ TEST(ListCommand, HelpAndBadArguments) {
 }
 
 ListedDevice Listed(std::string serial, bool accessible = true) {
-  return ListedDevice{std::move(serial), family::kProductId7308, 0x0108, "/dev/hidraw9", accessible};
+  return ListedDevice{std::move(serial), family::kProductId7308, 0x0108, "/dev/hidraw9",
+                      accessible};
 }
 
 struct ChoiceCase {
   const char* name;
   std::vector<ListedDevice> devices;
   std::optional<std::string> serial;
-  int exitCode;           // 0: a device is chosen
+  int exitCode;  // 0: a device is chosen
   std::string chosenOrMessagePart;
 };
 
@@ -93,8 +95,11 @@ TEST(DeviceChoice, ByTheOnlyDeviceOrBySerial) {
       {"serial not attached", {Listed("A1")}, "C3", kExitDeviceError, "C3"},
       {"serial differs in case", {Listed("A1")}, "a1", kExitDeviceError, "a1"},
       {"device not accessible", {Listed("A1", false)}, std::nullopt, kExitDeviceError, "udev"},
-      {"hostile serial is printed tamed", {Listed("A\x1b[2J"), Listed("B")}, std::nullopt,
-       kExitUsage, "A?[2J, B"},
+      {"hostile serial is printed tamed",
+       {Listed("A\x1b[2J"), Listed("B")},
+       std::nullopt,
+       kExitUsage,
+       "A?[2J, B"},
   };
   for (const ChoiceCase& c : cases) {
     const auto choice = ChooseDevice(c.devices, c.serial);

@@ -46,64 +46,153 @@ void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
 void Nothing(sim::DeviceSettings&) {}
 
 const SetCase kSetCases[] = {
-    {"OUT1 half a hertz above 10 MHz", kTwo, 0x0108, Nothing, {"out1=10000000.5"}, kExitOk,
+    {"OUT1 half a hertz above 10 MHz",
+     kTwo,
+     0x0108,
+     Nothing,
+     {"out1=10000000.5"},
+     kExitOk,
      {Report({0x06, 0x00, 0x00, 0x00, 0x80, 0x80, 0x96, 0x98, 0x00})}},
-    {"OUT1 on the single-output model sets both stages", kSingle, 0x0108, Nothing,
-     {"out1=10000000.5"}, kExitOk,
+    {"OUT1 on the single-output model sets both stages",
+     kSingle,
+     0x0108,
+     Nothing,
+     {"out1=10000000.5"},
+     kExitOk,
      {Report({0x06, 0x00, 0x00, 0x00, 0x80, 0x80, 0x96, 0x98, 0x00}),
       Report({0x0A, 0x00, 0x00, 0x00, 0x80, 0x80, 0x96, 0x98, 0x00})}},
-    {"OUT2 with an exponent", kTwo, 0x0108, Nothing, {"out2=2.5e7"}, kExitOk,
+    {"OUT2 with an exponent",
+     kTwo,
+     0x0108,
+     Nothing,
+     {"out2=2.5e7"},
+     kExitOk,
      {Report({0x0A, 0x00, 0x00, 0x00, 0x00, 0x40, 0x78, 0x7D, 0x01})}},
-    {"OUT2 a tenth, rounded to the nearest step", kTwo, 0x0108, Nothing, {"out2=25000000.1"},
-     kExitOk, {Report({0x0A, 0x9A, 0x99, 0x99, 0x19, 0x40, 0x78, 0x7D, 0x01})}},
-    {"lowest frequency", kTwo, 0x0108, Nothing, {"out1=0.9"}, kExitOk,
+    {"OUT2 a tenth, rounded to the nearest step",
+     kTwo,
+     0x0108,
+     Nothing,
+     {"out2=25000000.1"},
+     kExitOk,
+     {Report({0x0A, 0x9A, 0x99, 0x99, 0x19, 0x40, 0x78, 0x7D, 0x01})}},
+    {"lowest frequency",
+     kTwo,
+     0x0108,
+     Nothing,
+     {"out1=0.9"},
+     kExitOk,
      {Report({0x06, 0x66, 0x66, 0x66, 0xE6, 0x00, 0x00, 0x00, 0x00})}},
     {"outputs off", kTwo, 0x0108, Nothing, {"outputs=off"}, kExitOk, {Report({0x01, 0x00})}},
-    {"outputs on", kTwo, 0x0108, [](sim::DeviceSettings& s) { s.outputsEnabled = false; },
-     {"outputs=on"}, kExitOk, {Report({0x01, 0x03})}},
+    {"outputs on",
+     kTwo,
+     0x0108,
+     [](sim::DeviceSettings& s) { s.outputsEnabled = false; },
+     {"outputs=on"},
+     kExitOk,
+     {Report({0x01, 0x03})}},
     {"FLL on", kTwo, 0x0108, Nothing, {"fll=on"}, kExitOk, {Report({0x0B, 0x01})}},
-    {"1PPS forces OUT1 low power off", kTwo, 0x0108,
-     [](sim::DeviceSettings& s) { s.out1LowPower = true; }, {"pps=on"}, kExitOk,
+    {"1PPS forces OUT1 low power off",
+     kTwo,
+     0x0108,
+     [](sim::DeviceSettings& s) { s.out1LowPower = true; },
+     {"pps=on"},
+     kExitOk,
      {Report({0x0C, 0x01}), Report({0x0D, 0x00})}},
-    {"1PPS with low power already off", kTwo, 0x0108, Nothing, {"pps=on"}, kExitOk,
+    {"1PPS with low power already off",
+     kTwo,
+     0x0108,
+     Nothing,
+     {"pps=on"},
+     kExitOk,
      {Report({0x0C, 0x01})}},
-    {"1PPS on firmware 1.02 leaves low power alone", kTwo, 0x0102,
-     [](sim::DeviceSettings& s) { s.out1LowPower = true; }, {"pps=on"}, kExitOk,
+    {"1PPS on firmware 1.02 leaves low power alone",
+     kTwo,
+     0x0102,
+     [](sim::DeviceSettings& s) { s.out1LowPower = true; },
+     {"pps=on"},
+     kExitOk,
      {Report({0x0C, 0x01})}},
     {"NMEA on", kTwo, 0x0108, Nothing, {"nmea=on"}, kExitOk, {Report({0x0F, 0x01})}},
-    {"NMEA off then 1PPS on", kTwo, 0x0108, [](sim::DeviceSettings& s) { s.nmeaMode = true; },
-     {"nmea=off", "pps=on"}, kExitOk, {Report({0x0F, 0x00}), Report({0x0C, 0x01})}},
-    {"OUT1 low power on the single-output model", kSingle, 0x0108, Nothing,
-     {"out1-low-power=on"}, kExitOk, {Report({0x0D, 0x01}), Report({0x0E, 0x01})}},
-    {"OUT2 low power", kTwo, 0x0108, Nothing, {"out2-low-power=on"}, kExitOk,
+    {"NMEA off then 1PPS on",
+     kTwo,
+     0x0108,
+     [](sim::DeviceSettings& s) { s.nmeaMode = true; },
+     {"nmea=off", "pps=on"},
+     kExitOk,
+     {Report({0x0F, 0x00}), Report({0x0C, 0x01})}},
+    {"OUT1 low power on the single-output model",
+     kSingle,
+     0x0108,
+     Nothing,
+     {"out1-low-power=on"},
+     kExitOk,
+     {Report({0x0D, 0x01}), Report({0x0E, 0x01})}},
+    {"OUT2 low power",
+     kTwo,
+     0x0108,
+     Nothing,
+     {"out2-low-power=on"},
+     kExitOk,
      {Report({0x0E, 0x01})}},
-    {"GPS and Galileo", kTwo, 0x0108, Nothing, {"gnss=gps,galileo"}, kExitOk,
+    {"GPS and Galileo",
+     kTwo,
+     0x0108,
+     Nothing,
+     {"gnss=gps,galileo"},
+     kExitOk,
      {Report({0x03, 0x05})}},
-    {"BeiDou and GLONASS alone", kTwo, 0x0108, Nothing, {"gnss=beidou,glonass"}, kExitOk,
+    {"BeiDou and GLONASS alone",
+     kTwo,
+     0x0108,
+     Nothing,
+     {"gnss=beidou,glonass"},
+     kExitOk,
      {Report({0x03, 0x48})}},
     {"airborne", kTwo, 0x0108, Nothing, {"dynmodel=airborne"}, kExitOk, {Report({0x04, 0x08})}},
     {"portable", kTwo, 0x0108, Nothing, {"dynmodel=portable"}, kExitOk, {Report({0x04, 0x00})}},
-    {"in the order given", kTwo, 0x0108, Nothing, {"dynmodel=stationary", "fll=on", "out1=1e7"},
+    {"in the order given",
+     kTwo,
+     0x0108,
+     Nothing,
+     {"dynmodel=stationary", "fll=on", "out1=1e7"},
      kExitOk,
      {Report({0x04, 0x02}), Report({0x0B, 0x01}),
       Report({0x06, 0x00, 0x00, 0x00, 0x00, 0x80, 0x96, 0x98, 0x00})}},
     // Refusals: nothing is sent.
     {"OUT2 on the single-output model", kSingle, 0x0108, Nothing, {"out2=1e6"}, kExitUsage, {}},
-    {"GPS with BeiDou and GLONASS", kTwo, 0x0108, Nothing, {"gnss=gps,beidou,glonass"},
-     kExitUsage, {}},
+    {"GPS with BeiDou and GLONASS",
+     kTwo,
+     0x0108,
+     Nothing,
+     {"gnss=gps,beidou,glonass"},
+     kExitUsage,
+     {}},
     {"unknown system", kTwo, 0x0108, Nothing, {"gnss=gps,compass"}, kExitUsage, {}},
     {"GNSS below firmware 1.7", kTwo, 0x0106, Nothing, {"gnss=gps"}, kExitUsage, {}},
-    {"dynamic model below firmware 1.7", kTwo, 0x0106, Nothing, {"dynmodel=portable"},
-     kExitUsage, {}},
-    {"low power below firmware 1.3", kTwo, 0x0102, Nothing, {"out1-low-power=on"}, kExitUsage,
+    {"dynamic model below firmware 1.7",
+     kTwo,
+     0x0106,
+     Nothing,
+     {"dynmodel=portable"},
+     kExitUsage,
      {}},
+    {"low power below firmware 1.3", kTwo, 0x0102, Nothing, {"out1-low-power=on"}, kExitUsage, {}},
     {"NMEA below firmware 1.8", kTwo, 0x0107, Nothing, {"nmea=on"}, kExitUsage, {}},
-    {"1PPS while NMEA is on", kTwo, 0x0108, [](sim::DeviceSettings& s) { s.nmeaMode = true; },
-     {"pps=on"}, kExitUsage, {}},
-    {"OUT1 frequency while 1PPS is on", kTwo, 0x0108,
-     [](sim::DeviceSettings& s) { s.ppsMode = true; }, {"out1=1e7"}, kExitUsage, {}},
-    {"1PPS and NMEA in one command", kTwo, 0x0108, Nothing, {"pps=on", "nmea=on"}, kExitUsage,
+    {"1PPS while NMEA is on",
+     kTwo,
+     0x0108,
+     [](sim::DeviceSettings& s) { s.nmeaMode = true; },
+     {"pps=on"},
+     kExitUsage,
      {}},
+    {"OUT1 frequency while 1PPS is on",
+     kTwo,
+     0x0108,
+     [](sim::DeviceSettings& s) { s.ppsMode = true; },
+     {"out1=1e7"},
+     kExitUsage,
+     {}},
+    {"1PPS and NMEA in one command", kTwo, 0x0108, Nothing, {"pps=on", "nmea=on"}, kExitUsage, {}},
     {"1PPS on the single-output model", kSingle, 0x0108, Nothing, {"pps=on"}, kExitUsage, {}},
     {"below the range", kTwo, 0x0108, Nothing, {"out1=0.89"}, kExitUsage, {}},
     {"the limit itself", kTwo, 0x0108, Nothing, {"out1=1600000001"}, kExitUsage, {}},
@@ -113,8 +202,13 @@ const SetCase kSetCases[] = {
     {"neither on nor off", kTwo, 0x0108, Nothing, {"fll=yes"}, kExitUsage, {}},
     {"unknown key", kTwo, 0x0108, Nothing, {"out3=1e6"}, kExitUsage, {}},
     {"no equals sign", kTwo, 0x0108, Nothing, {"fll"}, kExitUsage, {}},
-    {"a valid value before an invalid one", kTwo, 0x0108, Nothing, {"fll=on", "dynmodel=boat"},
-     kExitUsage, {}},
+    {"a valid value before an invalid one",
+     kTwo,
+     0x0108,
+     Nothing,
+     {"fll=on", "dynmodel=boat"},
+     kExitUsage,
+     {}},
 };
 
 class SetCommand : public ::testing::TestWithParam<SetCase> {};
@@ -122,8 +216,8 @@ class SetCommand : public ::testing::TestWithParam<SetCase> {};
 TEST_P(SetCommand, SendsTheWindowsReportsOrNothing) {
   const SetCase& c = GetParam();
   CtlRunner ctl;
-  sim::SimDevice& device = ctl.Bus().AddDevice(
-      sim::DeviceIdentity::ForModel(c.productId, u"QTX00001", c.release));
+  sim::SimDevice& device =
+      ctl.Bus().AddDevice(sim::DeviceIdentity::ForModel(c.productId, u"QTX00001", c.release));
   c.before(device.Settings());
   const CtlResult result = ctl.Run(QStringList{"set"} + c.assignments);
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
@@ -135,14 +229,13 @@ TEST_P(SetCommand, SendsTheWindowsReportsOrNothing) {
   EXPECT_TRUE(ctl.Bus().AllHandlesClosedOnce());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SetCommand, ::testing::ValuesIn(kSetCases),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SetCommand, ::testing::ValuesIn(kSetCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+});
 
 // The window's Set for the same text, on the same model, sends the same bytes.
 class SameBytesAsTheWindow : public qtx::testing::LoadedWindowTest {};
@@ -180,8 +273,7 @@ TEST(SetReadBack, ADeviceThatKeepsItsOldValueIsReportedWithTheKey) {
   sim::AddDemoFamily(ctl.Bus(), {});
   DroppingOut1Frequency dropping(ctl.Bus());
   ctl.platform = &dropping;
-  const CtlResult result =
-      ctl.Run({"set", "--serial", "QTX8A10473", "fll=on", "out1=10000000.5"});
+  const CtlResult result = ctl.Run({"set", "--serial", "QTX8A10473", "fll=on", "out1=10000000.5"});
   EXPECT_EQ(result.exitCode, kExitMismatch);
   EXPECT_NE(result.err.find("out1: set 10000000.5, the device reports 10000000 Hz"),
             std::string::npos)
@@ -245,8 +337,8 @@ TEST(FactoryReset, FromADeviceInNoSpecialModeSendsEachDefaultOnce) {
 
 TEST(FactoryReset, SwitchesThatAreOnGoOffFirstAsTheWindowClearsThem) {
   CtlRunner ctl;
-  sim::SimDevice& device = ctl.Bus().AddDevice(
-      sim::DeviceIdentity::ForModel(kSingle, u"QTX00001", 0x0105));
+  sim::SimDevice& device =
+      ctl.Bus().AddDevice(sim::DeviceIdentity::ForModel(kSingle, u"QTX00001", 0x0105));
   device.Settings().outputsEnabled = false;
   device.Settings().fllMode = true;
   device.Settings().out1LowPower = true;

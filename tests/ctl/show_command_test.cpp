@@ -1,7 +1,8 @@
 // qtx-gpsdoctl show, and the texts of the settings on the command line.
+#include <gtest/gtest.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 
 #include "ctl/exit_codes.h"
 #include "ctl/setting_text.h"
@@ -84,11 +85,17 @@ TEST(SettingText, FrequenciesAsTheWindowShowsThemAndWrittenOutExactly) {
   const ExactCase cases[] = {
       {"whole", {0, 10'000'000}, "10000000", "10000000"},
       {"half", {0x80000000u, 10'000'000}, "10000000.5", "10000000.5"},
-      {"a tenth as near as the pair gets", {0x1999999Au, 25'000'000}, "25000000.1",
+      {"a tenth as near as the pair gets",
+       {0x1999999Au, 25'000'000},
+       "25000000.1",
        "25000000.1000000000931322574615478515625"},
-      {"just below the limit", {0xFD70A3D7u, 1'600'000'000}, "1600000000.99",
+      {"just below the limit",
+       {0xFD70A3D7u, 1'600'000'000},
+       "1600000000.99",
        "1600000000.98999999999068677425384521484375"},
-      {"the smallest step", {1, 0}, "0.00000000023283064365387",
+      {"the smallest step",
+       {1, 0},
+       "0.00000000023283064365387",
        "0.00000000023283064365386962890625"},
   };
   for (const ExactCase& c : cases) {

@@ -1,9 +1,9 @@
 // qtx-gpsdoctl status and watch against simulated receivers on virtual time: the epoch they
 // print, the message rates they switch and leave, the timeout, and a device unplugged and back.
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -11,8 +11,8 @@
 
 #include "ctl/exit_codes.h"
 #include "ctl_run.h"
-#include "gnss/nav_epoch.h"
 #include "device/device_family.h"
+#include "gnss/nav_epoch.h"
 #include "sim/demo_family.h"
 #include "sim/forwarding_hid_platform.h"
 
@@ -53,8 +53,7 @@ TEST(StatusCommand, PrintsTheReceiversPositionAndSwitchesItsMessagesOnAndOff) {
   sim::SimDevice& device = AddFixedDevice(ctl);
   const CtlResult result = ctl.Run({"status", "--json"});
   ASSERT_EQ(result.exitCode, kExitOk) << result.err;
-  const QJsonObject json =
-      QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
   EXPECT_NEAR(json["lat_deg"].toDouble(), 51.4778161, 1e-7);
   EXPECT_NEAR(json["lon_deg"].toDouble(), -0.0014670, 1e-7);
   EXPECT_NEAR(json["alt_msl_m"].toDouble(), 45.678, 1e-9);

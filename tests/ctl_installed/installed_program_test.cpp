@@ -1,14 +1,14 @@
 // The installed qtx-gpsdoctl, run as a user runs it with --simulate: the demo's devices, the
 // bytes that reach them (from the simulation's record) compared with the window's and with
 // literal bytes, the refusals that send nothing, the receiver's position, and watch's CSV.
+#include <gtest/gtest.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -32,7 +32,8 @@ ProgramRun RunInstalled(const QStringList& arguments, bool simulateByEnvironment
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QTX_SIM_RECORD"), record);
-  if (simulateByEnvironment) environment.insert(QStringLiteral("QTX_SIMULATE"), QStringLiteral("1"));
+  if (simulateByEnvironment)
+    environment.insert(QStringLiteral("QTX_SIMULATE"), QStringLiteral("1"));
   process.setProcessEnvironment(environment);
   QStringList all = arguments;
   if (!simulateByEnvironment) all.prepend(QStringLiteral("--simulate"));
@@ -74,7 +75,8 @@ std::string LiteralReport(std::initializer_list<uint8_t> bytes) {
 
 TEST(InstalledCtl, ListJsonNamesTheDemosTwoDevices) {
   for (const bool byEnvironment : {false, true}) {
-    const ProgramRun run = RunInstalled({QStringLiteral("list"), QStringLiteral("--json")}, byEnvironment);
+    const ProgramRun run =
+        RunInstalled({QStringLiteral("list"), QStringLiteral("--json")}, byEnvironment);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const QJsonArray devices = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).array();
     ASSERT_EQ(devices.size(), 2) << run.out;
@@ -97,24 +99,25 @@ TEST_F(InstalledCtlAgainstTheWindow, SetOut1SendsTheWindowsReportAndReadsItBack)
   ASSERT_EQ(windowReport,
             LiteralReport({0x00, 0x06, 0x00, 0x00, 0x00, 0x80, 0x80, 0x96, 0x98, 0x00}));
 
-  const ProgramRun run = RunInstalled({QStringLiteral("set"), QStringLiteral("--serial"),
-                                QStringLiteral("QTX8A10473"), QStringLiteral("out1=10000000.5")});
+  const ProgramRun run =
+      RunInstalled({QStringLiteral("set"), QStringLiteral("--serial"), QStringLiteral("QTX8A10473"),
+                    QStringLiteral("out1=10000000.5")});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.record, std::vector<std::string>{"QTX8A10473 " + windowReport});
 }
 
 TEST(InstalledCtl, Out2OnTheSingleOutputModelExits2AndSendsNothing) {
   const ProgramRun run = RunInstalled({QStringLiteral("set"), QStringLiteral("out2=1e6"),
-                                QStringLiteral("--serial"), QStringLiteral("QTX10B20981")});
+                                       QStringLiteral("--serial"), QStringLiteral("QTX10B20981")});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find("out2"), std::string::npos) << run.err;
   EXPECT_TRUE(run.record.empty());
 }
 
 TEST(InstalledCtl, GnssAgainstTheExclusionRuleExits2AndSendsNothing) {
-  const ProgramRun run = RunInstalled({QStringLiteral("set"), QStringLiteral("--serial"),
-                                QStringLiteral("QTX8A10473"),
-                                QStringLiteral("gnss=gps,beidou,glonass")});
+  const ProgramRun run =
+      RunInstalled({QStringLiteral("set"), QStringLiteral("--serial"), QStringLiteral("QTX8A10473"),
+                    QStringLiteral("gnss=gps,beidou,glonass")});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find("gnss"), std::string::npos) << run.err;
   EXPECT_TRUE(run.record.empty());
@@ -122,7 +125,7 @@ TEST(InstalledCtl, GnssAgainstTheExclusionRuleExits2AndSendsNothing) {
 
 TEST(InstalledCtl, StatusJsonGivesTheReceiversPosition) {
   const ProgramRun run = RunInstalled({QStringLiteral("status"), QStringLiteral("--json"),
-                                QStringLiteral("--serial"), QStringLiteral("QTX8A10473")});
+                                       QStringLiteral("--serial"), QStringLiteral("QTX8A10473")});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const QJsonObject epoch = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
   EXPECT_NEAR(epoch["lat_deg"].toDouble(), 51.4778161, 1e-7) << run.out;
@@ -132,8 +135,8 @@ TEST(InstalledCtl, StatusJsonGivesTheReceiversPosition) {
 
 TEST(InstalledCtl, WatchCsvPrintsAHeaderAndThreeRows) {
   const ProgramRun run = RunInstalled({QStringLiteral("watch"), QStringLiteral("--csv"),
-                                QStringLiteral("--count"), QStringLiteral("3"),
-                                QStringLiteral("--serial"), QStringLiteral("QTX10B20981")});
+                                       QStringLiteral("--count"), QStringLiteral("3"),
+                                       QStringLiteral("--serial"), QStringLiteral("QTX10B20981")});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const QList<QByteArray> lines = QByteArray::fromStdString(run.out).trimmed().split('\n');
   ASSERT_EQ(lines.size(), 4) << run.out;
@@ -150,7 +153,8 @@ TEST(InstalledCtl, SeveralDevicesWithoutSerialExit2ListingThem) {
 }
 
 TEST(InstalledCtl, EveryCommandHasHelp) {
-  for (const char* command : {"list", "show", "set", "factory-reset", "identify", "status", "watch"}) {
+  for (const char* command :
+       {"list", "show", "set", "factory-reset", "identify", "status", "watch"}) {
     const ProgramRun run = RunInstalled({QString::fromLatin1(command), QStringLiteral("--help")});
     EXPECT_EQ(run.exitCode, 0) << command;
     EXPECT_EQ(run.out.rfind(std::string("Usage: qtx-gpsdoctl ") + command, 0), 0u) << run.out;

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QUrl>
 #include <vector>
+
+#include "support/log_capture.h"
 
 namespace qtx {
 namespace {
@@ -44,6 +47,18 @@ TEST_F(DesktopUrlOpenerTest, MapAddressArrivesUnchanged) {
   DesktopUrlOpener().Open(address);
   ASSERT_EQ(catcher_.urls.size(), 1u);
   EXPECT_EQ(catcher_.urls[0].toEncoded().toStdString(), address);
+}
+
+TEST_F(DesktopUrlOpenerTest, EachAddressIsLoggedUnderQtxLinksWhenSwitchedOn) {
+  const testing::LogCapture capture;
+  DesktopUrlOpener().Open("https://www.qtx-clocks.example/a");
+  EXPECT_TRUE(testing::LogCapture::messages().empty());
+  QLoggingCategory::setFilterRules(QStringLiteral("qtx.links.debug=true"));
+  DesktopUrlOpener().Open("https://www.qtx-clocks.example/b");
+  ASSERT_EQ(testing::LogCapture::messages().size(), 1u);
+  EXPECT_EQ(testing::LogCapture::messages()[0].first, "qtx.links");
+  EXPECT_EQ(testing::LogCapture::messages()[0].second, "opening https://www.qtx-clocks.example/b");
+  EXPECT_EQ(catcher_.urls.size(), 2u);
 }
 
 }  // namespace

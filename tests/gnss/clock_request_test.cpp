@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gnss/event_probe.h"
-#include "gnss/nav_frame_builders.h"
+#include "support/nav_frame_builders.h"
 #include "gnss/receiver_time_check.h"
 #include "sim/utc_time.h"
 #include "support/window_fixture.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gnss/linux_system_clock.h"
-#include "gnss/nav_frame_builders.h"
+#include "support/nav_frame_builders.h"
 #include "gnss/receiver_time_check.h"
 #include "support/private_bus.h"
 #include "support/recording_direct_clock.h"

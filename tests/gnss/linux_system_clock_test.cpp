@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <QTest>
 #include <optional>
 #include <string>
 
 #include "gnss/clock_record.h"
+#include "support/log_capture.h"
 #include "support/private_bus.h"
 #include "support/recording_direct_clock.h"
 #include "support/recording_time_service.h"
@@ -160,6 +162,19 @@ TEST(LinuxSystemClockWithoutBus, RefusesOutOfRangeRecordsWithoutAsking) {
     EXPECT_EQ(answer->outcome, ClockOutcome::Failed);
   }
   EXPECT_TRUE(may.Set().empty());
+}
+
+TEST(LinuxSystemClockWithoutBus, EachAnswerIsLoggedUnderQtxClockWhenSwitchedOn) {
+  const testing::LogCapture capture;
+  QLoggingCategory::setFilterRules(QStringLiteral("qtx.clock.debug=true"));
+  PrivateBus bus;
+  RecordingDirectClock may(true);
+  LinuxSystemClock clock(bus.Address(), may);
+  clock.SetSystemTime(SystemTime{}, true, [](const ClockAnswer&) {});
+  ASSERT_EQ(testing::LogCapture::messages().size(), 1u);
+  EXPECT_EQ(testing::LogCapture::messages()[0].first, "qtx.clock");
+  EXPECT_EQ(testing::LogCapture::messages()[0].second,
+            "setting the clock: failed the time is out of range");
 }
 
 }  // namespace

@@ -8,13 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ubx_oracles.h"
+
 namespace qtx {
 namespace {
-
-std::vector<uint8_t> ZeroPadded(std::vector<uint8_t> prefix, std::size_t length) {
-  prefix.resize(length, 0);
-  return prefix;
-}
 
 struct RateCase {
   std::string name;
@@ -22,7 +19,6 @@ struct RateCase {
   uint8_t messageClass;
   uint8_t messageId;
   uint8_t rate;
-  std::vector<uint8_t> expected;
 };
 
 void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
@@ -33,26 +29,17 @@ TEST_P(MessageRateCommandTest, Bytes) {
   const RateCase& c = GetParam();
   const auto report = BuildMessageRateCommand(c.featureReportLength, c.messageClass, c.messageId, c.rate);
   ASSERT_TRUE(report.has_value());
-  EXPECT_EQ(*report, c.expected);
+  EXPECT_EQ(*report, testing::RateCommand(c.messageClass, c.messageId, c.rate,
+                                          c.featureReportLength));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, MessageRateCommandTest,
     ::testing::Values(
-        RateCase{"NavSatEveryTenth", 64, 0x01, 0x35, 10,
-                 ZeroPadded({0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x35, 0x0A, 0x00, 0x00, 0x00,
-                             0x00, 0x00},
-                            64)},
-        RateCase{"NavPvtEverySolution", 64, 0x01, 0x07, 1,
-                 ZeroPadded({0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x07, 0x01, 0x00, 0x00, 0x00,
-                             0x00, 0x00},
-                            64)},
-        RateCase{"NavClockOff", 64, 0x01, 0x22, 0,
-                 ZeroPadded({0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x22, 0x00, 0x00, 0x00, 0x00,
-                             0x00, 0x00},
-                            64)},
-        RateCase{"ExactlyFourteenBytes", 14, 0x01, 0x35, 10,
-                 {0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x35, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}}),
+        RateCase{"NavSatEveryTenth", 64, 0x01, 0x35, 10},
+        RateCase{"NavPvtEverySolution", 64, 0x01, 0x07, 1},
+        RateCase{"NavClockOff", 64, 0x01, 0x22, 0},
+        RateCase{"ExactlyFourteenBytes", 14, 0x01, 0x35, 10}),
     [](const auto& info) { return info.param.name; });
 
 TEST(MessageRateCommandLengthTest, NotBuiltBelowFourteenBytes) {
@@ -62,11 +49,7 @@ TEST(MessageRateCommandLengthTest, NotBuiltBelowFourteenBytes) {
 }
 
 TEST(NavigationRateCommandsTest, SatClockPvtInThisOrderAtTheGivenRate) {
-  const std::vector<std::vector<uint8_t>> expected{
-      {0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x35, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-      {0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x22, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-      {0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
-  EXPECT_EQ(BuildNavigationRateCommands(14, 0), expected);
+  EXPECT_EQ(BuildNavigationRateCommands(14, 0), testing::NavigationRateCommands(0, 14));
   EXPECT_TRUE(BuildNavigationRateCommands(13, 10).empty());
 }
 

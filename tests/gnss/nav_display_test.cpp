@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gnss/event_probe.h"
-#include "gnss/nav_frame_builders.h"
+#include "support/nav_frame_builders.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

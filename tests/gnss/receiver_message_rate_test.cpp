@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ubx_oracles.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {
@@ -67,7 +68,6 @@ struct BytesCase {
   uint8_t messageClass;
   uint8_t messageId;
   uint8_t rate;
-  std::vector<uint8_t> expected;  // bytes 0 to 13; the rest of the report is 0
 };
 
 class ReceiverMessageRateBytes : public ReceiverMessageRate,
@@ -79,23 +79,17 @@ TEST_P(ReceiverMessageRateBytes, CarriesCfgMsgWithoutSyncOrChecksum) {
 
   form->SetReceiverMessageRate(c.messageClass, c.messageId, c.rate);
 
-  std::vector<uint8_t> expected = c.expected;
-  expected.resize(65, 0);
-  const ReportList reports = {expected};
+  const ReportList reports = {RateCommand(c.messageClass, c.messageId, c.rate)};
   EXPECT_EQ(device.ReceivedReports(), reports);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, ReceiverMessageRateBytes,
     ::testing::Values(
-        BytesCase{"NavSatEverySolution", 0x01, 0x35, 1,
-                  {0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x35, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}},
-        BytesCase{"NavClockEveryTenth", 0x01, 0x22, 10,
-                  {0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x22, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}},
-        BytesCase{"NavPvtOff", 0x01, 0x07, 0,
-                  {0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-        BytesCase{"AnyClassIdAndRate", 0xF0, 0x04, 0xFF,
-                  {0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0xF0, 0x04, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00}}),
+        BytesCase{"NavSatEverySolution", 0x01, 0x35, 1},
+        BytesCase{"NavClockEveryTenth", 0x01, 0x22, 10},
+        BytesCase{"NavPvtOff", 0x01, 0x07, 0},
+        BytesCase{"AnyClassIdAndRate", 0xF0, 0x04, 0xFF}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LengthCase {
@@ -117,9 +111,7 @@ TEST_P(ReceiverMessageRateLength, GoesOutAtTheDevicesLengthOnlyWhenTheMessageFit
     EXPECT_TRUE(device.ReceivedReports().empty());
     return;
   }
-  const ReportList expected = {
-      Report({0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, 0x35, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00},
-             c.featureReportLength)};
+  const ReportList expected = {RateCommand(0x01, 0x35, 10, c.featureReportLength)};
   EXPECT_EQ(device.ReceivedReports(), expected);
 }
 

@@ -9,7 +9,7 @@
 
 #include "app/satellite_chart_view.h"
 #include "gnss/event_probe.h"
-#include "gnss/nav_frame_builders.h"
+#include "support/nav_frame_builders.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

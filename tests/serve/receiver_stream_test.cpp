@@ -92,6 +92,23 @@ TEST(ReceiverStreamTest, ABrokenChecksumIsCountedAndTheNextFrameStillParses) {
   EXPECT_EQ(recorded.messages.size(), 1u);
 }
 
+TEST(ReceiverStreamTest, ABrokenFrameWithASyncPairInsideStillCountsAsOneChecksumError) {
+  Recorded recorded;
+  ReceiverStream stream = MakeStream(recorded);
+  std::vector<uint8_t> broken = kNavClockFrame;
+  broken[10] = 0xB5;  // a sync pair inside the payload starts a candidate frame there
+  broken[11] = 0x62;
+  std::vector<uint8_t> bytes = broken;
+  bytes.insert(bytes.end(), kNavClockFrame.begin(), kNavClockFrame.end());
+  bytes.resize(62, 0xFF);
+  stream.TakeRead(Report(0x04, 56, bytes), kReportLength);
+  EXPECT_EQ(stream.Frames(), 1u);
+  ASSERT_EQ(recorded.messages.size(), 1u);
+  EXPECT_EQ(recorded.messages[0].payload,
+            std::vector<uint8_t>(kNavClockFrame.begin() + 6, kNavClockFrame.end() - 2));
+  EXPECT_EQ(stream.ChecksumErrors(), 1u);
+}
+
 TEST(ReceiverStreamTest, AReadShorterThanOneReportGivesNothing) {
   Recorded recorded;
   ReceiverStream stream = MakeStream(recorded);

@@ -211,6 +211,22 @@ TEST_F(ServeServiceTest, MetricsFollowTheReceiverAndTheSettings) {
   EXPECT_FALSE(single.out2Hz.has_value()) << "the single-output model has no OUT2";
 }
 
+TEST_F(ServeServiceTest, WhatGpsdWritesToTheTerminalNeverReachesTheDevice) {
+  const sim::DemoFamily family = AddFamily();
+  Start();
+  const int reader = ::open(LinkOf("QTX8A10473").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  // A CFG-RST (cold start) as a configuring client would send it.
+  const Bytes reset{0xB5, 0x62, 0x06, 0x04, 0x04, 0x00, 0xFF, 0xFF, 0x02, 0x00, 0x0E, 0x61};
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(::write(reader, reset.data(), reset.size()), 12);
+  RunFor(1'000);
+  ::close(reader);
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), NavRates(10));
+  uint8_t left = 0;
+  EXPECT_EQ(::read(service_->Find("QTX8A10473")->Bridge().ControllerFd(), &left, 1), -1)
+      << "read and thrown away, not left to pile up";
+}
+
 TEST_F(ServeServiceTest, FirmwareOfALaterMajorVersionIsNotServed) {
   sim::SimDevice& device = bus_.AddDevice(
       sim::DeviceIdentity::ForModel(family::kProductId7308, u"QTX20000001", 0x0200));

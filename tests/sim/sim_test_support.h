@@ -9,6 +9,7 @@
 
 #include "device/hid_platform.h"
 #include "sim/sim_bus.h"
+#include "support/ubx_oracles.h"
 
 namespace qtx::sim::testing {
 
@@ -29,12 +30,8 @@ inline std::vector<Frame> Deframe(std::span<const uint8_t> stream) {
     }
     const std::size_t length = stream[i + 4] | (stream[i + 5] << 8);
     if (i + 8 + length > stream.size()) break;
-    uint8_t a = 0, b = 0;
-    for (std::size_t k = i + 2; k < i + 6 + length; ++k) {
-      a = static_cast<uint8_t>(a + stream[k]);
-      b = static_cast<uint8_t>(b + a);
-    }
-    if (stream[i + 6 + length] != a || stream[i + 7 + length] != b) {
+    const auto checksum = qtx::testing::UbxChecksum(stream.subspan(i + 2, 4 + length));
+    if (stream[i + 6 + length] != checksum[0] || stream[i + 7 + length] != checksum[1]) {
       ++i;
       continue;
     }
@@ -102,11 +99,7 @@ inline std::vector<uint8_t> CommandReport(uint8_t code, std::initializer_list<ui
   return report;
 }
 
-// Command 8 carrying CFG-MSG for one message with rate on port 0.
-inline std::vector<uint8_t> RateCommand(uint8_t messageClass, uint8_t messageId, uint8_t rate,
-                                        std::size_t length = 65) {
-  return CommandReport(8, {0x06, 0x01, 0x08, 0x00, messageClass, messageId, rate, 0, 0, 0, 0, 0}, length);
-}
+using qtx::testing::RateCommand;
 
 inline int32_t I32At(std::span<const uint8_t> p, std::size_t at) {
   return static_cast<int32_t>(p[at] | (p[at + 1] << 8) | (p[at + 2] << 16) |

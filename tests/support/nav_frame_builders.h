@@ -2,7 +2,6 @@
 // framed with sync bytes and a Fletcher checksum computed here, independent of the simulator.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "support/testable_form.h"
+#include "support/ubx_oracles.h"
 
 namespace qtx::testing::frames {
 
@@ -100,23 +100,7 @@ inline Bytes NavSatPayload(const std::vector<Sv>& satellites,
 
 // B5 62, class, id, length (LE), payload, checksum A, B.
 inline Bytes Frame(uint8_t messageClass, uint8_t messageId, const Bytes& payload) {
-  Bytes frame(6 + payload.size());
-  frame[0] = 0xB5;
-  frame[1] = 0x62;
-  frame[2] = messageClass;
-  frame[3] = messageId;
-  frame[4] = static_cast<uint8_t>(payload.size());
-  frame[5] = static_cast<uint8_t>(payload.size() >> 8);
-  std::copy(payload.begin(), payload.end(), frame.begin() + 6);
-  uint8_t a = 0;
-  uint8_t b = 0;
-  for (std::size_t i = 2; i < frame.size(); ++i) {
-    a = static_cast<uint8_t>(a + frame[i]);
-    b = static_cast<uint8_t>(b + a);
-  }
-  frame.push_back(a);
-  frame.push_back(b);
-  return frame;
+  return UbxFrame(messageClass, messageId, payload);
 }
 
 inline Bytes NavPvtFrame(const Pvt& fields) { return Frame(0x01, 0x07, NavPvtPayload(fields)); }
