@@ -9,11 +9,13 @@ program="$build/bench/qtx_ubx_instructions"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
+declare -A collect=([reports]=frame_reports [window]=parse_window [baseline]=parse_baseline
+                    [gpsd]=parse_gpsd)
 printf '%-10s %14s %12s %10s\n' loop instructions bytes per_byte
-for loop in window baseline gpsd; do
+for loop in reports window baseline gpsd; do
   # Only the loop's own call is counted: capture building and start-up are left out.
   if ! report=$(valgrind --tool=callgrind --callgrind-out-file="$out/$loop.out" \
-      --toggle-collect="qtx_bench_parse_$loop" "$program" "$loop" 2>/dev/null); then
+      --toggle-collect="qtx_bench_${collect[$loop]}" "$program" "$loop" 2>/dev/null); then
     printf '%-10s %14s\n' "$loop" "not built"
     continue
   fi

@@ -13,6 +13,8 @@ namespace qtx::bench {
 namespace {
 
 constexpr uint64_t kSeed = 7308;
+constexpr uint8_t kSyncPairB5 = 0xB5;
+constexpr uint8_t kSyncPair62 = 0x62;
 
 uint64_t Draw(uint64_t& counter) { return sim::Mix64(kSeed ^ (counter++ * 0x9E3779B97F4A7C15ULL)); }
 
@@ -55,9 +57,13 @@ sim::NavSolution Solution(int epoch, uint64_t& counter) {
   return s;
 }
 
-}  // namespace
+struct Damage {
+  bool everyFew = true;         // the fixed pattern of the ordinary capture
+  bool falseSyncPairs = false;  // false sync pairs in the line noise
+};
 
-std::vector<uint8_t> MakeReceiverCapture(int epochs, CaptureStats* stats, uint8_t navClass) {
+std::vector<uint8_t> BuildCapture(int epochs, CaptureStats* stats, uint8_t navClass,
+                                  const Damage& damage) {
   CaptureStats local;
   CaptureStats& st = stats != nullptr ? *stats : local;
   std::vector<uint8_t> out;
@@ -65,7 +71,10 @@ std::vector<uint8_t> MakeReceiverCapture(int epochs, CaptureStats* stats, uint8_
   for (int epoch = 0; epoch < epochs; ++epoch) {
     const sim::NavSolution s = Solution(epoch, counter);
     std::vector<uint8_t> pvt = sim::ubx::EncodeFrame(navClass, 0x07, sim::NavPvtPayload(s));
-    if (epoch % 7 == 3) {
+    const auto damaged = [&](int every, int phase) {
+      return damage.everyFew ? epoch % every == phase : Draw(counter) % 100 == 0;
+    };
+    if (damaged(7, 3)) {
       // A bit flipped on the way: the frame fails its checksum.
       pvt[6 + Draw(counter) % 92] ^= 0x10;
       ++st.corrupted;
@@ -73,10 +82,16 @@ std::vector<uint8_t> MakeReceiverCapture(int epochs, CaptureStats* stats, uint8_
       ++st.frames;
     }
     Append(out, pvt);
-    Append(out, sim::ubx::EncodeFrame(navClass, 0x22, sim::NavClockPayload(s)));
-    ++st.frames;
+    std::vector<uint8_t> clock = sim::ubx::EncodeFrame(navClass, 0x22, sim::NavClockPayload(s));
+    if (!damage.everyFew && Draw(counter) % 100 == 0) {
+      clock[6 + Draw(counter) % 20] ^= 0x04;
+      ++st.corrupted;
+    } else {
+      ++st.frames;
+    }
+    Append(out, clock);
     std::vector<uint8_t> sat = sim::ubx::EncodeFrame(navClass, 0x35, sim::NavSatPayload(s));
-    if (epoch % 11 == 5) {
+    if (damaged(11, 5)) {
       // Cut short by a lost report: the next frame's sync bytes land in its payload.
       sat.resize(sat.size() / 2);
       ++st.corrupted;
@@ -108,6 +123,53 @@ std::vector<uint8_t> MakeReceiverCapture(int epochs, CaptureStats* stats, uint8_
       out.push_back(byte);
     }
     st.garbageBytes += filler + noise;
+    if (damage.falseSyncPairs && Draw(counter) % 100 == 0) {
+      // A sync pair in the noise and a header after it: any class and id, a length of up to
+      // 32 KB that would swallow the frames behind it.
+      out.insert(out.end(), {kSyncPairB5, kSyncPair62, static_cast<uint8_t>(Draw(counter) % 0xFF),
+                             static_cast<uint8_t>(Draw(counter) % 0xFF),
+                             static_cast<uint8_t>(Draw(counter)),
+                             static_cast<uint8_t>(Draw(counter) % 0x80)});
+      st.garbageBytes += 6;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeReceiverCapture(int epochs, CaptureStats* stats, uint8_t navClass) {
+  return BuildCapture(epochs, stats, navClass, Damage{});
+}
+
+std::vector<uint8_t> MakeNoisyReceiverCapture(int epochs, CaptureStats* stats) {
+  return BuildCapture(epochs, stats, 0x01, Damage{false, true});
+}
+
+const std::vector<uint8_t>& LargeCapture() {
+  static const std::vector<uint8_t> capture = MakeReceiverCapture(kLargeCaptureEpochs);
+  return capture;
+}
+
+const std::vector<uint8_t>& LargeNoisyCapture(CaptureStats* stats) {
+  static CaptureStats made;
+  static const std::vector<uint8_t> capture = MakeNoisyReceiverCapture(kLargeCaptureEpochs, &made);
+  if (stats != nullptr) *stats = made;
+  return capture;
+}
+
+std::vector<uint8_t> PackIntoReports(const std::vector<uint8_t>& capture) {
+  const std::size_t reports =
+      (capture.size() + kReceiverBytesPerReport - 1) / kReceiverBytesPerReport;
+  std::vector<uint8_t> out(reports * kReportLength, 0);
+  for (std::size_t r = 0; r < reports; ++r) {
+    uint8_t* report = out.data() + r * kReportLength;
+    report[1] = 0x05;
+    report[2] = static_cast<uint8_t>(kReceiverBytesPerReport);
+    for (std::size_t i = 0; i < kReceiverBytesPerReport; ++i) {
+      const std::size_t at = r * kReceiverBytesPerReport + i;
+      report[3 + i] = at < capture.size() ? capture[at] : uint8_t{0xFF};
+    }
   }
   return out;
 }

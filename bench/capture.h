@@ -23,6 +23,16 @@ struct CaptureStats {
 std::vector<uint8_t> MakeReceiverCapture(int epochs, CaptureStats* stats = nullptr,
                                          uint8_t navClass = 0x01);
 
+// The same kind of stream from a noisier line: one frame in a hundred has a flipped bit or is
+// cut short, and the line noise between epochs holds false sync pairs, each followed by a
+// header read from the noise (a length of up to 32 KB).
+std::vector<uint8_t> MakeNoisyReceiverCapture(int epochs, CaptureStats* stats = nullptr);
+
+// About 50 MB of each, the captures the throughput figures are measured on.
+inline constexpr int kLargeCaptureEpochs = 87000;
+const std::vector<uint8_t>& LargeCapture();
+const std::vector<uint8_t>& LargeNoisyCapture(CaptureStats* stats = nullptr);
+
 inline constexpr std::size_t kReportLength = 65;            // report-ID byte included
 inline constexpr std::size_t kReceiverBytesPerReport = kReportLength - kReportFirstReceiverByte;  // 62
 inline constexpr std::size_t kReportsPerFullRead = 200;     // 13,000 bytes
@@ -30,5 +40,8 @@ inline constexpr std::size_t kReportsPerFullRead = 200;     // 13,000 bytes
 // The reports of one full read carrying receiver bytes from capture at offset on (wrapping),
 // each with status 0x05 (antenna OK, signal OK).
 std::vector<uint8_t> FullRead(const std::vector<uint8_t>& capture, std::size_t& offset);
+
+// The whole capture packed into consecutive 65-byte reports, the last one padded with filler.
+std::vector<uint8_t> PackIntoReports(const std::vector<uint8_t>& capture);
 
 }  // namespace qtx::bench

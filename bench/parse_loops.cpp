@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "capture.h"
 #include "gnss/ubx_parser.h"
+#include "gnss/ubx_read.h"
 
 #ifdef QTX_HAVE_GPSD_PACKET
 #include "gpsd_lexer.h"
@@ -21,6 +23,15 @@ __attribute__((noinline)) uint64_t qtx_bench_parse_window(qtx::AppState* state,
       qtx::FinishUbxMessage(*state);
     }
   }
+  return frames;
+}
+
+__attribute__((noinline)) uint64_t qtx_bench_frame_reports(qtx::UbxFrameState* state,
+                                                           const uint8_t* reads,
+                                                           std::size_t size) {
+  uint64_t frames = 0;
+  qtx::FrameUbxReports(*state, std::span<const uint8_t>(reads, size), qtx::bench::kReportLength,
+                       [&] { ++frames; });
   return frames;
 }
 

@@ -15,6 +15,9 @@ struct LexerHead;
 extern "C" {
 // The window's frame parser, byte by byte as the poll tick calls it; returns the frames found.
 uint64_t qtx_bench_parse_window(qtx::AppState* state, const uint8_t* bytes, std::size_t size);
+// The window's whole-read framing over reads of 65-byte reports, as the poll tick calls it.
+uint64_t qtx_bench_frame_reports(qtx::UbxFrameState* state, const uint8_t* reads,
+                                 std::size_t size);
 // The plain baseline loop over the same table.
 uint64_t qtx_bench_parse_baseline(qtx::bench::UbxBaselineState* state, const uint8_t* bytes,
                                   std::size_t size);

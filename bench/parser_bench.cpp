@@ -1,9 +1,12 @@
-// Throughput of framing the receiver stream: the window's parser, the plain baseline loop and
-// gpsd's packet lexer on the same capture, and typed frequency text to its wire pair.
+// Throughput of framing the receiver stream on the same 50 MB captures, clean (argument 0) and
+// from a noisy line (argument 1): the window's whole-read framing over the input reports, its
+// byte-at-a-time parser, the plain baseline loop and gpsd's packet lexer fed 62-byte reads; and
+// typed frequency text to its wire pair.
 #include <benchmark/benchmark.h>
 
 #include <QLocale>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -23,9 +26,20 @@ namespace {
 // A full-speed HID interrupt endpoint: 64 bytes per 1 ms frame.
 constexpr double kLinkBytesPerSecond = 64000.0;
 
-const std::vector<uint8_t>& Capture() {
-  static const std::vector<uint8_t> capture = MakeReceiverCapture(240);
-  return capture;
+const std::vector<uint8_t>& Capture(int64_t noisy) {
+  return noisy != 0 ? LargeNoisyCapture() : LargeCapture();
+}
+
+// The frames a capture was written with, to set the counts found against.
+void CountWritten(benchmark::State& state, int64_t noisy) {
+  CaptureStats stats;
+  if (noisy != 0) {
+    LargeNoisyCapture(&stats);
+  } else {
+    MakeReceiverCapture(kLargeCaptureEpochs, &stats);
+  }
+  state.counters["frames_written"] = static_cast<double>(stats.frames);
+  state.SetLabel(noisy != 0 ? "noisy line" : "clean");
 }
 
 // The loop's own clock, for a per-byte figure printed as a plain number.
@@ -43,8 +57,29 @@ void ReportThroughput(benchmark::State& state, std::size_t bytesPerIteration, ui
   state.counters["frames"] = static_cast<double>(frames);
 }
 
+// What the poll tick runs: the capture packed into 65-byte reports, framed a read at a time.
+void BM_WindowFraming(benchmark::State& state) {
+  const std::vector<uint8_t>& capture = Capture(state.range(0));
+  const std::vector<uint8_t> reports = PackIntoReports(capture);
+  const std::size_t readBytes = kReportLength * kReportsPerFullRead;
+  const auto frame = std::make_unique<UbxFrameState>();
+  uint64_t frames = 0;
+  const Clock::time_point start = Clock::now();
+  for (auto _ : state) {
+    frames = 0;
+    for (std::size_t at = 0; at < reports.size(); at += readBytes) {
+      frames += qtx_bench_frame_reports(frame.get(), reports.data() + at,
+                                        std::min(readBytes, reports.size() - at));
+    }
+    benchmark::DoNotOptimize(frames);
+  }
+  ReportThroughput(state, capture.size(), frames, start);
+  CountWritten(state, state.range(0));
+}
+BENCHMARK(BM_WindowFraming)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_FrameParser(benchmark::State& state) {
-  const std::vector<uint8_t>& capture = Capture();
+  const std::vector<uint8_t>& capture = Capture(state.range(0));
   const auto app = std::make_unique<AppState>();
   uint64_t frames = 0;
   const Clock::time_point start = Clock::now();
@@ -53,11 +88,12 @@ void BM_FrameParser(benchmark::State& state) {
     benchmark::DoNotOptimize(frames);
   }
   ReportThroughput(state, capture.size(), frames, start);
+  CountWritten(state, state.range(0));
 }
-BENCHMARK(BM_FrameParser);
+BENCHMARK(BM_FrameParser)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Baseline(benchmark::State& state) {
-  const std::vector<uint8_t>& capture = Capture();
+  const std::vector<uint8_t>& capture = Capture(state.range(0));
   const auto scan = std::make_unique<UbxBaselineState>();
   uint64_t frames = 0;
   const Clock::time_point start = Clock::now();
@@ -66,8 +102,9 @@ void BM_Baseline(benchmark::State& state) {
     benchmark::DoNotOptimize(frames);
   }
   ReportThroughput(state, capture.size(), frames, start);
+  CountWritten(state, state.range(0));
 }
-BENCHMARK(BM_Baseline);
+BENCHMARK(BM_Baseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 #ifdef QTX_HAVE_GPSD_PACKET
 void BM_GpsdPacketLexer(benchmark::State& state) {
@@ -80,7 +117,7 @@ void BM_GpsdPacketLexer(benchmark::State& state) {
       std::aligned_alloc(alignof(std::max_align_t), (gpsd::fvi_size_lexer + 63) / 64 * 64);
   auto* lexer = static_cast<gpsd::LexerHead*>(memory);
   gpsd::lexer_init(lexer);
-  const std::vector<uint8_t>& capture = Capture();
+  const std::vector<uint8_t>& capture = Capture(state.range(0));
   uint64_t frames = 0;
   uint64_t nmea = 0;
   const Clock::time_point start = Clock::now();
@@ -91,9 +128,10 @@ void BM_GpsdPacketLexer(benchmark::State& state) {
   }
   ReportThroughput(state, capture.size(), frames, start);
   state.counters["nmea"] = static_cast<double>(nmea);
+  CountWritten(state, state.range(0));
   std::free(memory);
 }
-BENCHMARK(BM_GpsdPacketLexer);
+BENCHMARK(BM_GpsdPacketLexer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #endif
 
 // What one Enter in a frequency box costs before the command goes out.

@@ -1,5 +1,7 @@
 // Frames the benchmark capture a fixed number of times with each framing loop, for callgrind to
-// count instructions per byte (bench/callgrind.sh): qtx_ubx_instructions window|baseline|gpsd.
+// count instructions per byte (bench/callgrind.sh):
+// qtx_ubx_instructions reports|window|baseline|gpsd.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,18 @@ int main(int argc, char** argv) {
   constexpr int kPasses = 20;
   const std::vector<uint8_t> capture = qtx::bench::MakeReceiverCapture(240);
   uint64_t frames = 0;
-  if (std::strcmp(loop, "window") == 0) {
+  if (std::strcmp(loop, "reports") == 0) {
+    // The poll tick's framing over the capture packed into reports, a full read at a time.
+    const std::vector<uint8_t> reports = qtx::bench::PackIntoReports(capture);
+    constexpr std::size_t kRead = qtx::bench::kReportLength * qtx::bench::kReportsPerFullRead;
+    const auto state = std::make_unique<qtx::UbxFrameState>();
+    for (int i = 0; i < kPasses; ++i) {
+      for (std::size_t at = 0; at < reports.size(); at += kRead) {
+        frames += qtx_bench_frame_reports(state.get(), reports.data() + at,
+                                          std::min(kRead, reports.size() - at));
+      }
+    }
+  } else if (std::strcmp(loop, "window") == 0) {
     const auto state = std::make_unique<qtx::AppState>();
     for (int i = 0; i < kPasses; ++i)
       frames += qtx_bench_parse_window(state.get(), capture.data(), capture.size());
@@ -40,7 +53,7 @@ int main(int argc, char** argv) {
     return 2;
 #endif
   } else {
-    std::fprintf(stderr, "usage: %s window|baseline|gpsd\n", argv[0]);
+    std::fprintf(stderr, "usage: %s reports|window|baseline|gpsd\n", argv[0]);
     return 2;
   }
   // The byte count callgrind's total is divided by.

@@ -66,6 +66,11 @@ void BM_PollTickFullRead(benchmark::State& state) {
   const std::unique_ptr<BenchForm> form = desk.StartWindow();
   const std::vector<std::vector<uint8_t>> reads = FullReads(state.range(0));
   std::size_t next = 0;
+  // The window's first exposure paints everything once; that is start-up, not a tick.
+  for (int i = 0; i < 3; ++i) {
+    desk.replay.Replay(reads[next++ % reads.size()]);
+    form->Timer_Timer();
+  }
   for (auto _ : state) {
     desk.replay.Replay(reads[next++ % reads.size()]);
     form->Timer_Timer();

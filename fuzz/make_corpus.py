@@ -160,6 +160,23 @@ def frequencies():
     write('frequency_text_fuzzer', 'utf16', bytes([0x80]) + '12345678,5'.encode('utf-16-le'))
 
 
+def nav_epochs():
+    def record(kind, status, payload):
+        return bytes([kind, status]) + struct.pack('<H', len(payload)) + payload
+
+    def itow(payload, ms):
+        return struct.pack('<I', ms) + payload[4:]
+
+    epoch = b''.join(record(k, 0x05, itow(p, 1000)) for k, p in
+                     ((0, nav_pvt()), (1, nav_clock()), (2, nav_sat(24))))
+    write('nav_epoch_fuzzer', 'pvt-first', epoch + epoch.replace(struct.pack('<I', 1000), struct.pack('<I', 2000)))
+    sat_first = b''.join(record(k, 0x04, itow(p, 3000)) for k, p in
+                         ((2, nav_sat(40)), (1, nav_clock()), (0, nav_pvt(valid=0x03))))
+    write('nav_epoch_fuzzer', 'sat-first', sat_first)
+    pvt_only = b''.join(record(0, 0x01, itow(nav_pvt(year=2026), 1000 * n)) for n in range(4))
+    write('nav_epoch_fuzzer', 'pvt-only', pvt_only + record(0x80, 0, b'\x06\x01'))
+
+
 if __name__ == '__main__':
     ubx()
     config()
@@ -167,3 +184,4 @@ if __name__ == '__main__':
     layouts()
     receiver_reads()
     frequencies()
+    nav_epochs()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/deferred_repaints.h"
 #include "gnss/chart_shapes.h"
 #include "config/feature_report.h"
 #include "config/gnss_systems.h"
@@ -222,6 +223,8 @@ class frmMain : public QWidget {
   static void ListAddItem(QComboBox* list, const QString& text);
   static void ListSelect(QComboBox* list, int index);
   void SetCaption(QLabel* label, const QString& caption);
+  // SetCaption whose repaint waits for the end of a reading tick.
+  void SetCaptionPaintedAtTickEnd(QLabel* label, const QString& caption);
   void SetBorder(QLabel* label, int borderStyle);
   void SetOpaque(QLabel* label, bool opaque);
   void SetBackColor(QLineEdit* box, QColor color);
@@ -241,6 +244,8 @@ class frmMain : public QWidget {
   AppState state;
   double twipsPerPixel = 15.0;
   bool tickRunning = false;
+  // The chart and the time and position labels repaint once, at the end of a reading tick.
+  DeferredRepaints tickRepaints;
   // Set by Form_Unload: from then on no receiver message is handled, not even by a tick that
   // was inside its message handling when the window closed.
   bool shutDown = false;

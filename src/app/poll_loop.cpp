@@ -38,6 +38,7 @@ void frmMain::Timer_Timer() {
   const TickMark mark(tickRunning);
 
   if (state.DeviceOpen == kSet) {
+    tickRepaints.Begin();
     state.InputReportBuffer[0] = 0;
     uint32_t bytesRead = 0;
     const bool ok = platform.hid->Read(
@@ -88,6 +89,7 @@ void frmMain::Timer_Timer() {
     }
   }
   UpdateNoDeviceCaption();
+  tickRepaints.End();
   ProcessPendingWindowEvents();
 }
 

@@ -48,6 +48,6 @@ void frmMain::FlattenSatelliteBars() {
   RefreshChart();
 }
 
-void frmMain::RefreshChart() { PicSat->update(); }
+void frmMain::RefreshChart() { tickRepaints.Update(PicSat); }
 
 }  // namespace qtx

@@ -1,10 +1,13 @@
 // Draws the chart: grid lines, then the average bar, then the satellite bars, inside a sunken
-// border; the scale captions are child labels on top.
+// border; the scale captions are child labels on top. The face, grid and border are kept in a
+// picture between paints.
 #include "app/satellite_chart_view.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOptionFrame>
+
+#include "app/scale_caption.h"
 
 namespace qtx {
 
@@ -27,7 +30,7 @@ SatelliteChartView::SatelliteChartView(const std::array<RectShape, kBarCount>& b
 }
 
 QLabel* SatelliteChartView::CreateScaleCaption(const QString& text) {
-  auto* caption = new QLabel(text, this);
+  auto* caption = new ScaleCaption(text, this);
   caption->setTextFormat(Qt::PlainText);
   caption->setAlignment(Qt::AlignRight | Qt::AlignTop);
   caption->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -52,22 +55,74 @@ float SatelliteChartView::InnerHeightTwips() const {
 
 float SatelliteChartView::WidthTwips() const { return static_cast<float>(width() * twipsPerPixel); }
 
-void SatelliteChartView::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  const double t = twipsPerPixel;
-  painter.translate(kBorderPixels, kBorderPixels);
-  painter.setClipRect(0, 0, width() - 2 * kBorderPixels, height() - 2 * kBorderPixels);
+SatelliteChartView::FaceKey SatelliteChartView::CurrentFaceKey() const {
+  return FaceKey{size(),     devicePixelRatioF(), palette().cacheKey(), style(),
+                 isEnabled(), isActiveWindow(),     lines};
+}
 
+bool SatelliteChartView::SameFace(const FaceKey& a, const FaceKey& b) {
+  const auto sameLine = [](const LineShape& x, const LineShape& y) {
+    return x.x1 == y.x1 && x.y1 == y.y1 && x.x2 == y.x2 && x.y2 == y.y2 && x.color == y.color &&
+           x.visible == y.visible;
+  };
+  for (std::size_t i = 0; i < a.lines.size(); ++i) {
+    if (!sameLine(a.lines[i], b.lines[i])) return false;
+  }
+  return a.size == b.size && a.pixelRatio == b.pixelRatio && a.palette == b.palette &&
+         a.style == b.style && a.enabled == b.enabled && a.active == b.active;
+}
+
+void SatelliteChartView::DrawFace(QPainter& painter) const {
+  painter.fillRect(rect(), palette().brush(QPalette::Window));
+}
+
+void SatelliteChartView::DrawGrid(QPainter& painter) const {
+  const double t = twipsPerPixel;
   for (const LineShape& line : lines) {
     if (!line.visible) continue;
     painter.setPen(QPen(ToColor(line.color), 1));
     painter.drawLine(QPointF(line.x1 / t, line.y1 / t), QPointF(line.x2 / t, line.y2 / t));
   }
+}
+
+void SatelliteChartView::DrawFrame(QPainter& painter) const {
+  QStyleOptionFrame frame;
+  frame.initFrom(this);
+  frame.lineWidth = kBorderPixels;
+  frame.midLineWidth = 0;
+  frame.state |= QStyle::State_Sunken;
+  style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+}
+
+void SatelliteChartView::paintEvent(QPaintEvent* /*event*/) {
+  // The frame lies outside the clip of the bars, so it can be drawn before them, with the grid.
+  const FaceKey key = CurrentFaceKey();
+  if (face.isNull() || !SameFace(key, faceKey)) {
+    face = QPixmap(size() * key.pixelRatio);
+    face.setDevicePixelRatio(key.pixelRatio);
+    QPainter facePainter(&face);
+    DrawFace(facePainter);
+    facePainter.translate(kBorderPixels, kBorderPixels);
+    facePainter.setClipRect(0, 0, width() - 2 * kBorderPixels, height() - 2 * kBorderPixels);
+    DrawGrid(facePainter);
+    facePainter.setClipping(false);
+    facePainter.resetTransform();
+    DrawFrame(facePainter);
+    faceKey = key;
+  }
+
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, face);
+  const double t = twipsPerPixel;
+  painter.translate(kBorderPixels, kBorderPixels);
+  painter.setClipRect(0, 0, width() - 2 * kBorderPixels, height() - 2 * kBorderPixels);
   auto drawRect = [&](const RectShape& shape) {
     if (!shape.visible) return;
     const QRectF rect(shape.left / t, shape.top / t, shape.width / t, shape.height / t);
     painter.fillRect(rect, ToColor(shape.fill));
     if (shape.height > 0) {
+      // A border in the fill colour covers only pixels the fill has already set.
+      if (shape.border == shape.fill && rect.width() >= 1 && rect.height() >= 1) return;
       painter.setPen(QPen(ToColor(shape.border), 1));
       painter.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
     } else {
@@ -78,15 +133,6 @@ void SatelliteChartView::paintEvent(QPaintEvent* /*event*/) {
   };
   drawRect(average);
   for (const RectShape& bar : bars) drawRect(bar);
-
-  painter.setClipping(false);
-  painter.resetTransform();
-  QStyleOptionFrame frame;
-  frame.initFrom(this);
-  frame.lineWidth = kBorderPixels;
-  frame.midLineWidth = 0;
-  frame.state |= QStyle::State_Sunken;
-  style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
 }
 
 }  // namespace qtx

@@ -2,6 +2,7 @@
 // scale captions as labels.
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 #include <array>
 
@@ -33,10 +34,29 @@ class SatelliteChartView final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // What the face, grid and frame were drawn for; any change draws them again.
+  struct FaceKey {
+    QSize size;
+    qreal pixelRatio = 0;
+    qint64 palette = 0;
+    const QStyle* style = nullptr;
+    bool enabled = false;
+    bool active = false;
+    std::array<LineShape, kGridLevels> lines{};
+  };
+  FaceKey CurrentFaceKey() const;
+  static bool SameFace(const FaceKey& a, const FaceKey& b);
+  void DrawFace(QPainter& painter) const;
+  void DrawGrid(QPainter& painter) const;
+  void DrawFrame(QPainter& painter) const;
+
   const std::array<RectShape, kBarCount>& bars;
   const std::array<LineShape, kGridLevels>& lines;
   const RectShape& average;
   double twipsPerPixel;
+  // The parts that change only with the layout, the screen or the desktop's look.
+  QPixmap face;
+  FaceKey faceKey;
 };
 
 }  // namespace qtx

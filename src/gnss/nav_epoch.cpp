@@ -107,7 +107,7 @@ std::optional<NavEpoch> NavEpochAssembler::OnUbxMessage(uint8_t messageClass, ui
     handedOut = TakePending();
   }
   if (!pending_) {
-    pending_.emplace();
+    pending_.emplace(Pending{NavEpoch{}, 0});
     pending_->epoch.itow_ms = *itow;
   }
   NavEpoch& epoch = pending_->epoch;

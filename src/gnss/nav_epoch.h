@@ -54,7 +54,7 @@ class NavEpochAssembler {
   enum Kind : uint8_t { kPvt = 1, kClock = 2, kSat = 4 };
   struct Pending {
     NavEpoch epoch;
-    uint8_t kinds = 0;
+    uint8_t kinds;  // the Kind bits of the messages folded in
   };
 
   std::optional<NavEpoch> TakePending();

@@ -42,11 +42,18 @@ inline void CopyAndChecksum(const uint8_t* src, std::size_t n, uint8_t* dst, uin
     sumB += static_cast<uint32_t>(_mm_cvtsi128_si32(weighted));
   }
 #endif
-  for (; i < n; ++i) {
-    dst[i] = src[i];
-    sumA += src[i];
-    sumB += sumA;
+  // The rest the same way in one stretch, so no byte waits for the sum of the one before it.
+  const auto rest = static_cast<uint32_t>(n - i);
+  uint32_t restSum = 0;
+  uint32_t restWeighted = 0;
+  for (uint32_t j = 0; j < rest; ++j) {
+    const uint8_t x = src[i + j];
+    dst[i + j] = x;
+    restSum += x;
+    restWeighted += (rest - j) * x;
   }
+  sumB += rest * sumA + restWeighted;
+  sumA += restSum;
   a = static_cast<uint8_t>(sumA);
   b = static_cast<uint8_t>(sumB);
 }

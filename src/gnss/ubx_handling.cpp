@@ -1,4 +1,5 @@
 // Handling each complete receiver message: the navigation status display.
+#include <QLabel>
 #include <QLocale>
 #include <algorithm>
 
@@ -13,6 +14,12 @@ std::span<const uint8_t> frmMain::UbxPayload() const {
   const auto length = std::min(static_cast<std::size_t>(std::max<int16_t>(state.PayloadLength, 0)),
                                state.PayloadBuffer.size());
   return std::span<const uint8_t>(state.PayloadBuffer).first(length);
+}
+
+void frmMain::SetCaptionPaintedAtTickEnd(QLabel* label, const QString& caption) {
+  // Only a changed caption repaints at all, as setting the same text does nothing.
+  if (label->text() != caption) tickRepaints.Hold(label);
+  SetCaption(label, caption);
 }
 
 void frmMain::HandleUbxMessage() {
@@ -34,12 +41,12 @@ void frmMain::HandleUbxMessage() {
       state.Latitude = pvt->lat * 1e-7;
       state.Longitude = pvt->lon * 1e-7;
       state.Altitude = pvt->hMSL * 0.001;
-      SetCaption(GPSposition,
-                 PositionText(*state.Latitude, *state.Longitude, state.Altitude, QLocale()));
+      SetCaptionPaintedAtTickEnd(
+          GPSposition, PositionText(*state.Latitude, *state.Longitude, state.Altitude, QLocale()));
       ProcessPendingWindowEvents();
       state.PositionShown = kSet;
 
-      SetCaption(UTC, UtcText(*pvt));
+      SetCaptionPaintedAtTickEnd(UTC, UtcText(*pvt));
       if (timeValid) ProcessPendingWindowEvents();
       break;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,17 +63,35 @@ void FrameUbxBytes(UbxFrameState& state, std::span<const uint8_t> bytes, OnMessa
 
 // Frames the receiver bytes of every whole report of reportLength bytes in read whose
 // data-present byte is set; a trailing part of a report is ignored, and so is every report too
-// short to carry a receiver byte.
+// short to carry a receiver byte. The receiver bytes are gathered first, so a payload runs on
+// across reports in one piece.
 template <typename OnMessage>
-void FrameUbxReports(UbxFrameState& state, std::span<const uint8_t> read, std::size_t reportLength,
-                     OnMessage&& onMessage) {
+void FrameUbxReports(UbxFrameState& state, std::span<const uint8_t> read,
+                     std::size_t reportLength, OnMessage&& onMessage) {
   if (reportLength <= kReportFirstReceiverByte) return;
+  constexpr std::size_t kGathered = 8192;
+  std::array<uint8_t, kGathered> gathered;
+  std::size_t filled = 0;
+  const std::size_t carried = reportLength - kReportFirstReceiverByte;
   const std::size_t reports = read.size() / reportLength;
   for (std::size_t c = 0; c < reports; ++c) {
     const std::span<const uint8_t> report = read.subspan(c * reportLength, reportLength);
     if (report[kReportDataPresentByte] == 0) continue;
-    FrameUbxBytes(state, report.subspan(kReportFirstReceiverByte), onMessage);
+    const std::span<const uint8_t> bytes = report.subspan(kReportFirstReceiverByte);
+    if (carried > kGathered) {
+      FrameUbxBytes(state, std::span<const uint8_t>(gathered).first(filled), onMessage);
+      filled = 0;
+      FrameUbxBytes(state, bytes, onMessage);
+      continue;
+    }
+    if (filled + carried > kGathered) {
+      FrameUbxBytes(state, std::span<const uint8_t>(gathered).first(filled), onMessage);
+      filled = 0;
+    }
+    std::memcpy(gathered.data() + filled, bytes.data(), carried);
+    filled += carried;
   }
+  FrameUbxBytes(state, std::span<const uint8_t>(gathered).first(filled), onMessage);
 }
 
 }  // namespace qtx

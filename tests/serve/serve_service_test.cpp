@@ -12,24 +12,18 @@
 #include <sstream>
 
 #include "device/device_family.h"
-#include "gnss/message_rate_command.h"
 #include "sim/demo_family.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
+#include "support/ubx_oracles.h"
 
 namespace qtx::ctl {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A CFG-MSG command for NAV message id at rate, as the 65-byte feature report carries it.
-Bytes NavRate(uint8_t id, uint8_t rate) {
-  Bytes report{0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, id, rate, 0x00, 0x00, 0x00, 0x00, 0x00};
-  report.resize(65, 0x00);
-  return report;
-}
-
-std::vector<Bytes> NavRates(uint8_t rate) { return {NavRate(0x35, rate), NavRate(0x22, rate), NavRate(0x07, rate)}; }
+// NAV-SAT, NAV-CLOCK and NAV-PVT at rate, as the 65-byte feature reports carry them.
+std::vector<Bytes> NavRates(uint8_t rate) { return qtx::testing::NavigationRateCommands(rate); }
 
 std::vector<Bytes> Join(std::initializer_list<std::vector<Bytes>> parts) {
   std::vector<Bytes> all;
