@@ -260,6 +260,10 @@ class frmMain : public QWidget {
   bool clockNextCallInteractive = true;
   // Loads running one inside another; bounds the nesting a device that flips its modes causes.
   int loadNesting = 0;
+  // Loads that ran to completion, so a load can tell that another one completed inside it.
+  int completedLoads = 0;
+  // While above 0, SendGnssSelection sends nothing: loading sends the selection once, at its end.
+  int gnssSendHolds = 0;
   // The SerNo entry whose device FindTheHid opened; -1 when none is open from the current list.
   int openedSerialEntry = -1;
   // Every device's history and history window.

@@ -102,7 +102,7 @@ bool frmMain::GnssSettingsOnDevice() const {
 }
 
 void frmMain::SendGnssSelection() {
-  if (!GnssSettingsOnDevice()) return;
+  if (!GnssSettingsOnDevice() || gnssSendHolds > 0) return;
   const std::optional<std::vector<uint8_t>> report = BuildOneByteCommand(
       state.Capabilities.FeatureReportLength, CommandCode::GnssSelection, TickedGnssMask());
   // A device whose feature report cannot hold the command is left alone.

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "config/dynamic_model.h"
 #include "config/firmware_version.h"
 #include "config/frequency_pair.h"
+#include "config/gnss_systems.h"
 #include "config/message_boxes.h"
 #include "device/device_family.h"
 #include "device/device_string_text.h"
@@ -35,16 +37,17 @@ constexpr int kRequestPauseMs = 5;
 // A consistent device nests one reload (a cleared 1PPS or NMEA); deeper means it keeps flipping.
 constexpr int kMaxLoadNesting = 4;
 
-// Counts one run of the load for as long as it lasts, also when it stops early.
-class NestingScope {
+// Counts one for as long as it lasts, also when the load stops early: a run of the load, or a
+// hold on the GNSS command.
+class ScopedCount {
  public:
-  explicit NestingScope(int& depth) : depth(depth) { ++depth; }
-  ~NestingScope() { --depth; }
-  NestingScope(const NestingScope&) = delete;
-  NestingScope& operator=(const NestingScope&) = delete;
+  explicit ScopedCount(int& count) : count(count) { ++count; }
+  ~ScopedCount() { --count; }
+  ScopedCount(const ScopedCount&) = delete;
+  ScopedCount& operator=(const ScopedCount&) = delete;
 
  private:
-  int& depth;
+  int& count;
 };
 
 QString UnsupportedFirmwareText(const std::string& firmwareText) {
@@ -58,7 +61,7 @@ QString UnsupportedFirmwareText(const std::string& firmwareText) {
 
 void frmMain::LoadDeviceSettings() {
   if (loadNesting >= kMaxLoadNesting) return;
-  const NestingScope nesting(loadNesting);
+  const ScopedCount nesting(loadNesting);
 
   // Preparation.
   state.SettingsLoaded = kClear;
@@ -136,6 +139,12 @@ void frmMain::LoadDeviceSettings() {
             ? 1
             : 0;
   }
+  // What the device reported that the window shows otherwise, put right at the end of the load.
+  std::optional<uint8_t> reportedGnssMask;
+  bool out1LowPowerInMode = false;  // OUT1 low power on beside the 1PPS or NMEA mode
+  // A load nested in this one (a 1PPS or NMEA box cleared below) reads the same report and
+  // puts the same things right; this one then leaves them.
+  const int loadsBefore = completedLoads;
   if (state.LastResult != 0) {
     // Decoded before any box is set: a nested load may run from a click handling below.
     const DeviceConfig config = DecodeConfigReport(
@@ -155,16 +164,24 @@ void frmMain::LoadDeviceSettings() {
         SetValue(Out1power, config.out1LowPower.value_or(false) ? 1 : 0);
         SetValue(Out2power, config.out2LowPower.value_or(false) ? 1 : 0);
       }
+      out1LowPowerInMode = config.out1LowPower.value_or(false) &&
+                           (config.pps.value_or(false) || config.nmea.value_or(false));
       SetValue(PPS, config.pps.value_or(false) ? 1 : 0);
       SetValue(OUT1EN, config.outputsEnabled.value_or(false) ? 1 : 0);
       if (state.FirmwareAtLeast(kGnssFirmwareMinor)) {
         const uint8_t mask = config.gnssMask.value_or(0);
         const uint8_t model = config.dynamicModel.value_or(0);
-        SetGnssBoxes(mask);
+        {
+          // The boxes' rules run, but the selection goes out once, at the end, if at all.
+          const ScopedCount hold(gnssSendHolds);
+          SetGnssBoxes(mask);
+        }
         FillDynamicModelList();
         ListSelect(dynmodel, DynamicModelEntry(model));
-        state.GnssMask = mask;
+        // After a nested load the mask it sent, if any, is what the device holds.
+        if (completedLoads == loadsBefore) state.GnssMask = mask;
         state.DynamicModelCode = model;
+        reportedGnssMask = mask;
       }
       if (state.FirmwareAtLeast(kAntennaNmeaFirmwareMinor)) {
         state.AntennaCurrent = config.antennaCurrent.value_or(0);
@@ -183,15 +200,29 @@ void frmMain::LoadDeviceSettings() {
   SetNavigationMessageRates(NavigationMessageRate(state.FirmwareMajor, state.FirmwareMinor));
   FlattenSatelliteBars();
   EnableDeviceControls(kSet);
+  const bool nestedLoadCompleted = completedLoads != loadsBefore;
+
+  // 1PPS and NMEA take OUT1 over, so the window shows its low power off; so must the device.
+  if (out1LowPowerInMode && !nestedLoadCompleted) Out1power_Click();
 
   // The device may report GLONASS together with BeiDou beside GPS, SBAS or Galileo; correct it.
   if (state.FirmwareAtLeast(kGnssFirmwareMinor)) {
-    if (PrimaryGnssInUse()) {
-      LockPairBesidePrimary();
-    } else if ((TickedGnssMask() & kPairedGnssBits) == kPairedGnssBits) {
-      LockPrimaryBesidePair();
+    {
+      const ScopedCount hold(gnssSendHolds);
+      if (PrimaryGnssInUse()) {
+        LockPairBesidePrimary();
+      } else if ((TickedGnssMask() & kPairedGnssBits) == kPairedGnssBits) {
+        LockPrimaryBesidePair();
+      }
+    }
+    // The corrected selection goes to the device once; a selection that obeys the rules is
+    // shown as reported and needs no command.
+    if (reportedGnssMask && !nestedLoadCompleted &&
+        TickedGnssMask() != (*reportedGnssMask & kAllGnssBits)) {
+      SendGnssSelection();
     }
   }
+  ++completedLoads;
 
   // The disabling at the start emptied the serial row; the open device is still the listed one.
   RestoreSerialRow();

@@ -81,7 +81,7 @@ void SimBus::Unplug(HidDeviceModel& device) {
   slot->plugged = false;
   slot->path.clear();
   for (auto& [handle, open] : handles_) {
-    if (open.device == &device && !open.closed && !open.gone) {
+    if (open.device == &device && !open.gone) {
       open.gone = true;
       device.HandleClosed(handle);
     }
@@ -103,16 +103,12 @@ std::string SimBus::PathOf(const HidDeviceModel& device) const {
   return slot != nullptr && slot->plugged ? slot->path : std::string();
 }
 
-std::size_t SimBus::OpenHandleCount() const {
-  return static_cast<std::size_t>(std::count_if(
-      handles_.begin(), handles_.end(), [](const auto& entry) { return !entry.second.closed; }));
-}
+std::size_t SimBus::OpenHandleCount() const { return handles_.size(); }
 
 std::size_t SimBus::OpenHandleCount(const HidDeviceModel& device) const {
   return static_cast<std::size_t>(
-      std::count_if(handles_.begin(), handles_.end(), [&device](const auto& entry) {
-        return !entry.second.closed && entry.second.device == &device;
-      }));
+      std::count_if(handles_.begin(), handles_.end(),
+                    [&device](const auto& entry) { return entry.second.device == &device; }));
 }
 
 bool SimBus::AllHandlesClosedOnce() const {
@@ -142,7 +138,7 @@ Handle SimBus::Open(const std::string& path, bool overlapped) {
   }
   std::erase_if(openFailures_, [&path](const OpenFailure& f) { return f.path == path; });
   const Handle handle = nextHandle_++;
-  handles_[handle] = OpenHandle{slot->device.get(), overlapped, false, false};
+  handles_[handle] = OpenHandle{slot->device.get(), overlapped, false};
   ++opened_;
   slot->device->HandleOpened(handle);
   return handle;
@@ -159,7 +155,7 @@ std::vector<OpenFailure> SimBus::OpenFailures() const { return openFailures_; }
 
 HidDeviceModel* SimBus::Live(Handle handle, Use use) {
   const auto it = handles_.find(handle);
-  if (it == handles_.end() || it->second.closed || it->second.gone) return nullptr;
+  if (it == handles_.end() || it->second.gone) return nullptr;
   if (it->second.overlapped && use != Use::StringQuery) ++overlappedMisuse_;
   return it->second.device;
 }
@@ -230,16 +226,16 @@ bool SimBus::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead)
 bool SimBus::Close(Handle handle) {
   const auto it = handles_.find(handle);
   if (it == handles_.end()) {
-    ++invalidCloses_;
+    if (handle >= kFirstHandle && handle < nextHandle_) {
+      ++doubleCloses_;
+    } else {
+      ++invalidCloses_;
+    }
     return false;
   }
-  if (it->second.closed) {
-    ++doubleCloses_;
-    return false;
-  }
-  it->second.closed = true;
   ++closes_;
   if (!it->second.gone) it->second.device->HandleClosed(handle);
+  handles_.erase(it);
   return true;
 }
 

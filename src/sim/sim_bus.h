@@ -75,7 +75,6 @@ class SimBus final : public qtx::HidPlatform {
   struct OpenHandle {
     HidDeviceModel* device = nullptr;
     bool overlapped = false;
-    bool closed = false;
     bool gone = false;  // the device was unplugged while this handle was open
   };
   enum class Use { StringQuery, Other };
@@ -89,8 +88,11 @@ class SimBus final : public qtx::HidPlatform {
 
   SimClock& clock_;
   std::vector<Slot> slots_;
+  // The handles not yet closed, and only those, so no call walks the closed ones of a long run:
+  // handles are issued in increasing order, so one below nextHandle_ that is not here is closed.
   std::map<Handle, OpenHandle> handles_;
-  Handle nextHandle_ = 3;
+  static constexpr Handle kFirstHandle = 3;
+  Handle nextHandle_ = kFirstHandle;
   int nextPathNumber_ = 0;
   bool enumerationFails_ = false;
   std::vector<OpenFailure> openFailures_;  // since the latest enumeration

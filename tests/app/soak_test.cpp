@@ -1,7 +1,8 @@
 // A long seeded run of random events against the real window on the simulated bus: devices come
 // and go, every control is used, hostile receiver streams and odd report lengths arrive, and after
 // every step the handles, the control enabling and the tick guard must still be right.
-//   QTX_SOAK_SEED=n   another run; QTX_SOAK_STEPS=n   a longer one.
+//   QTX_SOAK_SEED=n   another run; QTX_SOAK_STEPS=n   a longer one (its cost grows with the
+//   steps alone: a million take about two minutes).
 #include <gtest/gtest.h>
 
 #include <QCheckBox>

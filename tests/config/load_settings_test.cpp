@@ -453,7 +453,7 @@ class LoadGnssRules : public LoadSettings, public ::testing::WithParamInterface<
   }
 };
 
-TEST_P(LoadGnssRules, BoxesEndObeyingTheRuleAndNothingIsSent) {
+TEST_P(LoadGnssRules, BoxesEndObeyingTheRuleAndOnlyACorrectedSelectionIsSent) {
   const GnssLoadCase& c = GetParam();
   sim::SimDevice& device = Device(kTwoOutputs, 0x0108);
   device.Settings().gnssMask = c.deviceMask;
@@ -467,8 +467,12 @@ TEST_P(LoadGnssRules, BoxesEndObeyingTheRuleAndNothingIsSent) {
   EXPECT_EQ(Mask(w, [](const QCheckBox* b) { return b->isEnabled(); }), c.enabled);
   // The plain rule the command line uses gives the same selection.
   EXPECT_EQ(ApplyGnssExclusionRules(c.deviceMask), c.ticked);
-  EXPECT_EQ(State().GnssMask, c.deviceMask);
-  EXPECT_EQ(device.ReceivedReports(), NavigationRateCommands(10));
+  // A selection the rule changed goes to the device once, after the rate commands.
+  const bool corrected = c.ticked != c.deviceMask;
+  EXPECT_EQ(State().GnssMask, corrected ? c.ticked : c.deviceMask);
+  ReportList expected = NavigationRateCommands(10);
+  if (corrected) expected.push_back(Report({0x00, 0x03, c.ticked}));
+  EXPECT_EQ(device.ReceivedReports(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

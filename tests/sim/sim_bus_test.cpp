@@ -255,6 +255,11 @@ TEST_F(SimBusTest, HandleBookkeepingCatchesDoubleAndStrayCloses) {
   bool ok = true;
   EXPECT_TRUE(ReadOnce(bus, a, &ok).empty());
   EXPECT_FALSE(ok) << "a closed handle reads nothing";
+  // A value never issued, above the last one, is stray; closing b again is a double close.
+  EXPECT_FALSE(bus.Close(b + 100));
+  EXPECT_FALSE(bus.Close(b));
+  EXPECT_EQ(bus.InvalidCloseCount(), 2u);
+  EXPECT_EQ(bus.DoubleCloseCount(), 2u);
 }
 
 TEST_F(SimBusTest, EnumerationCanFailAndIsCounted) {
