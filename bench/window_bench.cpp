@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,6 +16,11 @@
 #include "capture.h"
 #include "device/device_family.h"
 #include "device/hidapi_platform.h"
+#include "parse_loops.h"
+
+#ifdef QTX_HAVE_GPSD_PACKET
+#include "gpsd_lexer.h"
+#endif
 
 namespace qtx::bench {
 namespace {
@@ -87,6 +93,46 @@ void BM_PollTickFullRead(benchmark::State& state) {
   AddMemoryCounters(state);
 }
 BENCHMARK(BM_PollTickFullRead)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+#ifdef QTX_HAVE_GPSD_PACKET
+// The anchor of the tick figures: gpsd's lexer framing the receiver bytes of the same reads,
+// 62 bytes at a time as the reports carry them.
+void BM_GpsdFullRead(benchmark::State& state) {
+  if (gpsd::fvi_size_buffer != gpsd::kBufferSize ||
+      gpsd::fvi_size_lexer < sizeof(gpsd::LexerHead)) {
+    state.SkipWithError("libgpsdpacket's lexer record is not the one this benchmark knows");
+    return;
+  }
+  std::vector<std::vector<uint8_t>> receiverBytes;
+  for (const std::vector<uint8_t>& read : FullReads(state.range(0))) {
+    std::vector<uint8_t> bytes;
+    for (std::size_t at = 0; at + kReportLength <= read.size(); at += kReportLength) {
+      bytes.insert(bytes.end(), read.begin() + static_cast<std::ptrdiff_t>(at + 3),
+                   read.begin() + static_cast<std::ptrdiff_t>(at + kReportLength));
+    }
+    receiverBytes.push_back(std::move(bytes));
+  }
+  void* memory =
+      std::aligned_alloc(alignof(std::max_align_t), (gpsd::fvi_size_lexer + 63) / 64 * 64);
+  auto* lexer = static_cast<gpsd::LexerHead*>(memory);
+  gpsd::lexer_init(lexer);
+  std::size_t next = 0;
+  uint64_t frames = 0;
+  uint64_t nmea = 0;
+  for (auto _ : state) {
+    const std::vector<uint8_t>& bytes = receiverBytes[next++ % receiverBytes.size()];
+    frames += qtx_bench_parse_gpsd(lexer, bytes.data(), bytes.size(), &nmea);
+    benchmark::DoNotOptimize(frames);
+  }
+  state.counters["frames_per_read"] =
+      static_cast<double>(frames) / static_cast<double>(state.iterations());
+  static const char* const kLabels[] = {"idle filler", "unused frames", "one NAV epoch",
+                                        "NAV backlog"};
+  state.SetLabel(kLabels[state.range(0)]);
+  std::free(memory);
+}
+BENCHMARK(BM_GpsdFullRead)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+#endif
 
 void BM_LoadSettings(benchmark::State& state) {
   SimulatedDesk desk;

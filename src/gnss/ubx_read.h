@@ -54,6 +54,35 @@ void FrameUbxBytes(UbxFrameState& state, std::span<const uint8_t> bytes, OnMessa
         continue;
       }
     }
+    // Candidates are open: a run of bytes that none of them decides on, that holds no sync
+    // byte and that the parser's own frame takes as payload, or ignores while it waits outside a
+    // frame, is recorded and summed in one go.
+    if (!state.Resync.pendingSync1 && state.Resync.HasOpenCandidates()) {
+      const int16_t index = state.PayloadIndex;
+      const int16_t length = state.PayloadLength;
+      const bool ownPayload = parserState == static_cast<int16_t>(UbxParserState::kPayload) &&
+                              index >= 0 && index < length;
+      const bool ownWaiting = parserState == static_cast<int16_t>(UbxParserState::kSync1);
+      std::size_t n = std::min(state.Resync.BytesBeforeNextDecision(),
+                               static_cast<std::size_t>(end - p));
+      if (ownPayload) n = std::min(n, static_cast<std::size_t>(length - index));
+      if ((ownPayload || ownWaiting) && n > 0) {
+        const void* sync = std::memchr(p, kUbxSync1, n);
+        if (sync != nullptr) n = static_cast<std::size_t>(static_cast<const uint8_t*>(sync) - p);
+        if (n > 0) {
+          state.Resync.RecordRun(p, n);
+          if (ownPayload) {
+            CopyAndChecksum(p, n, state.PayloadBuffer.data() + index, state.ChecksumA,
+                            state.ChecksumB);
+            const auto next = static_cast<int16_t>(index + static_cast<int16_t>(n));
+            state.PayloadIndex = next;
+            if (next == length) detail::SetParserState(state, UbxParserState::kChecksumA);
+          }
+          p += n;
+          continue;
+        }
+      }
+    }
     if (ParseUbxByte(state, *p++)) {
       onMessage();
       FinishUbxMessage(state);

@@ -23,6 +23,22 @@ void UbxResync::Record(uint8_t b) {
   sumW_[(p + 1) & kMask] = static_cast<uint8_t>(sumW_[p & kMask] + (p & 0xFF) * b);
 }
 
+void UbxResync::RecordRun(const uint8_t* bytes, std::size_t n) {
+  if (open_.empty()) return;
+  uint64_t p = recorded_;
+  uint8_t sum = sumA_[p & kMask];
+  uint8_t weighted = sumW_[p & kMask];
+  for (std::size_t i = 0; i < n; ++i, ++p) {
+    const uint8_t b = bytes[i];
+    bytes_[p & kMask] = b;
+    sum = static_cast<uint8_t>(sum + b);
+    weighted = static_cast<uint8_t>(weighted + (p & 0xFF) * b);
+    sumA_[(p + 1) & kMask] = sum;
+    sumW_[(p + 1) & kMask] = weighted;
+  }
+  recorded_ = p;
+}
+
 void UbxResync::OpenCandidate() {
   if (open_.empty()) {
     if (bytes_.empty()) {

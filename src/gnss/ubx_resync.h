@@ -35,6 +35,13 @@ class UbxResync {
 
   // Records byte b while candidates are open.
   void Record(uint8_t b);
+  // How many bytes from here on can be recorded with RecordRun before a candidate must decide
+  // on one: they are none of its deciding bytes. 0 when no candidate is open.
+  std::size_t BytesBeforeNextDecision() const {
+    return open_.empty() ? 0 : static_cast<std::size_t>(open_.top().next - recorded_);
+  }
+  // Records n bytes none of which a candidate decides on (at most BytesBeforeNextDecision()).
+  void RecordRun(const uint8_t* bytes, std::size_t n);
   // Starts a candidate whose class byte is the next byte recorded.
   void OpenCandidate();
 
