@@ -11,6 +11,7 @@
 
 #include "app/frmMain.h"
 #include "device/hid_platform.h"
+#include "history/history_desk.h"
 #include "sim/recording_fakes.h"
 #include "sim/replay_hid_platform.h"
 #include "sim/sim_bus.h"
@@ -22,6 +23,8 @@ class BenchForm : public frmMain {
  public:
   using frmMain::frmMain;
   using frmMain::LoadDeviceSettings;
+  // The device's kept history, once it has one.
+  DeviceHistory* History(const QString& serial) const { return histories->Find(serial); }
 };
 
 // The bus as the window sees it; while a replay is set every read returns it whole.

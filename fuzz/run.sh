@@ -11,12 +11,12 @@ seconds=${2:-30}
 build=${QTX_FUZZ_BUILD_DIR:-build-fuzz}
 targets=(ubx_stream_fuzzer config_report_fuzzer report_descriptor_fuzzer
          input_report_layout_fuzzer frequency_text_fuzzer receiver_stream_fuzzer
-         nav_epoch_fuzzer)
+         nav_epoch_fuzzer window_fuzzer)
 
 declare -A max_len=(
   [ubx_stream_fuzzer]=20000 [config_report_fuzzer]=300 [report_descriptor_fuzzer]=4096
   [input_report_layout_fuzzer]=8192 [frequency_text_fuzzer]=512 [receiver_stream_fuzzer]=8192
-  [nav_epoch_fuzzer]=8192)
+  [nav_epoch_fuzzer]=8192 [window_fuzzer]=4000)
 
 compiler=$(command -v clang++-14 || command -v clang++)
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
@@ -30,6 +30,8 @@ else
 fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The window fuzzer's offscreen fonts keep fontconfig's caches; nothing of ours is let off.
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan-window.supp
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 passed=0
 failed=0

@@ -133,6 +133,24 @@ void SatelliteChartView::paintEvent(QPaintEvent* /*event*/) {
   };
   drawRect(average);
   for (const RectShape& bar : bars) drawRect(bar);
+  // Reached with Tab (Enter opens the history): a frame inside the border shows it.
+  if (hasFocus()) {
+    painter.setClipping(false);
+    painter.resetTransform();
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+    painter.drawRect(rect().adjusted(kBorderPixels, kBorderPixels, -kBorderPixels - 1,
+                                     -kBorderPixels - 1));
+  }
+}
+
+void SatelliteChartView::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void SatelliteChartView::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 }  // namespace qtx

@@ -32,6 +32,8 @@ class SatelliteChartView final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   // What the face, grid and frame were drawn for; any change draws them again.

@@ -3,25 +3,30 @@
 
 #include <algorithm>
 
+#include "config/gnss_systems.h"
+
 namespace qtx {
 
-std::string GnssSystemName(uint8_t gnssId) {
+std::optional<std::string> GnssSystemName(uint8_t gnssId) {
+  // The systems the device can select, by their bit (bit n: GNSS identifier n).
+  for (const GnssSystemInfo& system : kGnssSystems) {
+    if (gnssId < 8 && system.bit == (1u << gnssId)) return system.name;
+  }
+  // Systems a receiver may also report without a box of their own.
   switch (gnssId) {
-    case 0: return "GPS";
-    case 1: return "SBAS";
-    case 2: return "Galileo";
-    case 3: return "BeiDou";
     case 4: return "IMES";
     case 5: return "QZSS";
-    case 6: return "GLONASS";
     case 7: return "NavIC";
-    default: return "GNSS " + std::to_string(gnssId);
+    default: return std::nullopt;
   }
 }
 
 std::string SatelliteBarText(const BarSatellite& satellite) {
-  return GnssSystemName(satellite.gnssId) + " " + std::to_string(satellite.svId) + ": " +
-         std::to_string(satellite.cno) + " dB-Hz";
+  const std::optional<std::string> name = GnssSystemName(satellite.gnssId);
+  const std::string who = name ? *name + " " + std::to_string(satellite.svId)
+                               : "System " + std::to_string(satellite.gnssId) + " satellite " +
+                                     std::to_string(satellite.svId);
+  return who + ": " + std::to_string(satellite.cno) + " dB-Hz";
 }
 
 std::optional<int> BarUnder(const std::array<RectShape, kBarCount>& bars, int drawn, float x) {

@@ -17,9 +17,9 @@ struct BarSatellite {
   uint8_t cno = 0;  // dB-Hz
 };
 
-// The system's name for a UBX GNSS identifier ("GPS", "Galileo", ...).
-std::string GnssSystemName(uint8_t gnssId);
-// "GPS 12: 38 dB-Hz".
+// The system's name for a UBX GNSS identifier ("GPS", "Galileo", ...); none for an unknown one.
+std::optional<std::string> GnssSystemName(uint8_t gnssId);
+// "GPS 12: 38 dB-Hz"; "System 9 satellite 7: 30 dB-Hz" for a system without a name.
 std::string SatelliteBarText(const BarSatellite& satellite);
 
 // The drawn bar (of the first drawn ones) whose column holds x, in twips of the chart's client

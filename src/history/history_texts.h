@@ -8,9 +8,12 @@ inline constexpr char kHistoryCaption[] = "History of %1";  // %1: the serial nu
 inline constexpr char kRecordButton[] = "Record\u2026";
 inline constexpr char kStopButton[] = "Stop";
 inline constexpr char kRecordTitle[] = "Record to a CSV file";
-inline constexpr char kRecordingState[] = "Recording to %1: %2 lines";      // file name, lines
-inline constexpr char kRecordedState[] = "Recorded %2 lines to %1";
-inline constexpr char kRecordingFailed[] = "Recording stopped: %3. %2 lines kept in %1";
+// %1 the file name, %2 its lines ("1 line", "11 lines"), %3 the reason.
+inline constexpr char kRecordingState[] = "Recording to %1: %2";
+inline constexpr char kRecordedState[] = "Recorded %2 to %1";
+inline constexpr char kRecordingFailed[] = "Recording stopped: %3. %2 kept in %1";
+inline constexpr char kOneLine[] = "1 line";
+inline constexpr char kLines[] = "%1 lines";
 inline constexpr char kCannotRecord[] = "Cannot record to %1: %2";          // path, reason
 inline constexpr char kNotRecording[] = "Not recording";
 inline constexpr char kHoverPrompt[] = "Point at the chart for the values at that time";

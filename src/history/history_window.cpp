@@ -67,6 +67,7 @@ HistoryWindow::HistoryWindow(DeviceHistory& history, FilePicker* files, MessageB
   readout_ = new QLabel(Text(texts::kHoverPrompt), this);
   readout_->setTextFormat(Qt::PlainText);
   readout_->setObjectName(QStringLiteral("readout"));
+  readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(readout_);
   connect(chart_, &HistoryChartView::hoveredAt, this, &HistoryWindow::ShowReadout);
   connect(chart_, &HistoryChartView::hoverLeft, this,
@@ -80,6 +81,8 @@ HistoryWindow::HistoryWindow(DeviceHistory& history, FilePicker* files, MessageB
   recording_ = new QLabel(this);
   recording_->setTextFormat(Qt::PlainText);
   recording_->setObjectName(QStringLiteral("recording"));
+  // Its text changes with every epoch recorded; that must not lay the window out again.
+  recording_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   recordRow->addWidget(record_);
   recordRow->addWidget(stop_);
   recordRow->addWidget(recording_, 1);
@@ -97,9 +100,9 @@ HistoryWindow::HistoryWindow(DeviceHistory& history, FilePicker* files, MessageB
 }
 
 void HistoryWindow::EpochAdded() {
-  // Only a shown window redraws; showing it redraws at once.
+  // Only a shown window redraws, the chart and the line count together; showing it redraws at
+  // once. Epochs coming faster than the refresh delay share one redraw.
   if (isVisible() && !refreshTimer_.isActive()) refreshTimer_.start();
-  if (history_.Recorder().Recording()) ShowRecordingState();
 }
 
 void HistoryWindow::RecordingFailed() {
@@ -121,6 +124,7 @@ void HistoryWindow::Refresh() {
   refreshTimer_.stop();
   ++refreshes_;
   chart_->Show(BuildHistoryPlot(history_.Samples(), SpanMs()));
+  ShowRecordingState();
 }
 
 void HistoryWindow::ShowReadout(qint64 utc_ms) {
@@ -164,7 +168,10 @@ void HistoryWindow::Stop_Click() {
 void HistoryWindow::ShowRecordingState() {
   const EpochRecorder& recorder = history_.Recorder();
   const QString name = QString::fromStdString(recorder.Name());
-  const QString lines = QLocale().toString(static_cast<qulonglong>(recorder.Lines()));
+  const QString lines = recorder.Lines() == 1
+                            ? Text(texts::kOneLine)
+                            : Text(texts::kLines).arg(QLocale().toString(
+                                  static_cast<qulonglong>(recorder.Lines())));
   if (recorder.Recording()) {
     recording_->setText(Text(texts::kRecordingState).arg(name, lines));
   } else if (!recorder.FailureReason().empty()) {

@@ -17,6 +17,7 @@ ReceiverConfig RoofReceiver(uint64_t seed, int64_t fixAfterMs, const DemoFamilyO
   config.utcAtSimZeroMs = options.utcAtStartMs;
   config.position = DemoReceiverPosition();
   config.positionNoiseMm = options.positionNoiseMm;
+  config.skyTimeScale = options.skyTimeScale;
   return config;
 }
 

@@ -15,6 +15,7 @@ struct DemoFamilyOptions {
   int64_t utcAtStartMs = 0;        // the UTC instant simulation time 0 stands for
   int32_t positionNoiseMm = 1500;  // 0: every fix reports exactly the surveyed position
   bool fixAtPowerUp = false;  // a receiver that kept its fix, rather than one a few seconds away
+  double skyTimeScale = 1.0;  // > 1: the satellites rise and set that much faster (the demo)
 };
 
 struct DemoFamily {

@@ -122,8 +122,10 @@ int main(int argc, char* argv[]) {
                                .count();
   qtx::sim::SimBus bus(clock);
 
-  const qtx::sim::DemoFamily family =
-      qtx::sim::AddDemoFamily(bus, qtx::sim::DemoFamilyOptions{utcNowMs});
+  qtx::sim::DemoFamilyOptions options{utcNowMs};
+  // Satellites rise and set every few seconds, so the history window's plots move within a minute.
+  options.skyTimeScale = 20.0;
+  const qtx::sim::DemoFamily family = qtx::sim::AddDemoFamily(bus, options);
 
   qtx::ThreadSleeper sleeper;
   qtx::sim::RecordingSystemClock systemClock;  // the demo never sets the computer's clock

@@ -53,13 +53,14 @@ ClockEstimate ClockAt(uint64_t seed, double secondsSincePowerUp, uint64_t epochK
 
 }  // namespace
 
-ReceiverModel::ReceiverModel(ReceiverConfig config) : config_(config), sky_(config.seed) {
+ReceiverModel::ReceiverModel(ReceiverConfig config)
+    : config_(config), sky_(config.seed, config.skyTimeScale) {
   PowerUp(0);
 }
 
 void ReceiverModel::SetSeed(uint64_t seed) {
   config_.seed = seed;
-  sky_ = SkyModel(seed);
+  sky_ = SkyModel(seed, config_.skyTimeScale);
 }
 
 void ReceiverModel::SetUtcAtSimZero(int64_t unixMs) {

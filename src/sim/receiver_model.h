@@ -28,6 +28,7 @@ struct ReceiverConfig {
   uint8_t gnssMask = 0x47;      // GPS, SBAS, Galileo, GLONASS
   uint8_t dynamicModel = 2;     // stationary
   int minimumSatellitesForFix = 4;
+  double skyTimeScale = 1.0;  // how much faster than real time the satellites cross the sky
 };
 
 // Bytes the receiver put on its host port, and the simulation time at which it did.

@@ -44,7 +44,7 @@ int GnssOrder(GnssId id) {
 
 }  // namespace
 
-SkyModel::SkyModel(uint64_t seed) {
+SkyModel::SkyModel(uint64_t seed, double orbitTimeScale) : orbitTimeScale_(orbitTimeScale) {
   uint64_t key = 0;
   for (const Constellation& c : kConstellations) {
     // Leave out a seeded choice of numbers so that not every slot is in orbit.
@@ -110,7 +110,7 @@ std::vector<SkySatellite> SkyModel::VisibleAt(int64_t unixMs) const {
     double elevation = o.peakElevDeg;
     double azimuth = o.azimuthStartDeg;
     if (!o.geostationary) {
-      const double cycles = t / o.periodS + o.phase;
+      const double cycles = t * orbitTimeScale_ / o.periodS + o.phase;
       const double angle = kTwoPi * (cycles - std::floor(cycles));
       elevation = (o.peakElevDeg + kHorizonOffsetDeg) * std::sin(angle) - kHorizonOffsetDeg;
       azimuth = o.azimuthStartDeg + 270.0 * (cycles - std::floor(cycles));

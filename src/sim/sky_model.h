@@ -25,7 +25,9 @@ struct SkySatellite {
 
 class SkyModel {
  public:
-  explicit SkyModel(uint64_t seed);
+  // orbitTimeScale > 1 runs the orbits that many times faster than real time (the demo's sky,
+  // where satellites rise and set within minutes); the signal fades keep their pace.
+  explicit SkyModel(uint64_t seed, double orbitTimeScale = 1.0);
 
   // Every satellite with an elevation of 0 degrees or more at unixMs, in the model's fixed order
   // (GPS, SBAS, Galileo, BeiDou, GLONASS; by satellite number within each).
@@ -46,6 +48,7 @@ class SkyModel {
     double acquireFraction;
   };
   std::vector<Orbit> orbits_;
+  double orbitTimeScale_ = 1.0;
 };
 
 }  // namespace qtx::sim

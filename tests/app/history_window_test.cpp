@@ -223,6 +223,9 @@ TEST_F(HistoryWindowTest, ARecordingOfTenEpochsHasTheHeaderAndTheirTenRows) {
   EXPECT_TRUE(window->StopButton()->isEnabled());
 
   for (int i = 0; i < 10; ++i) FeedEpoch(i, i == 4 ? 0x01 : (i == 7 ? 0x04 : kStatusAllOk));
+  // The count follows with the chart, at the refresh the epochs started.
+  EXPECT_EQ(window->RecordingLabel()->text(), QStringLiteral("Recording to ten.csv: 1 line"));
+  window->Refresh();
   EXPECT_EQ(window->RecordingLabel()->text(), QStringLiteral("Recording to ten.csv: 11 lines"));
   QTest::mouseClick(window->StopButton(), Qt::LeftButton);
   EXPECT_EQ(window->RecordingLabel()->text(), QStringLiteral("Recorded 11 lines to ten.csv"));
