@@ -91,6 +91,7 @@ void frmMain::Timer_Timer() {
       }
     }
   }
+  UpdateNoDeviceCaption();
   tickRepaints.End();
   ProcessPendingWindowEvents();
 }

@@ -42,6 +42,15 @@ struct HidCapabilities {
   uint16_t NumberFeatureDataIndices = 0;
 };
 
+// An interface that the latest enumeration listed but that could not be opened, with the IDs
+// the enumeration read for it from the system (no open needed) and the open's errno value.
+struct OpenFailure {
+  std::string path;
+  uint16_t vendorId = 0;
+  uint16_t productId = 0;
+  int error = 0;
+};
+
 class HidPlatform {
  public:
   virtual ~HidPlatform() = default;
@@ -95,6 +104,10 @@ class HidPlatform {
   // Why the most recent call failed, in the library's or the system's words; empty when that
   // call succeeded or the platform keeps no reasons.
   virtual std::string LastFailure() const { return {}; }
+
+  // The interfaces of the latest PresentInterfaces whose most recent Open failed, in the
+  // enumeration's order. A platform that cannot tell lists none.
+  virtual std::vector<OpenFailure> OpenFailures() const { return {}; }
 };
 
 }  // namespace qtx

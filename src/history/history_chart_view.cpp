@@ -169,6 +169,7 @@ void HistoryChartView::Show(const HistoryPlot& plot) {
   const double margin = std::max((hi - lo) * 0.1, 5.0);
   driftAxis_->setRange(std::floor(lo - margin), std::ceil(hi + margin));
   driftAxis_->setTickCount(7);
+  driftAxis_->applyNiceNumbers();  // round values at the ticks
 
   const auto shade = [&](const Shading& s, QList<QPointF> rectangles, double bottom) {
     s.upper->replace(rectangles);

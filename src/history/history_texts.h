@@ -19,13 +19,13 @@ inline constexpr char kNotRecording[] = "Not recording";
 inline constexpr char kHoverPrompt[] = "Point at the chart for the values at that time";
 inline constexpr char kNoHistoryYet[] = "No epochs with a valid UTC time yet";
 
-inline constexpr char kSeriesSatellites[] = "Satellites used";
-inline constexpr char kSeriesCno[] = "Average C/N0 (dB-Hz)";
-inline constexpr char kSeriesDrift[] = "Clock drift (ns/s)";
+inline constexpr char kSeriesSatellites[] = "Satellites";
+inline constexpr char kSeriesCno[] = "C/N0 dB-Hz";
+inline constexpr char kSeriesDrift[] = "Drift ns/s";
 inline constexpr char kSeriesAntenna[] = "Antenna shorted";
 inline constexpr char kSeriesNoSignal[] = "No signal";
 inline constexpr char kAxisTime[] = "UTC";
-inline constexpr char kAxisLeft[] = "Satellites, dB-Hz";
-inline constexpr char kAxisDrift[] = "ns/s";
+inline constexpr char kAxisLeft[] = "Satellites used, average C/N0 dB-Hz";
+inline constexpr char kAxisDrift[] = "Clock drift, ns/s";
 
 }  // namespace qtx::texts

@@ -12,6 +12,7 @@ class ForwardingHidPlatform : public HidPlatform {
   explicit ForwardingHidPlatform(HidPlatform& inner) : inner_(inner) {}
 
   std::vector<std::string> PresentInterfaces() override { return inner_.PresentInterfaces(); }
+  std::vector<OpenFailure> OpenFailures() const override { return inner_.OpenFailures(); }
   Handle Open(const std::string& path, bool overlapped) override {
     return inner_.Open(path, overlapped);
   }

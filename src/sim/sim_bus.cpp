@@ -126,6 +126,7 @@ std::vector<std::string> SimBus::PresentInterfaces() {
   ++enumerations_;
   plugEventSinceEnumeration_ = false;
   lastEnumerationMs_ = clock_.NowMs();
+  openFailures_.clear();
   std::vector<std::string> paths;
   if (enumerationFails_) return paths;
   for (const Slot& slot : slots_) {
@@ -141,14 +142,25 @@ Handle SimBus::Open(const std::string& path, bool overlapped) {
   if (slot == slots_.end() || slot->device->Faults().openFails ||
       (overlapped && slot->device->Faults().overlappedOpenFails)) {
     ++failedOpens_;
+    if (slot != slots_.end()) NoteOpenFailure(*slot);
     return kClosedHandle;
   }
+  std::erase_if(openFailures_, [&path](const OpenFailure& f) { return f.path == path; });
   const Handle handle = nextHandle_++;
   handles_[handle] = OpenHandle{slot->device.get(), overlapped, false};
   ++opened_;
   slot->device->HandleOpened(handle);
   return handle;
 }
+
+void SimBus::NoteOpenFailure(const Slot& slot) {
+  std::erase_if(openFailures_, [&slot](const OpenFailure& f) { return f.path == slot.path; });
+  const DeviceIdentity& identity = slot.device->Identity();
+  openFailures_.push_back(OpenFailure{slot.path, identity.vendorId, identity.productId,
+                                      slot.device->Faults().openError});
+}
+
+std::vector<OpenFailure> SimBus::OpenFailures() const { return openFailures_; }
 
 HidDeviceModel* SimBus::Live(Handle handle, Use use) {
   const auto it = handles_.find(handle);

@@ -70,6 +70,7 @@ class SimBus final : public qtx::HidPlatform {
   bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
   bool Close(Handle handle) override;
   bool InterfacesMayHaveChanged() override;
+  std::vector<OpenFailure> OpenFailures() const override;
 
  private:
   struct Slot {
@@ -85,6 +86,7 @@ class SimBus final : public qtx::HidPlatform {
   enum class Use { StringQuery, Other };
 
   Slot* FindSlot(const HidDeviceModel& device);
+  void NoteOpenFailure(const Slot& slot);
   const Slot* FindSlot(const HidDeviceModel& device) const;
   void PlugSlot(Slot& slot);
   // The device behind a handle that may be used now, or nullptr.
@@ -102,6 +104,7 @@ class SimBus final : public qtx::HidPlatform {
   bool signalsPlugEvents_ = false;
   bool plugEventSinceEnumeration_ = true;
   int64_t lastEnumerationMs_ = 0;
+  std::vector<OpenFailure> openFailures_;  // since the latest enumeration
   int enumerations_ = 0;
   std::size_t opened_ = 0;
   std::size_t failedOpens_ = 0;
