@@ -230,6 +230,9 @@ class frmMain : public QWidget {
   void SetBackColor(QLineEdit* box, QColor color);
   void FocusWithCaretAtEnd(QLineEdit* box);
 
+  // While no device is open the device caption row says why; afterwards it is as designed.
+  void UpdateNoDeviceCaption();
+
   // Opens address in the browser; tells the user, with the address to copy, when none starts.
   void OpenInBrowser(const std::string& address);
 
@@ -250,6 +253,8 @@ class frmMain : public QWidget {
   bool frameCentred = false;
   // The clickable label whose second press of a double-click awaits its release.
   QObject* doubleClicked = nullptr;
+  // The device caption row shows why no device is open, over the empty rows below it.
+  bool noDeviceCaptionShown = false;
   // The request to set the clock: a call to the clock is unanswered; the next call may ask.
   bool clockCallInFlight = false;
   bool clockNextCallInteractive = true;

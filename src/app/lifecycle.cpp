@@ -29,6 +29,7 @@ void frmMain::Form_Load() {
   // Measured again now that the window has a frame, where the window system already knows it.
   CentreOnScreen();
   LoadDeviceSettings();
+  UpdateNoDeviceCaption();
   Timer->start();
 }
 

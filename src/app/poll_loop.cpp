@@ -79,15 +79,19 @@ void frmMain::Timer_Timer() {
     }
   } else {
     state.SettingsLoaded = kClear;
-    Scan_USB_devices();
-    state.DeviceOpen = FindTheHid();
-    if (state.DeviceOpen == kSet) {
-      state.ReselectRequested = kClear;
-      LoadDeviceSettings();
-    } else {
-      EnableDeviceControls(kClear);
+    // Nothing came or went since the last walk found nothing: the walk would find nothing again.
+    if (platform.hid->InterfacesMayHaveChanged()) {
+      Scan_USB_devices();
+      state.DeviceOpen = FindTheHid();
+      if (state.DeviceOpen == kSet) {
+        state.ReselectRequested = kClear;
+        LoadDeviceSettings();
+      } else {
+        EnableDeviceControls(kClear);
+      }
     }
   }
+  UpdateNoDeviceCaption();
   tickRepaints.End();
   ProcessPendingWindowEvents();
 }

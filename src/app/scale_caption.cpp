@@ -1,6 +1,7 @@
 // The caption's text painted once by the label itself onto a transparent picture, then copied.
 #include "app/scale_caption.h"
 
+#include <QMetaObject>
 #include <QPainter>
 
 namespace qtx {
@@ -13,23 +14,30 @@ ScaleCaption::PictureKey ScaleCaption::CurrentKey() const {
 }
 
 void ScaleCaption::paintEvent(QPaintEvent* event) {
-  if (paintingPicture) {
-    QLabel::paintEvent(event);
+  if (!paintingPicture && !picture.isNull() && CurrentKey() == pictureKey) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture);
     return;
   }
-  const PictureKey key = CurrentKey();
-  if (picture.isNull() || !(key == pictureKey)) {
-    picture = QPixmap(size() * key.pixelRatio);
-    picture.setDevicePixelRatio(key.pixelRatio);
-    picture.fill(Qt::transparent);
-    paintingPicture = true;
-    // The label's own painting, without any background: the chart shows through.
-    render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
-    paintingPicture = false;
-    pictureKey = key;
+  QLabel::paintEvent(event);
+  // A widget cannot render itself while it is being painted: the picture is made afterwards.
+  if (!paintingPicture && !pictureQueued) {
+    pictureQueued = true;
+    QMetaObject::invokeMethod(this, [this] { MakePicture(); }, Qt::QueuedConnection);
   }
-  QPainter painter(this);
-  painter.drawPixmap(0, 0, picture);
+}
+
+void ScaleCaption::MakePicture() {
+  pictureQueued = false;
+  const PictureKey key = CurrentKey();
+  picture = QPixmap(size() * key.pixelRatio);
+  picture.setDevicePixelRatio(key.pixelRatio);
+  picture.fill(Qt::transparent);
+  paintingPicture = true;
+  // The label's own painting, without any background: the chart shows through.
+  render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+  paintingPicture = false;
+  pictureKey = key;
 }
 
 }  // namespace qtx

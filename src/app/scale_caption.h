@@ -29,10 +29,12 @@ class ScaleCaption final : public QLabel {
     bool operator==(const PictureKey&) const = default;
   };
   PictureKey CurrentKey() const;
+  void MakePicture();
 
   QPixmap picture;
   PictureKey pictureKey;
   bool paintingPicture = false;
+  bool pictureQueued = false;
 };
 
 }  // namespace qtx

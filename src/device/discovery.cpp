@@ -198,6 +198,7 @@ void frmMain::SerNo_Click() {
   state.DeviceOpen = FindTheHid();
   if (state.DeviceOpen != kClear) state.ReselectRequested = kClear;
   LoadDeviceSettings();
+  UpdateNoDeviceCaption();
   Timer->start();
 }
 

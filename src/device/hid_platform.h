@@ -42,6 +42,15 @@ struct HidCapabilities {
   uint16_t NumberFeatureDataIndices = 0;
 };
 
+// An interface that the latest enumeration listed but that could not be opened, with the IDs
+// the enumeration read for it from the system (no open needed) and the open's errno value.
+struct OpenFailure {
+  std::string path;
+  uint16_t vendorId = 0;
+  uint16_t productId = 0;
+  int error = 0;
+};
+
 class HidPlatform {
  public:
   virtual ~HidPlatform() = default;
@@ -83,12 +92,22 @@ class HidPlatform {
   // the report-ID byte in front. Returns false when the device is gone.
   virtual bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) = 0;
 
+  // Whether a search should walk the interfaces again: an interface may have come or gone since
+  // the last PresentInterfaces (the platform saw a plug event), or 2 s have passed since it, so
+  // a missed event or an interface that could not be opened is tried again. A platform that
+  // cannot tell says yes every time.
+  virtual bool InterfacesMayHaveChanged() { return true; }
+
   // Releases the handle. Returns true on success.
   virtual bool Close(Handle handle) = 0;
 
   // Why the most recent call failed, in the library's or the system's words; empty when that
   // call succeeded or the platform keeps no reasons.
   virtual std::string LastFailure() const { return {}; }
+
+  // The interfaces of the latest PresentInterfaces whose most recent Open failed, in the
+  // enumeration's order. A platform that cannot tell lists none.
+  virtual std::vector<OpenFailure> OpenFailures() const { return {}; }
 };
 
 }  // namespace qtx

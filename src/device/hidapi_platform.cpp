@@ -3,6 +3,8 @@
 
 #include <hidapi.h>
 
+#include <unistd.h>
+
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -81,18 +83,28 @@ std::string HidapiPlatform::HidError(hid_device_* device) {
   return QString::fromWCharArray(text).toStdString();
 }
 
+bool HidapiPlatform::InterfacesMayHaveChanged() {
+  if (plugMonitor_ == nullptr) plugMonitor_ = std::make_unique<HidrawPlugMonitor>();
+  return plugMonitor_->WalkDue();
+}
+
 std::vector<std::string> HidapiPlatform::PresentInterfaces() {
+  if (plugMonitor_ != nullptr) plugMonitor_->Enumerated();
   BeginCall();
   if (!initialized_) {
     Fail("hid_enumerate", "hidapi could not be initialised");
     return {};
   }
   std::vector<std::string> paths;
+  std::vector<Enumerated> enumerated;
   hid_device_info* const list = hid_enumerate(0, 0);
   for (const hid_device_info* info = list; info != nullptr; info = info->next) {
-    if (info->path != nullptr) paths.emplace_back(info->path);
+    if (info->path == nullptr) continue;
+    paths.emplace_back(info->path);
+    enumerated.push_back(Enumerated{info->path, info->vendor_id, info->product_id, 0});
   }
   hid_free_enumeration(list);
+  enumerated_ = std::move(enumerated);
   return UniqueInOrder(std::move(paths));
 }
 
@@ -106,8 +118,17 @@ Handle HidapiPlatform::Open(const std::string& path, bool /*overlapped*/) {
     Fail("hid_open_path", "no path");
     return kClosedHandle;
   }
+  // The access check names a permission problem before hidapi's own error handling runs.
+  const int accessError = access(path.c_str(), R_OK | W_OK) == 0 ? 0 : errno;
   OpenDevice open;
+  errno = 0;
   open.device.reset(hid_open_path(path.c_str()));
+  const int openError = errno;
+  for (Enumerated& entry : enumerated_) {
+    if (entry.path != path) continue;
+    entry.openError = open.device ? 0 : (accessError != 0 ? accessError : openError);
+    if (!open.device && entry.openError == 0) entry.openError = EIO;
+  }
   if (!open.device) {
     Fail("hid_open_path", path + ": " + HidError(nullptr));
     return kClosedHandle;
@@ -250,6 +271,18 @@ bool HidapiPlatform::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& by
   }
   bytesRead = static_cast<uint32_t>(writer.BytesWritten());
   return true;
+}
+
+std::vector<OpenFailure> HidapiPlatform::OpenFailures() const {
+  std::vector<OpenFailure> failures;
+  for (const Enumerated& entry : enumerated_) {
+    const bool listed = std::any_of(failures.begin(), failures.end(),
+                                    [&entry](const OpenFailure& f) { return f.path == entry.path; });
+    if (entry.openError != 0 && !listed) {
+      failures.push_back(OpenFailure{entry.path, entry.vendorId, entry.productId, entry.openError});
+    }
+  }
+  return failures;
 }
 
 bool HidapiPlatform::Close(Handle handle) {

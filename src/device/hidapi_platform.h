@@ -9,6 +9,7 @@
 
 #include "device/handle_table.h"
 #include "device/hid_platform.h"
+#include "device/hidraw_plug_monitor.h"
 
 struct hid_device_;
 
@@ -37,9 +38,12 @@ class HidapiPlatform final : public HidPlatform {
   bool SetFeature(Handle handle, std::span<const uint8_t> report) override;
   bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
   bool Close(Handle handle) override;
+  // After a hidraw plug event, or 2 s after the last enumeration (device/hidraw_plug_monitor.h).
+  bool InterfacesMayHaveChanged() override;
   // Each call clears it; a failing one names the call and gives hidapi's or errno's reason, and
   // logs it under qtx.device.
   std::string LastFailure() const override { return lastFailure_; }
+  std::vector<OpenFailure> OpenFailures() const override;
 
  private:
   struct DeviceCloser {
@@ -64,9 +68,20 @@ class HidapiPlatform final : public HidPlatform {
   OpenDevice* OpenDeviceOf(Handle handle, const char* call);
   bool QueryString(Handle handle, std::span<uint8_t> buffer, StringQuery query, const char* call);
 
+  // The latest enumeration, in its order, with the IDs it read and each path's open error.
+  struct Enumerated {
+    std::string path;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    int openError = 0;  // errno of the most recent failed open since the enumeration, or 0
+  };
+
   bool initialized_ = false;
   std::string lastFailure_;
   HandleTable<OpenDevice> devices_;
+  // Made at the first search, when the program's event loop exists to watch its socket.
+  std::unique_ptr<HidrawPlugMonitor> plugMonitor_;
+  std::vector<Enumerated> enumerated_;
 };
 
 }  // namespace qtx

@@ -27,6 +27,7 @@ struct DeviceIdentity {
 // and records nothing, except that a failed get-feature request still counts as a request.
 struct DeviceFaults {
   bool openFails = false;            // every open, of either kind
+  int openError = 13;                // the errno value a failed open reports (EACCES)
   bool overlappedOpenFails = false;  // the string-query handle only
   bool attributesFail = false;
   bool serialFails = false;

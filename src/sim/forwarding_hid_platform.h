@@ -12,6 +12,7 @@ class ForwardingHidPlatform : public HidPlatform {
   explicit ForwardingHidPlatform(HidPlatform& inner) : inner_(inner) {}
 
   std::vector<std::string> PresentInterfaces() override { return inner_.PresentInterfaces(); }
+  std::vector<OpenFailure> OpenFailures() const override { return inner_.OpenFailures(); }
   Handle Open(const std::string& path, bool overlapped) override {
     return inner_.Open(path, overlapped);
   }
@@ -34,6 +35,7 @@ class ForwardingHidPlatform : public HidPlatform {
   }
   bool Read(Handle h, std::span<uint8_t> b, uint32_t& n) override { return inner_.Read(h, b, n); }
   bool Close(Handle h) override { return inner_.Close(h); }
+  bool InterfacesMayHaveChanged() override { return inner_.InterfacesMayHaveChanged(); }
   std::string LastFailure() const override { return inner_.LastFailure(); }
 
  protected:

@@ -72,6 +72,7 @@ const SimBus::Slot* SimBus::FindSlot(const HidDeviceModel& device) const {
 void SimBus::PlugSlot(Slot& slot) {
   slot.path = kPathPrefix + std::to_string(nextPathNumber_++);
   slot.plugged = true;
+  plugEventSinceEnumeration_ = true;
   slot.device->PowerUp();
 }
 
@@ -80,6 +81,7 @@ void SimBus::Unplug(HidDeviceModel& device) {
   if (slot == nullptr || !slot->plugged) return;
   slot->plugged = false;
   slot->path.clear();
+  plugEventSinceEnumeration_ = true;
   for (auto& [handle, open] : handles_) {
     if (open.device == &device && !open.gone) {
       open.gone = true;
@@ -115,8 +117,16 @@ bool SimBus::AllHandlesClosedOnce() const {
   return OpenHandleCount() == 0 && doubleCloses_ == 0 && invalidCloses_ == 0;
 }
 
+bool SimBus::InterfacesMayHaveChanged() {
+  if (!signalsPlugEvents_) return true;
+  return plugEventSinceEnumeration_ || clock_.NowMs() - lastEnumerationMs_ >= kRewalkAfterMs;
+}
+
 std::vector<std::string> SimBus::PresentInterfaces() {
   ++enumerations_;
+  plugEventSinceEnumeration_ = false;
+  lastEnumerationMs_ = clock_.NowMs();
+  openFailures_.clear();
   std::vector<std::string> paths;
   if (enumerationFails_) return paths;
   for (const Slot& slot : slots_) {
@@ -132,14 +142,25 @@ Handle SimBus::Open(const std::string& path, bool overlapped) {
   if (slot == slots_.end() || slot->device->Faults().openFails ||
       (overlapped && slot->device->Faults().overlappedOpenFails)) {
     ++failedOpens_;
+    if (slot != slots_.end()) NoteOpenFailure(*slot);
     return kClosedHandle;
   }
+  std::erase_if(openFailures_, [&path](const OpenFailure& f) { return f.path == path; });
   const Handle handle = nextHandle_++;
   handles_[handle] = OpenHandle{slot->device.get(), overlapped, false};
   ++opened_;
   slot->device->HandleOpened(handle);
   return handle;
 }
+
+void SimBus::NoteOpenFailure(const Slot& slot) {
+  std::erase_if(openFailures_, [&slot](const OpenFailure& f) { return f.path == slot.path; });
+  const DeviceIdentity& identity = slot.device->Identity();
+  openFailures_.push_back(OpenFailure{slot.path, identity.vendorId, identity.productId,
+                                      slot.device->Faults().openError});
+}
+
+std::vector<OpenFailure> SimBus::OpenFailures() const { return openFailures_; }
 
 HidDeviceModel* SimBus::Live(Handle handle, Use use) {
   const auto it = handles_.find(handle);

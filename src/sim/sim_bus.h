@@ -17,6 +17,7 @@
 namespace qtx::sim {
 
 inline constexpr int64_t kReadWaitMs = 20;  // the longest a read waits for its first report
+inline constexpr int64_t kRewalkAfterMs = 2000;  // a search walks again at the latest after this
 
 class SimBus final : public qtx::HidPlatform {
  public:
@@ -37,6 +38,10 @@ class SimBus final : public qtx::HidPlatform {
   std::string PathOf(const HidDeviceModel& device) const;
 
   void SetEnumerationFails(bool fails) { enumerationFails_ = fails; }
+  // Plug events: off, the bus leaves every search to walk (as a platform that cannot tell);
+  // on, it says an interface may have changed only after a plug or unplug since the last
+  // enumeration, or once 2 s of its clock have passed since it.
+  void SetSignalsPlugEvents(bool on) { signalsPlugEvents_ = on; }
   int EnumerationCount() const { return enumerations_; }
 
   // Handle bookkeeping.
@@ -64,6 +69,8 @@ class SimBus final : public qtx::HidPlatform {
   bool SetFeature(Handle handle, std::span<const uint8_t> report) override;
   bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
   bool Close(Handle handle) override;
+  bool InterfacesMayHaveChanged() override;
+  std::vector<OpenFailure> OpenFailures() const override;
 
  private:
   struct Slot {
@@ -79,6 +86,7 @@ class SimBus final : public qtx::HidPlatform {
   enum class Use { StringQuery, Other };
 
   Slot* FindSlot(const HidDeviceModel& device);
+  void NoteOpenFailure(const Slot& slot);
   const Slot* FindSlot(const HidDeviceModel& device) const;
   void PlugSlot(Slot& slot);
   // The device behind a handle that may be used now, or nullptr.
@@ -93,6 +101,10 @@ class SimBus final : public qtx::HidPlatform {
   Handle nextHandle_ = kFirstHandle;
   int nextPathNumber_ = 0;
   bool enumerationFails_ = false;
+  bool signalsPlugEvents_ = false;
+  bool plugEventSinceEnumeration_ = true;
+  int64_t lastEnumerationMs_ = 0;
+  std::vector<OpenFailure> openFailures_;  // since the latest enumeration
   int enumerations_ = 0;
   std::size_t opened_ = 0;
   std::size_t failedOpens_ = 0;

@@ -27,8 +27,7 @@ TEST_F(StartupTest, WithNoDeviceTheWindowShowsWithEveryDeviceControlDisabledAndS
 
   const std::vector<QWidget*> deviceControls = {
       form->Label1, form->Label2, form->Label3, form->Label4, form->Label5, form->Label6,
-      form->Label7, form->Label8, form->Label9, form->Label12, form->Label13, form->lblProduct,
-      form->lblManuf, form->UTC, form->GPSposition, form->OUT1EN, form->FLL, form->PPS,
+      form->Label7, form->Label8, form->Label9, form->Label12, form->Label13, form->lblManuf, form->UTC, form->GPSposition, form->OUT1EN, form->FLL, form->PPS,
       form->NMEA, form->Out1Freq, form->FindFreq, form->Out2Freq, form->FindFreq2,
       form->Diagnostics, form->Factory, form->PicSat, form->dynmodel, form->dynmodel_label,
       form->GNSS_GPS, form->GNSS_SBAS, form->GNSS_Galileo, form->GNSS_BeiDou,
@@ -36,6 +35,9 @@ TEST_F(StartupTest, WithNoDeviceTheWindowShowsWithEveryDeviceControlDisabledAndS
   for (QWidget* control : deviceControls) {
     EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
   }
+  // The device caption row alone stays readable: it says why the window is empty.
+  EXPECT_TRUE(form->lblProduct->isEnabled());
+  EXPECT_EQ(form->lblProduct->text(), QStringLiteral(" No QTX-7306/08/10 device found"));
   EXPECT_FALSE(form->Status->isVisible());
   EXPECT_FALSE(form->SerNo->isVisible());
   EXPECT_FALSE(form->Sat_average.visible);

@@ -73,8 +73,12 @@ class LoadAgreement : public WindowTest {
         EXPECT_EQ(form->Out2power->isChecked(), s.out2LowPower);
       }
     }
-    if (sim::FirmwareHas(release, 7)) EXPECT_EQ(TickedMask(), s.gnssMask & 0x4F);
-    if (sim::FirmwareHas(release, 8)) EXPECT_EQ(form->NMEA->isChecked(), s.nmeaMode);
+    if (sim::FirmwareHas(release, 7)) {
+      EXPECT_EQ(TickedMask(), s.gnssMask & 0x4F);
+    }
+    if (sim::FirmwareHas(release, 8)) {
+      EXPECT_EQ(form->NMEA->isChecked(), s.nmeaMode);
+    }
   }
 };
 
@@ -192,7 +196,9 @@ TEST_P(LoadLowPowerAgreement, LowPowerInAModeIsSwitchedOffOnTheDeviceAsInTheWind
     EXPECT_FALSE(w.Out1power->isEnabled());
     EXPECT_FALSE(device.Settings().out1LowPower);
     // The single-output model's one switch sets both output stages.
-    if (c.productId == kSingleOutput) EXPECT_FALSE(device.Settings().out2LowPower);
+    if (c.productId == kSingleOutput) {
+      EXPECT_FALSE(device.Settings().out2LowPower);
+    }
   }
   ExpectWindowShowsDevice(device);
 }

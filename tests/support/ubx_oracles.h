@@ -3,6 +3,7 @@
 // Unit, window and end-to-end tests compare against these.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,15 +26,18 @@ inline std::array<uint8_t, 2> UbxChecksum(std::span<const uint8_t> classToPayloa
 // B5 62, class, id, length (little-endian), payload, checksum A, B.
 inline std::vector<uint8_t> UbxFrame(uint8_t messageClass, uint8_t messageId,
                                      std::span<const uint8_t> payload) {
-  std::vector<uint8_t> frame = {0xB5,
-                                0x62,
-                                messageClass,
-                                messageId,
-                                static_cast<uint8_t>(payload.size()),
-                                static_cast<uint8_t>(payload.size() >> 8)};
-  frame.insert(frame.end(), payload.begin(), payload.end());
-  const auto checksum = UbxChecksum(std::span<const uint8_t>(frame).subspan(2));
-  frame.insert(frame.end(), checksum.begin(), checksum.end());
+  // Filled in place: GCC 12 warns falsely about inserting into a six-byte vector.
+  std::vector<uint8_t> frame(6 + payload.size() + 2);
+  frame[0] = 0xB5;
+  frame[1] = 0x62;
+  frame[2] = messageClass;
+  frame[3] = messageId;
+  frame[4] = static_cast<uint8_t>(payload.size());
+  frame[5] = static_cast<uint8_t>(payload.size() >> 8);
+  std::copy(payload.begin(), payload.end(), frame.begin() + 6);
+  const auto checksum =
+      UbxChecksum(std::span<const uint8_t>(frame).subspan(2, 4 + payload.size()));
+  std::copy(checksum.begin(), checksum.end(), frame.end() - 2);
   return frame;
 }
 

@@ -1,0 +1,43 @@
+// The device caption row while no device is open: why the window is empty, in the place the
+// user looks first. The text may take several lines, over the value rows that stay empty
+// without a device; the row returns to its designed place once a device is open.
+#include <QLabel>
+
+#include "app/frmMain.h"
+#include "app/no_device_text.h"
+#include "device/hid_platform.h"
+
+namespace qtx {
+
+namespace {
+
+// From the caption row down to the firmware row, up to the logo.
+constexpr int kReasonX = 1815;
+constexpr int kReasonY = 210;
+constexpr int kReasonWidth = 2955;
+constexpr int kReasonHeight = 1125;
+// The row as designed.
+constexpr int kRowWidth = 3645;
+constexpr int kRowHeight = 330;
+
+}  // namespace
+
+void frmMain::UpdateNoDeviceCaption() {
+  if (state.DeviceOpen == kSet) {
+    if (!noDeviceCaptionShown) return;
+    noDeviceCaptionShown = false;
+    lblProduct->setWordWrap(false);
+    Place(lblProduct, kReasonX, kReasonY, kRowWidth, kRowHeight);
+    return;
+  }
+  if (!noDeviceCaptionShown) {
+    noDeviceCaptionShown = true;
+    lblProduct->setWordWrap(true);
+    Place(lblProduct, kReasonX, kReasonY, kReasonWidth, kReasonHeight);
+  }
+  SetCaption(lblProduct, QStringLiteral(" ") + NoDeviceText(platform.hid->OpenFailures()));
+  // Readable, not greyed out like the rest of the empty window.
+  lblProduct->setEnabled(true);
+}
+
+}  // namespace qtx

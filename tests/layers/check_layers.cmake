@@ -1,0 +1,21 @@
+# Fails when a source of a library under the window, or the header beside it, includes a header
+# of the window (app/). Run by CTest: cmake -DLIST=sources.txt -P check_layers.cmake, the list
+# holding one source path a line.
+file(STRINGS ${LIST} sources)
+set(offenders "")
+foreach(source IN LISTS sources)
+  get_filename_component(dir ${source} DIRECTORY)
+  get_filename_component(stem ${source} NAME_WE)
+  foreach(file ${source} ${dir}/${stem}.h)
+    if(EXISTS ${file})
+      file(STRINGS ${file} lines REGEX "^#include \"app/")
+      if(lines)
+        list(APPEND offenders "${file}: ${lines}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(offenders)
+  string(REPLACE ";" "\n  " offenders "${offenders}")
+  message(FATAL_ERROR "plain code includes the window's headers:\n  ${offenders}")
+endif()
