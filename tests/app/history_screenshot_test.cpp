@@ -80,7 +80,7 @@ TEST(HistoryScreenshot, SixHoursOfTheSimulatedReceiverAreWrittenAsPng) {
   window.ChooseSpan(2);  // 6 h
   QCoreApplication::processEvents();
 
-  const QString dir = qEnvironmentVariable("QTX_SCREENSHOT_DIR", QStringLiteral("screenshots"));
+  const QString dir = qEnvironmentVariable("QTX_SCREENSHOT_DIR", QStringLiteral(QTX_TEST_SCREENSHOT_DIR));
   ASSERT_TRUE(QDir().mkpath(dir));
   const QImage image = window.grab().toImage();
   QApplication::setPalette(saved);

@@ -17,7 +17,7 @@ TEST_F(Screenshot, WindowWithALoadedDeviceIsWrittenAsPng) {
   // Long enough for the receiver to report a fix, a position and its satellites.
   for (int i = 0; i < 1500; ++i) Tick(10);
 
-  const QString dir = qEnvironmentVariable("QTX_SCREENSHOT_DIR", QStringLiteral("screenshots"));
+  const QString dir = qEnvironmentVariable("QTX_SCREENSHOT_DIR", QStringLiteral(QTX_TEST_SCREENSHOT_DIR));
   ASSERT_TRUE(QDir().mkpath(dir));
   const QImage image = form->grab().toImage();
   ASSERT_FALSE(image.isNull());
