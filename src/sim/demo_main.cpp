@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/dark_palette.h"
 #include "app/desktop_look.h"
 #include "app/file_picker.h"
 #include "app/frmMain.h"
@@ -38,24 +39,6 @@ class EchoingUrlOpener final : public qtx::UrlOpener {
   qtx::DesktopUrlOpener desktop_;
 };
 
-// A dark desktop theme, for looking at the window as such a desktop shows it.
-QPalette DarkPalette() {
-  QPalette palette;
-  const QColor window(45, 45, 48), base(30, 30, 30), text(230, 230, 230);
-  palette.setColor(QPalette::Window, window);
-  palette.setColor(QPalette::Button, window);
-  palette.setColor(QPalette::Base, base);
-  palette.setColor(QPalette::AlternateBase, window);
-  for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-    palette.setColor(role, text);
-    palette.setColor(QPalette::Disabled, role, QColor(130, 130, 130));
-  }
-  palette.setColor(QPalette::ToolTipBase, base);
-  palette.setColor(QPalette::ToolTipText, text);
-  palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
-  palette.setColor(QPalette::HighlightedText, Qt::white);
-  return palette;
-}
 
 // scripts/screenshots.sh and the package test: QTX_DEMO_QUIT_AFTER_MS ends the demo that long
 // after start-up, printing the devices it lists; QTX_DEMO_SCREENSHOT=file saves the window first.
@@ -113,7 +96,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("qtx-gpsdo-demo"));
   QApplication::setWindowIcon(qtx::ApplicationIcon());
   if (qEnvironmentVariable("QTX_DEMO_PALETTE") == QStringLiteral("dark")) {
-    QApplication::setPalette(DarkPalette());
+    QApplication::setPalette(qtx::DarkDesktopPalette());
   }
 
   qtx::sim::RealClock clock;

@@ -13,6 +13,7 @@
 #include "history/history_window.h"
 #include "sim/nav_solution.h"
 #include "sim/receiver_model.h"
+#include "app/dark_palette.h"
 #include "support/scripted_file_picker.h"
 
 namespace qtx::testing {
@@ -50,20 +51,6 @@ void FillSixHours(DeviceHistory& history) {
   }
 }
 
-QPalette DarkPalette() {
-  QPalette palette;
-  const QColor window(45, 45, 48), base(30, 30, 30), text(230, 230, 230);
-  palette.setColor(QPalette::Window, window);
-  palette.setColor(QPalette::Button, window);
-  palette.setColor(QPalette::Base, base);
-  for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-    palette.setColor(role, text);
-    palette.setColor(QPalette::Disabled, role, QColor(130, 130, 130));
-  }
-  palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
-  return palette;
-}
-
 TEST(HistoryScreenshot, SixHoursOfTheSimulatedReceiverAreWrittenAsPng) {
   DeviceHistory history("QTX8A10473");
   FillSixHours(history);
@@ -71,7 +58,7 @@ TEST(HistoryScreenshot, SixHoursOfTheSimulatedReceiverAreWrittenAsPng) {
 
   const QPalette saved = QApplication::palette();
   if (qEnvironmentVariable("QTX_SCREENSHOT_PALETTE") == QStringLiteral("dark")) {
-    QApplication::setPalette(DarkPalette());
+    QApplication::setPalette(DarkDesktopPalette());
   }
   ScriptedFilePicker files;
   HistoryWindow window(history, &files, nullptr, nullptr);

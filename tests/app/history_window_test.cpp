@@ -19,6 +19,7 @@
 #include "history/history_desk.h"
 #include "history/history_window.h"
 #include "history/line_writer.h"
+#include "support/filling_writer.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {
@@ -30,24 +31,6 @@ using frames::Frame;
 using frames::PutLe;
 
 constexpr uint8_t kStatusAllOk = 0x05;  // signal OK, antenna not shorted
-
-// Keeps the lines it was given and fails once it holds room of them, as a filling disk does.
-class FillingWriter final : public LineWriter {
- public:
-  FillingWriter(std::vector<std::string>& kept, std::size_t room) : kept_(kept), room_(room) {}
-  bool WriteLine(std::string_view line, std::string& reason) override {
-    if (kept_.size() >= room_) {
-      reason = "No space left on device";
-      return false;
-    }
-    kept_.emplace_back(line);
-    return true;
-  }
-
- private:
-  std::vector<std::string>& kept_;
-  std::size_t room_;
-};
 
 // The NAV-SAT, NAV-CLOCK and NAV-PVT of epoch i: second i of 09:05, two used satellites of
 // 40 and 35 + i dB-Hz, the position moving by a step per epoch, drift -1234 + i ns/s.

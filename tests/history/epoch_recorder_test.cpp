@@ -10,27 +10,10 @@
 #include "gnss/nav_epoch.h"
 #include "history/epoch_recorder.h"
 #include "history/line_writer.h"
+#include "support/filling_writer.h"
 
 namespace qtx {
 namespace {
-
-// Keeps the lines it was given and fails from the given line on, as a disk that fills does.
-class FillingWriter final : public LineWriter {
- public:
-  FillingWriter(std::vector<std::string>& kept, std::size_t room) : kept_(kept), room_(room) {}
-  bool WriteLine(std::string_view line, std::string& reason) override {
-    if (kept_.size() >= room_) {
-      reason = "No space left on device";
-      return false;
-    }
-    kept_.emplace_back(line);
-    return true;
-  }
-
- private:
-  std::vector<std::string>& kept_;
-  std::size_t room_;
-};
 
 NavEpoch EpochAt(int second) {
   NavEpoch e;
