@@ -585,6 +585,9 @@ TEST_F(UsbGadget, PluggingInAgainReloadsWithoutUserAction) {
 
 TEST_F(UsbGadget, ReadsNeverHoldTheWindowLong) {
   const TimedHid& hid = session->hid;
+  // A read takes every report queued since the last one, so how many reads the earlier tests
+  // made depends on how fast the guest ran: let the window read on until the sample is large.
+  EXPECT_TRUE(WaitFor([&] { return hid.reads > 100; }, 10000));
   std::printf("reads %zu (with data %zu, failed %zu), longest %.1f ms, over %.0f ms: %zu\n",
               hid.reads, hid.readsWithData, hid.failedReads, hid.longestReadMs, kReadWaitMs + 5.0,
               hid.readsOverWait);
