@@ -46,6 +46,9 @@ class frmMain : public QWidget {
 
   int16_t FindTheHid();
   int16_t Scan_USB_devices();
+  // The same over interfaces the caller took, so a search tick walks the bus once for both.
+  int16_t FindTheHid(const std::vector<std::string>& interfaces);
+  int16_t Scan_USB_devices(const std::vector<std::string>& interfaces);
   std::string GetActualWindowsVersion();
 
   const AppState& State() const { return state; }

@@ -1,6 +1,7 @@
 // Searching on a platform that reports plug events: a search tick walks the interfaces only
 // after a plug or unplug, or once 2 s have passed since the last walk, and a device plugged in
 // is still opened by the next tick.
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include "support/window_fixture.h"
@@ -31,16 +32,20 @@ TEST_F(SearchWalk, TwoSecondsAfterTheLastWalkATickWalksAgain) {
   const int enumerations = sim.bus.EnumerationCount();
   for (int i = 0; i < 18; ++i) Tick(100);
   Tick(100);  // 2 s after the start-up's walk
-  // The list is rebuilt and the device searched for, as on every walking tick.
-  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 2);
+  // The list is rebuilt and the device searched for, as on every walking tick, over one walk.
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 1);
   Tick(100);
-  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 2);
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 1);
 }
 
 TEST_F(SearchWalk, ADevicePluggedInIsOpenedAndLoadedByTheNextTick) {
   Tick(100);
   sim::SimDevice& device = AddDevice();
+  const int enumerations = sim.bus.EnumerationCount();
   Tick(100);
+  // One walk served both: the rebuilt list shows the device the search opened.
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 1);
+  EXPECT_EQ(form->lblSerialNumber->text(), QStringLiteral(" QTX00001"));
   EXPECT_EQ(State().DeviceOpen, kSet);
   EXPECT_EQ(State().SettingsLoaded, kSet);
   EXPECT_EQ(sim.bus.OpenHandleCount(device), 2u);
