@@ -1,6 +1,8 @@
 // Searching on a platform that reports plug events: a search tick walks the interfaces only
 // after a plug or unplug, or once 2 s have passed since the last walk, and a device plugged in
 // is still opened by the next tick.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,40 @@ TEST_F(SearchWalk, WithoutAPlugEventNoTickWalksBeforeTwoSeconds) {
   EXPECT_EQ(sim.bus.EnumerationCount(), enumerations);
   EXPECT_EQ(State().DeviceOpen, kClear);
   EXPECT_EQ(sim.bus.OpenHandleCount(), 0u);
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+TEST_F(SearchWalk, TicksThatWalkNothingRepaintNothing) {
+  QCoreApplication::processEvents();
+  const QString caption = form->lblProduct->text();
+  PaintCounter counter;
+  form->lblProduct->installEventFilter(&counter);
+  for (int i = 0; i < 18; ++i) {
+    Tick(100);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(counter.paints, 0);
+  EXPECT_EQ(form->lblProduct->text(), caption);
+  EXPECT_EQ(caption, QStringLiteral(" No QTX-7306/08/10 device found"));
+  // The count sees a paint when there is one: another text set behind the window's back is put
+  // right by the next tick.
+  form->lblProduct->setText(QStringLiteral("other"));
+  Tick(100);
+  QCoreApplication::processEvents();
+  EXPECT_GT(counter.paints, 0);
+  EXPECT_EQ(form->lblProduct->text(), caption);
+  form->lblProduct->removeEventFilter(&counter);
 }
 
 TEST_F(SearchWalk, TwoSecondsAfterTheLastWalkATickWalksAgain) {
