@@ -8,7 +8,6 @@ build=${1:-build}
 export QT_QPA_PLATFORM=offscreen
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-ticks_per_second=$(getconf CLK_TCK)
 
 now_ns() { date +%s%N; }
 
@@ -34,16 +33,18 @@ watch_process() {  # name seconds command...
   while [ "$(now_ns)" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do
     hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)
     [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
-    # utime + stime, fields 14 and 15 of /proc/PID/stat; counted from 1 s on, after start-up.
-    cpu=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo "$cpu")
+    # Time on a processor in ns, summed over the threads (the first field of each schedstat;
+    # /proc/PID/stat counts in 10 ms ticks, too coarse here); counted from 1 s on.
+    now=$(cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }')
+    [ "$now" -gt 0 ] && cpu=$now
     if [ -z "$settled" ] && [ $(( $(now_ns) - start )) -ge 1000000000 ]; then settled=$cpu; fi
     sleep 0.2
   done
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   awk -v n="$name" -v s="$seconds" -v kb="$peak" -v c="$(( cpu - ${settled:-0} ))" \
-      -v hz="$ticks_per_second" 'BEGIN {
-    printf "%s: peak resident %.1f MB; after start-up %.2f s of processor in %d s (%.2f%% of one core)\n",
+      -v hz=1000000000 'BEGIN {
+    printf "%s: peak resident %.1f MB; after start-up %.4f s of processor in %d s (%.3f%% of one core)\n",
            n, kb / 1024, c / hz, s - 1, 100 * c / hz / (s - 1) }'
 }
 

@@ -46,6 +46,9 @@ class frmMain : public QWidget {
 
   int16_t FindTheHid();
   int16_t Scan_USB_devices();
+  // The same over interfaces the caller took, so a search tick walks the bus once for both.
+  int16_t FindTheHid(const std::vector<std::string>& interfaces);
+  int16_t Scan_USB_devices(const std::vector<std::string>& interfaces);
   std::string GetActualWindowsVersion();
 
   const AppState& State() const { return state; }
@@ -255,6 +258,10 @@ class frmMain : public QWidget {
   QObject* doubleClicked = nullptr;
   // The device caption row shows why no device is open, over the empty rows below it.
   bool noDeviceCaptionShown = false;
+  // What the no-device caption was last built from, so a search tick that changed nothing
+  // builds and sets nothing.
+  std::vector<OpenFailure> noDeviceCaptionFailures;
+  QString noDeviceCaption;
   // The request to set the clock: a call to the clock is unanswered; the next call may ask.
   bool clockCallInFlight = false;
   bool clockNextCallInteractive = true;

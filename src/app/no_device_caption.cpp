@@ -2,6 +2,8 @@
 // user looks first. The text may take several lines, over the value rows that stay empty
 // without a device; the row returns to its designed place once a device is open.
 #include <QLabel>
+#include <utility>
+#include <vector>
 
 #include "app/frmMain.h"
 #include "app/no_device_text.h"
@@ -35,7 +37,14 @@ void frmMain::UpdateNoDeviceCaption() {
     lblProduct->setWordWrap(true);
     Place(lblProduct, kReasonX, kReasonY, kReasonWidth, kReasonHeight);
   }
-  SetCaption(lblProduct, QStringLiteral(" ") + NoDeviceText(platform.hid->OpenFailures()));
+  std::vector<OpenFailure> failures = platform.hid->OpenFailures();
+  // Rebuilt only when the reasons changed or something else set the row meanwhile.
+  if (noDeviceCaption.isNull() || failures != noDeviceCaptionFailures ||
+      lblProduct->text() != noDeviceCaption) {
+    noDeviceCaption = QStringLiteral(" ") + NoDeviceText(failures);
+    noDeviceCaptionFailures = std::move(failures);
+    SetCaption(lblProduct, noDeviceCaption);
+  }
   // Readable, not greyed out like the rest of the empty window.
   lblProduct->setEnabled(true);
 }

@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "app/frmMain.h"
 #include "app/window_texts.h"
@@ -79,16 +81,21 @@ void frmMain::Timer_Timer() {
     }
   } else {
     state.SettingsLoaded = kClear;
-    // Nothing came or went since the last walk found nothing: the walk would find nothing again.
-    if (platform.hid->InterfacesMayHaveChanged()) {
-      Scan_USB_devices();
-      state.DeviceOpen = FindTheHid();
-      if (state.DeviceOpen == kSet) {
-        state.ReselectRequested = kClear;
-        LoadDeviceSettings();
-      } else {
-        EnableDeviceControls(kClear);
-      }
+    // Nothing came or went since the last walk found nothing: the walk would find nothing again,
+    // and a tick that changed nothing leaves the pending events to the event loop it returns to.
+    if (!platform.hid->InterfacesMayHaveChanged()) {
+      UpdateNoDeviceCaption();
+      return;
+    }
+    // One walk: the list and the search see the same interfaces.
+    const std::vector<std::string> interfaces = platform.hid->PresentInterfaces();
+    Scan_USB_devices(interfaces);
+    state.DeviceOpen = FindTheHid(interfaces);
+    if (state.DeviceOpen == kSet) {
+      state.ReselectRequested = kClear;
+      LoadDeviceSettings();
+    } else {
+      EnableDeviceControls(kClear);
     }
   }
   UpdateNoDeviceCaption();

@@ -19,10 +19,10 @@ namespace {
 constexpr int32_t kDetailRecordSize = 5;
 constexpr std::size_t kDetailPathOffset = 4;
 
-// Starts a walk over the HID interfaces present now.
-void BeginInterfaceWalk(AppState& state, HidPlatform& hid) {
+// Starts a walk over the given HID interfaces.
+void BeginInterfaceWalk(AppState& state, const std::vector<std::string>& interfaces) {
   state.EnumerationDone = kClear;
-  state.DeviceInfoSet = hid.PresentInterfaces();
+  state.DeviceInfoSet = interfaces;
 }
 
 // Releases what the walk held.
@@ -80,7 +80,9 @@ std::optional<QString> QuerySerialNumber(AppState& state, HidPlatform& hid,
 
 }  // namespace
 
-int16_t frmMain::Scan_USB_devices() {
+int16_t frmMain::Scan_USB_devices() { return Scan_USB_devices(platform.hid->PresentInterfaces()); }
+
+int16_t frmMain::Scan_USB_devices(const std::vector<std::string>& interfaces) {
   HidPlatform& hid = *platform.hid;
   state.DeviceListReady = kClear;
   ListClear(SerNo);
@@ -90,7 +92,7 @@ int16_t frmMain::Scan_USB_devices() {
   int listed = 0;
 
   std::array<uint8_t, kStringBufferSize> serial{};
-  BeginInterfaceWalk(state, hid);
+  BeginInterfaceWalk(state, interfaces);
   for (std::size_t index = 0; state.EnumerationDone != kSet; ++index) {
     if (!VisitInterface(state, hid, index)) continue;
     if (CandidateBelongsToFamily(state)) {
@@ -136,14 +138,16 @@ void frmMain::RestoreSerialRow() {
   ShowSerialRow();
 }
 
-int16_t frmMain::FindTheHid() {
+int16_t frmMain::FindTheHid() { return FindTheHid(platform.hid->PresentInterfaces()); }
+
+int16_t frmMain::FindTheHid(const std::vector<std::string>& interfaces) {
   HidPlatform& hid = *platform.hid;
   state.DeviceOpen = kClear;
   Flag result = kClear;
   const QString wanted = SerNo->currentText();
 
   std::array<uint8_t, kStringBufferSize> serial{};
-  BeginInterfaceWalk(state, hid);
+  BeginInterfaceWalk(state, interfaces);
   for (std::size_t index = 0; state.EnumerationDone != kSet && state.DeviceOpen != kSet; ++index) {
     if (!VisitInterface(state, hid, index)) continue;
     if (!CandidateBelongsToFamily(state)) {

@@ -49,6 +49,8 @@ struct OpenFailure {
   uint16_t vendorId = 0;
   uint16_t productId = 0;
   int error = 0;
+
+  bool operator==(const OpenFailure&) const = default;
 };
 
 class HidPlatform {

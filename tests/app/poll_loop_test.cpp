@@ -256,11 +256,12 @@ TEST_F(PollLoopTest, UnpluggingClosesOnceFlattensTheBarsAndSearchesUntilTheDevic
     EXPECT_FLOAT_EQ(bar.top, flatTop);
   }
 
-  // Searching: both walks on every tick, and the window shows no device.
+  // Searching: one walk on every tick for the list and the search, and the window shows no
+  // device.
   const int enumerations = sim.bus.EnumerationCount();
   Tick(100);
   Tick(100);
-  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 4);
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 2);
   EXPECT_EQ(State().DeviceOpen, kClear);
   EXPECT_FALSE(form->Status->isVisibleTo(form.get()));
   EXPECT_EQ(form->lblManuf->text(), QString());

@@ -1,6 +1,9 @@
 // Searching on a platform that reports plug events: a search tick walks the interfaces only
 // after a plug or unplug, or once 2 s have passed since the last walk, and a device plugged in
 // is still opened by the next tick.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include "support/window_fixture.h"
@@ -27,20 +30,58 @@ TEST_F(SearchWalk, WithoutAPlugEventNoTickWalksBeforeTwoSeconds) {
   EXPECT_EQ(sim.bus.OpenHandleCount(), 0u);
 }
 
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+TEST_F(SearchWalk, TicksThatWalkNothingRepaintNothing) {
+  QCoreApplication::processEvents();
+  const QString caption = form->lblProduct->text();
+  PaintCounter counter;
+  form->lblProduct->installEventFilter(&counter);
+  for (int i = 0; i < 18; ++i) {
+    Tick(100);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(counter.paints, 0);
+  EXPECT_EQ(form->lblProduct->text(), caption);
+  EXPECT_EQ(caption, QStringLiteral(" No QTX-7306/08/10 device found"));
+  // The count sees a paint when there is one: another text set behind the window's back is put
+  // right by the next tick.
+  form->lblProduct->setText(QStringLiteral("other"));
+  Tick(100);
+  QCoreApplication::processEvents();
+  EXPECT_GT(counter.paints, 0);
+  EXPECT_EQ(form->lblProduct->text(), caption);
+  form->lblProduct->removeEventFilter(&counter);
+}
+
 TEST_F(SearchWalk, TwoSecondsAfterTheLastWalkATickWalksAgain) {
   const int enumerations = sim.bus.EnumerationCount();
   for (int i = 0; i < 18; ++i) Tick(100);
   Tick(100);  // 2 s after the start-up's walk
-  // The list is rebuilt and the device searched for, as on every walking tick.
-  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 2);
+  // The list is rebuilt and the device searched for, as on every walking tick, over one walk.
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 1);
   Tick(100);
-  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 2);
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 1);
 }
 
 TEST_F(SearchWalk, ADevicePluggedInIsOpenedAndLoadedByTheNextTick) {
   Tick(100);
   sim::SimDevice& device = AddDevice();
+  const int enumerations = sim.bus.EnumerationCount();
   Tick(100);
+  // One walk served both: the rebuilt list shows the device the search opened.
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 1);
+  EXPECT_EQ(form->lblSerialNumber->text(), QStringLiteral(" QTX00001"));
   EXPECT_EQ(State().DeviceOpen, kSet);
   EXPECT_EQ(State().SettingsLoaded, kSet);
   EXPECT_EQ(sim.bus.OpenHandleCount(device), 2u);

@@ -47,12 +47,12 @@ TEST_F(StartupTest, WithNoDeviceTheWindowShowsWithEveryDeviceControlDisabledAndS
   EXPECT_EQ(sim.bus.OpenHandleCount(), 0u);
 }
 
-TEST_F(StartupTest, WhileNoDeviceIsFoundEveryTickWalksTheInterfacesTwiceAndOpensNothing) {
+TEST_F(StartupTest, WhileNoDeviceIsFoundEveryTickWalksTheInterfacesOnceAndOpensNothing) {
   sim.bus.AddForeignDevice(0x046D, 0xC31C, u"KB");
   StartWindow();
   const int enumerations = sim.bus.EnumerationCount();
   for (int i = 0; i < 5; ++i) form->Timer_Timer();
-  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 10);
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 5);
   EXPECT_EQ(State().DeviceOpen, kClear);
   EXPECT_EQ(sim.bus.OpenHandleCount(), 0u);
   EXPECT_EQ(form->Timer->interval(), 100);
