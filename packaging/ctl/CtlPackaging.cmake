@@ -24,14 +24,7 @@ set(QTX_CTL_INSTALLED_FILES
   "${QTX_CTL_COMPLETION_DIR}/qtx-gpsdoctl")
 
 if(QTX_BUILD_TESTS)
-  find_program(QTX_GROFF groff)
-  if(NOT QTX_GROFF)
-    set(QTX_GROFF groff)  # still registered, so a machine without groff fails the test run
-  endif()
-  add_test(NAME packaging.CtlManualPageHasNoWarnings
-           COMMAND ${QTX_GROFF} -man -Tutf8 -ww -z ${ctl_dir}/qtx-gpsdoctl.1)
-  set_tests_properties(packaging.CtlManualPageHasNoWarnings PROPERTIES
-                       FAIL_REGULAR_EXPRESSION "warning|error")
+  qtx_add_manual_page_test(packaging.CtlManualPageHasNoWarnings ${ctl_dir}/qtx-gpsdoctl.1)
   add_test(NAME packaging.CtlBashCompletion
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/check_ctl_completion.sh
                    ${ctl_dir}/qtx-gpsdoctl.bash)
