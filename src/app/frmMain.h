@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QRect>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -258,6 +259,8 @@ class frmMain : public QWidget {
   QObject* doubleClicked = nullptr;
   // The device caption row shows why no device is open, over the empty rows below it.
   bool noDeviceCaptionShown = false;
+  // Where the caption row lies as designed, kept while the no-device text takes more room.
+  QRect captionRowGeometry;
   // What the no-device caption was last built from, so a search tick that changed nothing
   // builds and sets nothing.
   std::vector<OpenFailure> noDeviceCaptionFailures;

@@ -18,9 +18,6 @@ constexpr int kReasonX = 1815;
 constexpr int kReasonY = 210;
 constexpr int kReasonWidth = 2955;
 constexpr int kReasonHeight = 1125;
-// The row as designed.
-constexpr int kRowWidth = 3645;
-constexpr int kRowHeight = 330;
 
 }  // namespace
 
@@ -29,11 +26,12 @@ void frmMain::UpdateNoDeviceCaption() {
     if (!noDeviceCaptionShown) return;
     noDeviceCaptionShown = false;
     lblProduct->setWordWrap(false);
-    Place(lblProduct, kReasonX, kReasonY, kRowWidth, kRowHeight);
+    lblProduct->setGeometry(captionRowGeometry);
     return;
   }
   if (!noDeviceCaptionShown) {
     noDeviceCaptionShown = true;
+    captionRowGeometry = lblProduct->geometry();
     lblProduct->setWordWrap(true);
     Place(lblProduct, kReasonX, kReasonY, kReasonWidth, kReasonHeight);
   }
