@@ -470,7 +470,9 @@ TEST_F(UsbGadget, InputReportsBringTheReceiversFixTimeAndPosition) {
       << "UTC '" << f.UTC->text().toStdString() << "'";
   const QString first = f.UTC->text();
   EXPECT_TRUE(WaitFor([&] { return f.UTC->text() != first; }, 15000)) << "the time stands still";
-  EXPECT_GT(session->hid.readsWithData, 10u);
+  // A read takes every report queued since the last one, so a fast guest needs few reads.
+  EXPECT_TRUE(WaitFor([&] { return session->hid.readsWithData > 10; }, 10000))
+      << "reads with data " << session->hid.readsWithData;
 }
 
 TEST_F(UsbGadget, TypedFrequencyReachesTheDevice) {
