@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The programs as processes, offscreen: start-up to the first picture of the window, peak resident
-# memory, and the processor time the real tool takes while it searches for a device that is not
-# there. Usage: bench/process.sh [BUILD_DIR] (default build).
+# memory, and the processor time and wake-ups the real tool takes while it searches for a device
+# that is not there, next to the same window searching an empty simulated bus (the demo with
+# QTX_DEMO_EMPTY_BUS=1), run alternately in pairs.
+# Usage: bench/process.sh [BUILD_DIR] (default build); SEARCH_PAIRS (default 4) and
+# SEARCH_SECONDS (default 10) set the pairs and the seconds each run is measured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -51,3 +54,59 @@ watch_process() {  # name seconds command...
 watch_process "qtx-gpsdo-demo (two simulated devices streaming)" 11 \
   env QTX_DEMO_QUIT_AFTER_MS=60000 "$build/qtx-gpsdo-demo"
 watch_process "qtx-gpsdo (no device attached: searching)" 11 "$build/qtx-gpsdo"
+
+# Processor time (ns, first field) and times scheduled in (third field), summed over the threads
+# alive now; then the threads and their voluntary context switches.
+thread_figures() {  # pid
+  local cpu_runs switches threads
+  cpu_runs=$(cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ c += $1; n += $3 } END { print c + 0, n + 0 }')
+  switches=$(cat /proc/"$1"/task/*/status 2>/dev/null |
+             awk '/^voluntary_ctxt_switches:/ { s += $2 } END { print s + 0 }')
+  threads=$(ls /proc/"$1"/task 2>/dev/null | wc -l)
+  echo "$cpu_runs $switches $threads"
+}
+
+# One searching run: settles 1 s after the start, then measures for the given seconds. Prints
+# "share-of-a-core wake-ups-per-second voluntary-switches-per-second threads".
+search_run() {  # seconds command...
+  local seconds=$1
+  shift
+  "$@" >/dev/null 2>&1 &
+  local pid=$!
+  sleep 1
+  local before after
+  before=$(thread_figures "$pid")
+  sleep "$seconds"
+  after=$(thread_figures "$pid")
+  kill -INT "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  echo "$before $after" | awk -v s="$seconds" '{
+    printf "%.4f %.2f %.2f %d\n", 100 * ($5 - $1) / 1e9 / s, ($6 - $2) / s, ($7 - $3) / s, $8 }'
+}
+
+pairs=${SEARCH_PAIRS:-4}
+seconds=${SEARCH_SECONDS:-10}
+echo "searching with no device, $pairs pairs of $seconds s each, alternately" \
+     "(share of one core, wake-ups/s, voluntary switches/s, threads):"
+tool=() anchor=()
+for pair in $(seq "$pairs"); do
+  # Which runs first alternates, so a drift of the host's load falls on both alike.
+  if [ $(( pair % 2 )) -eq 1 ]; then
+    t=$(search_run "$seconds" "$build/qtx-gpsdo")
+    a=$(search_run "$seconds" env QTX_DEMO_EMPTY_BUS=1 "$build/qtx-gpsdo-demo")
+  else
+    a=$(search_run "$seconds" env QTX_DEMO_EMPTY_BUS=1 "$build/qtx-gpsdo-demo")
+    t=$(search_run "$seconds" "$build/qtx-gpsdo")
+  fi
+  tool+=("${t%% *}") anchor+=("${a%% *}")
+  echo "$pair $t $a" | awk '{
+    printf "  pair %d: qtx-gpsdo %.3f%% %.1f/s %.1f/s %d thread(s); empty simulated bus %.3f%% %.1f/s %.1f/s %d thread(s); ratio %.2f\n",
+           $1, $2, $3, $4, $5, $6, $7, $8, $9, ($6 > 0 ? $2 / $6 : 0) }'
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+  print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+mt=$(median "${tool[@]}")
+ma=$(median "${anchor[@]}")
+awk -v t="$mt" -v a="$ma" 'BEGIN {
+  printf "qtx-gpsdo searching: %.3f%% of one core (median); empty simulated bus: %.3f%%; ratio %.2f\n",
+         t, a, (a > 0 ? t / a : 0) }'

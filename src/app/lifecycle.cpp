@@ -3,6 +3,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <string>
+#include <vector>
 
 #include "app/frmMain.h"
 #include "app/window_placement.h"
@@ -22,8 +24,10 @@ void frmMain::Form_Load() {
   LayOutSatelliteChart();
   state.SatCount = 0;
   state.CnoSum = 0;
-  Scan_USB_devices();
-  state.DeviceOpen = FindTheHid();
+  // One walk: the list and the search see the same interfaces, as on a search tick.
+  const std::vector<std::string> interfaces = platform.hid->PresentInterfaces();
+  Scan_USB_devices(interfaces);
+  state.DeviceOpen = FindTheHid(interfaces);
   CentreOnScreen();
   show();
   // Measured again now that the window has a frame, where the window system already knows it.

@@ -33,6 +33,8 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(qtx::ApplicationIcon());
 
   qtx::HidapiPlatform hid;
+  // Watched from before the start-up's walk, so the first search need not walk again.
+  hid.WatchPlugEvents();
   qtx::ThreadSleeper sleeper;
   qtx::LinuxSystemClock clock;
   qtx::DesktopUrlOpener browser;

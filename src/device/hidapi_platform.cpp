@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "base/log_categories.h"
+#include "device/device_family.h"
 #include "device/hidraw_paths.h"
 #include "device/input_report_layout.h"
 #include "device/report_descriptor.h"
@@ -83,13 +84,26 @@ std::string HidapiPlatform::HidError(hid_device_* device) {
   return QString::fromWCharArray(text).toStdString();
 }
 
-bool HidapiPlatform::InterfacesMayHaveChanged() {
+void HidapiPlatform::WatchPlugEvents() {
   if (plugMonitor_ == nullptr) plugMonitor_ = std::make_unique<HidrawPlugMonitor>();
-  return plugMonitor_->WalkDue();
+}
+
+bool HidapiPlatform::InterfacesMayHaveChanged() {
+  WatchPlugEvents();
+  return plugMonitor_->WalkDue(familyCallFailed_);
+}
+
+void HidapiPlatform::NoteFailureOn(const std::string& path) {
+  for (const Enumerated& entry : enumerated_) {
+    if (entry.path == path && family::BelongsToFamily(entry.vendorId, entry.productId)) {
+      familyCallFailed_ = true;
+    }
+  }
 }
 
 std::vector<std::string> HidapiPlatform::PresentInterfaces() {
   if (plugMonitor_ != nullptr) plugMonitor_->Enumerated();
+  familyCallFailed_ = false;
   BeginCall();
   if (!initialized_) {
     Fail("hid_enumerate", "hidapi could not be initialised");
@@ -130,6 +144,7 @@ Handle HidapiPlatform::Open(const std::string& path, bool /*overlapped*/) {
     if (!open.device && entry.openError == 0) entry.openError = EIO;
   }
   if (!open.device) {
+    NoteFailureOn(path);
     Fail("hid_open_path", path + ": " + HidError(nullptr));
     return kClosedHandle;
   }
@@ -150,10 +165,14 @@ hid_device_* HidapiPlatform::DeviceOf(Handle handle, const char* call) {
 
 bool HidapiPlatform::GetAttributes(Handle handle, HidAttributes& attributes) {
   BeginCall();
-  hid_device_* const device = DeviceOf(handle, "hid_get_device_info");
-  if (device == nullptr) return false;
+  OpenDevice* const open = OpenDeviceOf(handle, "hid_get_device_info");
+  if (open == nullptr) return false;
+  hid_device_* const device = open->device.get();
   const hid_device_info* const info = hid_get_device_info(device);
-  if (info == nullptr) return Fail("hid_get_device_info", HidError(device));
+  if (info == nullptr) {
+    NoteFailureOn(open->path);
+    return Fail("hid_get_device_info", HidError(device));
+  }
   attributes.VendorID = info->vendor_id;
   attributes.ProductID = info->product_id;
   attributes.VersionNumber = info->release_number;
@@ -163,13 +182,20 @@ bool HidapiPlatform::GetAttributes(Handle handle, HidAttributes& attributes) {
 bool HidapiPlatform::QueryString(Handle handle, std::span<uint8_t> buffer, StringQuery query,
                                  const char* call) {
   BeginCall();
-  hid_device_* const device = DeviceOf(handle, call);
-  if (device == nullptr) return false;
+  OpenDevice* const open = OpenDeviceOf(handle, call);
+  if (open == nullptr) return false;
+  hid_device_* const device = open->device.get();
   if (buffer.empty()) return Fail(call, "no room for the string");
   std::array<wchar_t, kMaxStringChars> wide{};
-  if (query(device, wide.data(), wide.size()) != 0) return Fail(call, HidError(device));
+  if (query(device, wide.data(), wide.size()) != 0) {
+    NoteFailureOn(open->path);
+    return Fail(call, HidError(device));
+  }
   const std::size_t length = wcsnlen(wide.data(), wide.size());
-  if (length == 0) return Fail(call, "the device has no such string");
+  if (length == 0) {
+    NoteFailureOn(open->path);
+    return Fail(call, "the device has no such string");
+  }
   std::u32string text;
   text.reserve(length);
   std::transform(wide.begin(), wide.begin() + static_cast<std::ptrdiff_t>(length),

@@ -38,8 +38,14 @@ class HidapiPlatform final : public HidPlatform {
   bool SetFeature(Handle handle, std::span<const uint8_t> report) override;
   bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
   bool Close(Handle handle) override;
-  // After a hidraw plug event, or 2 s after the last enumeration (device/hidraw_plug_monitor.h).
+  // After a hidraw plug event; 2 s after the last enumeration only when a call on one of the
+  // family's interfaces failed since it, or when plug events may not arrive
+  // (device/search_walk_rule.h).
   bool InterfacesMayHaveChanged() override;
+  // Starts watching plug events now, before the first enumeration, so the search after it walks
+  // only for what came since (otherwise the first search starts the watch and walks once more).
+  // Needs a QCoreApplication.
+  void WatchPlugEvents();
   // Each call clears it; a failing one names the call and gives hidapi's or errno's reason, and
   // logs it under qtx.device.
   std::string LastFailure() const override { return lastFailure_; }
@@ -67,6 +73,8 @@ class HidapiPlatform final : public HidPlatform {
   hid_device_* DeviceOf(Handle handle, const char* call);
   OpenDevice* OpenDeviceOf(Handle handle, const char* call);
   bool QueryString(Handle handle, std::span<uint8_t> buffer, StringQuery query, const char* call);
+  // Notes a failed call on the interface at path when the enumeration lists it as the family's.
+  void NoteFailureOn(const std::string& path);
 
   // The latest enumeration, in its order, with the IDs it read and each path's open error.
   struct Enumerated {
@@ -82,6 +90,8 @@ class HidapiPlatform final : public HidPlatform {
   // Made at the first search, when the program's event loop exists to watch its socket.
   std::unique_ptr<HidrawPlugMonitor> plugMonitor_;
   std::vector<Enumerated> enumerated_;
+  // A call on one of the family's interfaces failed since the latest enumeration.
+  bool familyCallFailed_ = false;
 };
 
 }  // namespace qtx

@@ -1,15 +1,31 @@
 // The hidraw monitor: udev's netlink monitor filtered to the hidraw subsystem.
 #include "device/hidraw_plug_monitor.h"
 
+#include <unistd.h>
+
 #include <QSocketNotifier>
+#include <cerrno>
 #include <libudev.h>
 
+#include "device/search_walk_rule.h"
+
 namespace qtx {
+
+namespace {
+
+// The device manager's control socket exists while it runs.
+bool DeviceManagerRuns() { return access("/run/udev/control", F_OK) == 0; }
+
+}  // namespace
 
 HidrawPlugMonitor::HidrawPlugMonitor() {
   udev_ = udev_new();
   if (udev_ == nullptr) return;
-  udev_monitor* monitor = udev_monitor_new_from_netlink(udev_, "udev");
+  // The device manager announces an interface once its node is ready for use; without one, the
+  // kernel's announcement is all there is (its node is then made by the kernel itself).
+  kernelEventsOnly_ = !DeviceManagerRuns();
+  udev_monitor* monitor =
+      udev_monitor_new_from_netlink(udev_, kernelEventsOnly_ ? "kernel" : "udev");
   if (monitor == nullptr) return;
   if (udev_monitor_filter_add_match_subsystem_devtype(monitor, "hidraw", nullptr) < 0 ||
       udev_monitor_enable_receiving(monitor) < 0 || udev_monitor_get_fd(monitor) < 0) {
@@ -30,16 +46,25 @@ HidrawPlugMonitor::~HidrawPlugMonitor() {
 
 void HidrawPlugMonitor::TakeEvents() {
   // The socket is non-blocking: every queued event is taken, so the notifier quietens.
-  while (udev_device* device = udev_monitor_receive_device(monitor_)) {
+  for (;;) {
+    errno = 0;
+    udev_device* const device = udev_monitor_receive_device(monitor_);
+    if (device == nullptr) break;
     udev_device_unref(device);
+    eventSinceEnumeration_ = true;
+  }
+  // Anything but "nothing more queued" (an overrun of the socket's buffer above all) may have
+  // lost events: the next search walks.
+  if (errno != 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
     eventSinceEnumeration_ = true;
   }
 }
 
-bool HidrawPlugMonitor::WalkDue() {
-  if (!Watching()) return true;
-  return eventSinceEnumeration_ ||
-         std::chrono::steady_clock::now() - lastEnumeration_ >= kRewalkAfter;
+bool HidrawPlugMonitor::WalkDue(bool familyCallFailed) {
+  return SearchWalkDue(SearchWalkSignals{
+      Watching(), eventSinceEnumeration_, familyCallFailed, kernelEventsOnly_,
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                            lastEnumeration_)});
 }
 
 void HidrawPlugMonitor::Enumerated() {

@@ -16,10 +16,7 @@ class HidrawPlugMonitor final : public QObject {
   Q_OBJECT
 
  public:
-  // A search walks again at the latest after this, for a missed event or an interface that
-  // could not be opened.
-  static constexpr std::chrono::milliseconds kRewalkAfter{2000};
-
+  // Needs the thread's event dispatcher (a QCoreApplication) for its socket notifier.
   HidrawPlugMonitor();
   ~HidrawPlugMonitor() override;
   HidrawPlugMonitor(const HidrawPlugMonitor&) = delete;
@@ -27,8 +24,9 @@ class HidrawPlugMonitor final : public QObject {
 
   // False when the monitor could not be set up: every search then walks.
   bool Watching() const { return monitor_ != nullptr; }
-  // An event arrived since the last enumeration, or kRewalkAfter has passed since it.
-  bool WalkDue();
+  // Whether a search should walk (device/search_walk_rule.h); familyCallFailed: a call on one of
+  // the family's interfaces failed since the last enumeration.
+  bool WalkDue(bool familyCallFailed);
   // The interfaces were enumerated just now.
   void Enumerated();
 
@@ -38,6 +36,9 @@ class HidrawPlugMonitor final : public QObject {
   udev* udev_ = nullptr;
   udev_monitor* monitor_ = nullptr;
   std::unique_ptr<QSocketNotifier> notifier_;
+  // Without a running device manager the kernel's own events are watched, and they may not reach
+  // a process in a container: the 2 s walk then stays.
+  bool kernelEventsOnly_ = false;
   bool eventSinceEnumeration_ = true;
   std::chrono::steady_clock::time_point lastEnumeration_{};
 };

@@ -74,9 +74,14 @@ LinuxSystemClock::LinuxSystemClock()
 LinuxSystemClock::LinuxSystemClock(QString busAddress, DirectClock& direct)
     : busAddress_(std::move(busAddress)), connectionName_(NextConnectionName()), direct_(&direct) {}
 
-LinuxSystemClock::~LinuxSystemClock() { QDBusConnection::disconnectFromBus(connectionName_); }
+LinuxSystemClock::~LinuxSystemClock() {
+  // Only a connection that was made is dropped: the bus library starts its own thread at the
+  // first call, and a window that never set the clock need not start it on its way out.
+  if (busUsed_) QDBusConnection::disconnectFromBus(connectionName_);
+}
 
 QDBusConnection LinuxSystemClock::Bus() {
+  busUsed_ = true;
   QDBusConnection bus = busAddress_
                             ? QDBusConnection::connectToBus(*busAddress_, connectionName_)
                             : QDBusConnection::connectToBus(QDBusConnection::SystemBus,

@@ -42,6 +42,7 @@ class LinuxSystemClock final : public SystemClock {
   std::unique_ptr<DirectClock> ownDirect_;
   DirectClock* direct_;
   bool pending_ = false;
+  bool busUsed_ = false;  // a connection under connectionName_ was asked for
   QObject replies_;  // owns the reply watchers; destroyed first, so no reply outlives us
 };
 

@@ -65,6 +65,7 @@ void WriteRecord(const qtx::sim::DemoFamily& family) {
   if (file.isEmpty()) return;
   std::ofstream out(file.toStdString());
   for (const qtx::sim::SimDevice* device : {family.twoOutputs, family.singleOutput}) {
+    if (device == nullptr) continue;
     const std::string serial = QString::fromStdU16String(device->Identity().serial).toStdString();
     for (const std::vector<uint8_t>& report : device->ReceivedReports()) {
       out << serial;
@@ -108,7 +109,11 @@ int main(int argc, char* argv[]) {
   qtx::sim::DemoFamilyOptions options{utcNowMs};
   // Satellites rise and set every few seconds, so the history window's plots move within a minute.
   options.skyTimeScale = 20.0;
-  const qtx::sim::DemoFamily family = qtx::sim::AddDemoFamily(bus, options);
+  // QTX_DEMO_EMPTY_BUS=1: nothing plugged in, so the window searches for ever (bench/process.sh
+  // compares the real tool's searching with this).
+  const bool emptyBus = qEnvironmentVariable("QTX_DEMO_EMPTY_BUS") == QStringLiteral("1");
+  const qtx::sim::DemoFamily family =
+      emptyBus ? qtx::sim::DemoFamily{} : qtx::sim::AddDemoFamily(bus, options);
 
   qtx::ThreadSleeper sleeper;
   qtx::sim::RecordingSystemClock systemClock;  // the demo never sets the computer's clock

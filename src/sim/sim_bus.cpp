@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "device/device_family.h"
+#include "device/search_walk_rule.h"
+
 namespace qtx::sim {
 namespace {
 
@@ -118,13 +121,23 @@ bool SimBus::AllHandlesClosedOnce() const {
 }
 
 bool SimBus::InterfacesMayHaveChanged() {
-  if (!signalsPlugEvents_) return true;
-  return plugEventSinceEnumeration_ || clock_.NowMs() - lastEnumerationMs_ >= kRewalkAfterMs;
+  return SearchWalkDue(SearchWalkSignals{
+      signalsPlugEvents_, plugEventSinceEnumeration_, familyCallFailed_, false,
+      std::chrono::milliseconds(clock_.NowMs() - lastEnumerationMs_)});
+}
+
+bool SimBus::Failed(const HidDeviceModel* device) {
+  if (device != nullptr &&
+      family::BelongsToFamily(device->Identity().vendorId, device->Identity().productId)) {
+    familyCallFailed_ = true;
+  }
+  return false;
 }
 
 std::vector<std::string> SimBus::PresentInterfaces() {
   ++enumerations_;
   plugEventSinceEnumeration_ = false;
+  familyCallFailed_ = false;
   lastEnumerationMs_ = clock_.NowMs();
   openFailures_.clear();
   std::vector<std::string> paths;
@@ -142,7 +155,10 @@ Handle SimBus::Open(const std::string& path, bool overlapped) {
   if (slot == slots_.end() || slot->device->Faults().openFails ||
       (overlapped && slot->device->Faults().overlappedOpenFails)) {
     ++failedOpens_;
-    if (slot != slots_.end()) NoteOpenFailure(*slot);
+    if (slot != slots_.end()) {
+      NoteOpenFailure(*slot);
+      Failed(slot->device.get());
+    }
     return kClosedHandle;
   }
   std::erase_if(openFailures_, [&path](const OpenFailure& f) { return f.path == path; });
@@ -171,7 +187,7 @@ HidDeviceModel* SimBus::Live(Handle handle, Use use) {
 
 bool SimBus::GetAttributes(Handle handle, HidAttributes& attributes) {
   HidDeviceModel* device = Live(handle, Use::Other);
-  if (device == nullptr || device->Faults().attributesFail) return false;
+  if (device == nullptr || device->Faults().attributesFail) return Failed(device);
   attributes.VendorID = device->Identity().vendorId;
   attributes.ProductID = device->Identity().productId;
   attributes.VersionNumber = device->Identity().releaseNumber;
@@ -180,21 +196,21 @@ bool SimBus::GetAttributes(Handle handle, HidAttributes& attributes) {
 
 bool SimBus::GetSerialNumberString(Handle handle, std::span<uint8_t> buffer) {
   HidDeviceModel* device = Live(handle, Use::Other);
-  if (device == nullptr || device->Faults().serialFails) return false;
+  if (device == nullptr || device->Faults().serialFails) return Failed(device);
   WriteUtf16Le(device->Identity().serial, buffer);
   return true;
 }
 
 bool SimBus::GetManufacturerString(Handle handle, std::span<uint8_t> buffer) {
   HidDeviceModel* device = Live(handle, Use::StringQuery);
-  if (device == nullptr || device->Faults().manufacturerFails) return false;
+  if (device == nullptr || device->Faults().manufacturerFails) return Failed(device);
   WriteUtf16Le(device->Identity().manufacturer, buffer);
   return true;
 }
 
 bool SimBus::GetProductString(Handle handle, std::span<uint8_t> buffer) {
   HidDeviceModel* device = Live(handle, Use::StringQuery);
-  if (device == nullptr || device->Faults().productFails) return false;
+  if (device == nullptr || device->Faults().productFails) return Failed(device);
   WriteUtf16Le(device->Identity().product, buffer);
   return true;
 }

@@ -17,7 +17,6 @@
 namespace qtx::sim {
 
 inline constexpr int64_t kReadWaitMs = 20;  // the longest a read waits for its first report
-inline constexpr int64_t kRewalkAfterMs = 2000;  // a search walks again at the latest after this
 
 class SimBus final : public qtx::HidPlatform {
  public:
@@ -40,7 +39,8 @@ class SimBus final : public qtx::HidPlatform {
   void SetEnumerationFails(bool fails) { enumerationFails_ = fails; }
   // Plug events: off, the bus leaves every search to walk (as a platform that cannot tell);
   // on, it says an interface may have changed only after a plug or unplug since the last
-  // enumeration, or once 2 s of its clock have passed since it.
+  // enumeration, or once 2 s of its clock have passed since it when a call on one of the
+  // family's devices failed meanwhile (device/search_walk_rule.h), as the hidapi backend does.
   void SetSignalsPlugEvents(bool on) { signalsPlugEvents_ = on; }
   int EnumerationCount() const { return enumerations_; }
 
@@ -91,6 +91,8 @@ class SimBus final : public qtx::HidPlatform {
   void PlugSlot(Slot& slot);
   // The device behind a handle that may be used now, or nullptr.
   HidDeviceModel* Live(Handle handle, Use use);
+  // Returns false for a failed call, noting it when device is one of the family's.
+  bool Failed(const HidDeviceModel* device);
 
   SimClock& clock_;
   std::vector<Slot> slots_;
@@ -103,6 +105,7 @@ class SimBus final : public qtx::HidPlatform {
   bool enumerationFails_ = false;
   bool signalsPlugEvents_ = false;
   bool plugEventSinceEnumeration_ = true;
+  bool familyCallFailed_ = false;  // since the latest enumeration
   int64_t lastEnumerationMs_ = 0;
   std::vector<OpenFailure> openFailures_;  // since the latest enumeration
   int enumerations_ = 0;

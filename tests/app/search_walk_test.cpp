@@ -1,6 +1,7 @@
 // Searching on a platform that reports plug events: a search tick walks the interfaces only
-// after a plug or unplug, or once 2 s have passed since the last walk, and a device plugged in
-// is still opened by the next tick.
+// after a plug or unplug, or once 2 s have passed since a walk in which one of the family's
+// devices could not be opened or queried, and a device plugged in is still opened by the next
+// tick.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -64,14 +65,57 @@ TEST_F(SearchWalk, TicksThatWalkNothingRepaintNothing) {
   form->lblProduct->removeEventFilter(&counter);
 }
 
-TEST_F(SearchWalk, TwoSecondsAfterTheLastWalkATickWalksAgain) {
+TEST_F(SearchWalk, AWalkThatFoundEverythingAnsweringIsNotRepeatedWithoutAnEvent) {
   const int enumerations = sim.bus.EnumerationCount();
   for (int i = 0; i < 18; ++i) Tick(100);
   Tick(100);  // 2 s after the start-up's walk
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations);
+  for (int i = 0; i < 50; ++i) Tick(100);
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations);
+}
+
+TEST_F(SearchWalk, TwoSecondsAfterAWalkThatCouldNotOpenAFamilyDeviceATickWalksAgain) {
+  sim::SimDevice& device = AddDevice();
+  device.Faults().openFails = true;  // permission denied, as without the udev rule
+  Tick(100);  // the plug event: a walk, which cannot open it
+  ASSERT_EQ(State().DeviceOpen, kClear);
+  const int enumerations = sim.bus.EnumerationCount();
+  for (int i = 0; i < 19; ++i) Tick(100);  // up to 1.9 s
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations);
+  Tick(100);  // 2 s after that walk
   // The list is rebuilt and the device searched for, as on every walking tick, over one walk.
   EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 1);
   Tick(100);
   EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 1);
+  // Once it may be opened, the next of those walks opens and loads it.
+  device.Faults().openFails = false;
+  for (int i = 0; i < 19; ++i) Tick(100);
+  EXPECT_EQ(State().DeviceOpen, kSet);
+  EXPECT_EQ(State().SettingsLoaded, kSet);
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 2);
+}
+
+TEST_F(SearchWalk, TwoSecondsAfterAWalkInWhichAFamilyDeviceGaveNoSerialATickWalksAgain) {
+  sim::SimDevice& device = AddDevice();
+  device.Faults().serialFails = true;  // not ready to answer yet
+  Tick(100);
+  ASSERT_EQ(State().DeviceOpen, kClear);
+  device.Faults().serialFails = false;
+  const int enumerations = sim.bus.EnumerationCount();
+  for (int i = 0; i < 19; ++i) Tick(100);
+  EXPECT_EQ(State().DeviceOpen, kClear);
+  Tick(100);
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 1);
+  EXPECT_EQ(State().DeviceOpen, kSet);
+}
+
+TEST_F(SearchWalk, AForeignDeviceThatCannotBeOpenedDoesNotKeepTheSearchWalking) {
+  sim::ForeignDevice& mouse = sim.bus.AddForeignDevice(0x046D, 0xC077, u"");
+  mouse.Faults().openFails = true;  // a root-only node, as most foreign ones are
+  Tick(100);
+  const int enumerations = sim.bus.EnumerationCount();
+  for (int i = 0; i < 50; ++i) Tick(100);
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations);
 }
 
 TEST_F(SearchWalk, ADevicePluggedInIsOpenedAndLoadedByTheNextTick) {

@@ -58,6 +58,19 @@ TEST_F(StartupTest, WhileNoDeviceIsFoundEveryTickWalksTheInterfacesOnceAndOpensN
   EXPECT_EQ(form->Timer->interval(), 100);
 }
 
+TEST_F(StartupTest, StartUpWalksTheInterfacesOnceForBothTheListAndTheSearch) {
+  sim.bus.AddForeignDevice(0x046D, 0xC31C, u"KB");
+  sim::SimDevice& device = AddDevice(family::kProductId7308, u"EARLY");
+  StartWindow();
+  EXPECT_EQ(sim.bus.EnumerationCount(), 1);
+  // The list shows the device the search opened and loaded over that one walk.
+  EXPECT_EQ(form->lblSerialNumber->text(), QStringLiteral(" EARLY"));
+  EXPECT_EQ(State().DeviceOpen, kSet);
+  EXPECT_EQ(State().SettingsLoaded, kSet);
+  EXPECT_EQ(sim.bus.OpenHandleCount(device), 2u);
+  EXPECT_EQ(sim.bus.OpenHandleCount(), 2u);
+}
+
 TEST_F(StartupTest, ADevicePluggedInLaterIsOpenedAndLoadedByTheNextTick) {
   StartWindow();
   sim::SimDevice& device = AddDevice(family::kProductId7306, u"LATE");

@@ -125,6 +125,23 @@ std::string RateOffLine(const std::string& serial, uint8_t id) {
   return line;
 }
 
+TEST(WindowPrograms, DemoOnAnEmptyBusListsNothingAndEndsNormally) {
+  QTemporaryDir dir;
+  const QString record = dir.filePath(QStringLiteral("record"));
+  QProcessEnvironment env = WithoutDisplay();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("QTX_DEMO_EMPTY_BUS"), QStringLiteral("1"));
+  env.insert(QStringLiteral("QTX_DEMO_QUIT_AFTER_MS"), QStringLiteral("300"));
+  env.insert(QStringLiteral("QTX_DEMO_RECORD"), record);
+  const Finished run = RunProgram(QTX_DEMO_PROGRAM, {}, env);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  // A few searches ran and found nothing; no device received anything.
+  EXPECT_TRUE(run.out.contains(QStringLiteral("listed:\n"))) << run.out.toStdString();
+  QFile file(record);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().isEmpty());
+}
+
 TEST(WindowPrograms, DemoEndsNormallyOnEachTerminationSignal) {
   for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signalNumber);

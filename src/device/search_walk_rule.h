@@ -1,0 +1,30 @@
+// When a search walks the HID interfaces again instead of trusting the last walk: the one rule
+// behind the hidapi backend's answer and the simulated bus's.
+#pragma once
+
+#include <chrono>
+
+namespace qtx {
+
+// A walk that left something to try again repeats at the latest after this.
+inline constexpr std::chrono::milliseconds kRewalkAfter{2000};
+
+struct SearchWalkSignals {
+  bool watching = false;          // plug events are watched at all
+  bool eventSinceWalk = false;    // a plug event, or a possible loss of events, since the last walk
+  bool familyCallFailed = false;  // since the last walk, a call failed on one of the family's
+                                  // interfaces (an open refused, a query unanswered)
+  bool eventsMayNotArrive = false;  // no device manager announces plug events, and the kernel's
+                                    // own may not reach this process either
+  std::chrono::milliseconds sinceWalk{0};
+};
+
+// Without a watch every search walks. With one, a walk finds nothing new unless an event came,
+// a family interface may now open or answer, or the watch may be deaf; the last two are tried
+// again every kRewalkAfter.
+constexpr bool SearchWalkDue(const SearchWalkSignals& s) {
+  if (!s.watching || s.eventSinceWalk) return true;
+  return (s.familyCallFailed || s.eventsMayNotArrive) && s.sinceWalk >= kRewalkAfter;
+}
+
+}  // namespace qtx
