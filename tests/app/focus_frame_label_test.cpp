@@ -129,5 +129,23 @@ TEST(FocusFrameLabel, KeepsPaintingAsAFocusableLabelWhileItsTextChanges) {
   }
 }
 
+TEST(FocusFrameLabel, UnderAStyleSheetPaintsAsAFocusableLabelDoes) {
+  QWidget window;
+  window.resize(400, 200);
+  // Colours for a state as well, which only the style sheet's painting knows.
+  window.setStyleSheet(QStringLiteral(
+      "QLabel { color: #1060c0; background: #f0e0a0; } QLabel:disabled { color: #20a040; }"));
+  auto* reference = new QLabel(&window);
+  reference->setFocusPolicy(Qt::TabFocus);
+  auto* label = new FocusFrameLabel(&window);
+  const Look time{"Time", QStringLiteral(" 2024.03.07 09:05:02")};
+  Dress(*reference, time);
+  Dress(*label, time);
+  EXPECT_TRUE(Picture(*label) == Picture(*reference));
+  reference->setEnabled(false);
+  label->setEnabled(false);
+  EXPECT_TRUE(Picture(*label) == Picture(*reference));
+}
+
 }  // namespace
 }  // namespace qtx::testing
