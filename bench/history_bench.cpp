@@ -12,65 +12,18 @@
 
 #include "bench_window.h"
 #include "capture.h"
+#include "epoch_reads.h"
 #include "device/device_family.h"
 #include "history/device_history.h"
 #include "history/history_desk.h"
 #include "history/history_plot.h"
 #include "history/history_window.h"
 #include "history/line_writer.h"
-#include "sim/nav_solution.h"
-#include "sim/ubx_encoder.h"
-#include "sim/utc_time.h"
 
 namespace qtx::bench {
 namespace {
 
-constexpr int64_t kFirstEpochMs = 1'709'802'300'000;  // 2024-03-07T09:05:00Z
 constexpr char16_t kSerial[] = u"QTX00001";
-
-// Epoch i as the receiver reports it: 25 satellites in view, 17 of them used.
-sim::NavSolution EpochSolution(int i) {
-  sim::NavSolution s;
-  const int64_t unixMs = kFirstEpochMs + static_cast<int64_t>(i) * 1000;
-  s.unixMs = unixMs;
-  s.iTow = sim::GpsTimeOfWeekMs(unixMs);
-  s.utc = sim::UtcFromUnixMs(unixMs);
-  s.valid = 0x37;
-  s.fix = true;
-  s.fixType = 3;
-  s.flags = 0x01;
-  s.position = sim::ReceiverPosition::FromDegrees(51.4778161, -0.0014670, 91.378, 45.678);
-  s.clkDNsPerS = -120 + i % 40;
-  for (int n = 0; n < 25; ++n) {
-    sim::SatelliteReport sat;
-    sat.gnssId = static_cast<uint8_t>(n % 4);
-    sat.svId = static_cast<uint8_t>(1 + n);
-    sat.cno = static_cast<uint8_t>(20 + (n * 7 + i) % 28);
-    sat.elev = static_cast<int8_t>(10 + n * 3);
-    sat.azim = static_cast<int16_t>(n * 14);
-    sat.flags = (n % 3 != 0) ? sim::SatelliteReport::kFlagUsed | 0x07 : 0x04;
-    s.satellites.push_back(sat);
-  }
-  return s;
-}
-
-// count full reads, each holding one epoch (NAV-PVT, NAV-CLOCK, NAV-SAT) and then idle filler.
-std::vector<std::vector<uint8_t>> EpochReads(int count) {
-  std::vector<std::vector<uint8_t>> reads;
-  for (int i = 0; i < count; ++i) {
-    const sim::NavSolution s = EpochSolution(i);
-    std::vector<uint8_t> bytes;
-    for (const auto& frame : {sim::ubx::EncodeFrame(0x01, 0x07, sim::NavPvtPayload(s)),
-                              sim::ubx::EncodeFrame(0x01, 0x22, sim::NavClockPayload(s)),
-                              sim::ubx::EncodeFrame(0x01, 0x35, sim::NavSatPayload(s))}) {
-      bytes.insert(bytes.end(), frame.begin(), frame.end());
-    }
-    bytes.resize(kReceiverBytesPerReport * kReportsPerFullRead, 0xFF);
-    std::size_t offset = 0;
-    reads.push_back(FullRead(bytes, offset));
-  }
-  return reads;
-}
 
 // 0: the history window closed (the history is still kept); 1: open; 2: open and recording.
 void BM_PollTickWithHistory(benchmark::State& state) {

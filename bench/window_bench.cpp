@@ -14,6 +14,7 @@
 
 #include "bench_window.h"
 #include "capture.h"
+#include "epoch_reads.h"
 #include "device/device_family.h"
 #include "device/hidapi_platform.h"
 #include "parse_loops.h"
@@ -46,15 +47,18 @@ void AddMemoryCounters(benchmark::State& state) {
 }
 
 // The receiver bytes of full reads: 0 idle filler only, 1 frames the window does not use (the
-// capture's shape, another class), 2 one navigation epoch then filler, 3 a backlog dense with
-// navigation epochs (about 17 per read), the worst case.
+// capture's shape, another class), 2 one navigation epoch then filler, a new epoch in every read
+// (a second on, the receiver a little further, every satellite's C/N0 changed), as a device
+// sends them, 3 a backlog dense with navigation epochs (about 17 per read), the worst case.
 std::vector<std::vector<uint8_t>> FullReads(int64_t kind) {
+  // Ten minutes of distinct epochs; a tick never sees the epoch of the tick before it again.
+  constexpr int kEpochReads = 600;
+  if (kind == 2) return EpochReads(kEpochReads, EpochShape{.satellites = 20, .moving = true});
   constexpr std::size_t kReceiverBytes = kReceiverBytesPerReport * kReportsPerFullRead;
   std::vector<uint8_t> capture;
   if (kind == 1 || kind == 3) {
     capture = MakeReceiverCapture(240, nullptr, kind == 1 ? 0x0A : 0x01);
   } else {
-    if (kind == 2) capture = MakeReceiverCapture(1);
     capture.resize(kReceiverBytes, 0xFF);
   }
   // Consecutive reads of the capture, so frames run across reads as they do from a device.
@@ -87,7 +91,7 @@ void BM_PollTickFullRead(benchmark::State& state) {
   // The link needs 13,000 / 64 ms to deliver such a read.
   state.counters["x_link"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kReadBytes / 64000.0, benchmark::Counter::kIsRate);
-  static const char* const kLabels[] = {"idle filler", "unused frames", "one NAV epoch",
+  static const char* const kLabels[] = {"idle filler", "unused frames", "a new NAV epoch",
                                         "NAV backlog"};
   state.SetLabel(kLabels[state.range(0)]);
   AddMemoryCounters(state);
@@ -126,7 +130,7 @@ void BM_GpsdFullRead(benchmark::State& state) {
   }
   state.counters["frames_per_read"] =
       static_cast<double>(frames) / static_cast<double>(state.iterations());
-  static const char* const kLabels[] = {"idle filler", "unused frames", "one NAV epoch",
+  static const char* const kLabels[] = {"idle filler", "unused frames", "a new NAV epoch",
                                         "NAV backlog"};
   state.SetLabel(kLabels[state.range(0)]);
   std::free(memory);

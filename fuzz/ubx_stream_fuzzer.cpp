@@ -1,8 +1,9 @@
 // Fuzzes the receiver byte stream through the UBX frame parser and the NAV decoders, checking the
-// parser's frames, byte by byte and a read at a time, against the plain-machines oracle of the
-// framing rule and the decoders' results for sanity.
+// parser's frames, byte by byte, a read at a time and over reads of input reports, against the
+// plain-machines oracle of the framing rule and the decoders' results for sanity.
 #include <QLocale>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "device/input_report_fields.h"
 #include "fuzz_check.h"
 #include "gnss/nav_messages.h"
 #include "gnss/nav_text.h"
@@ -141,16 +143,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   static const auto state = std::make_unique<qtx::AppState>();
   static const auto pieces = std::make_unique<qtx::AppState>();
+  static const auto reads = std::make_unique<qtx::AppState>();
   const std::span<const uint8_t> input(data + 1, size - 1);
   const Bytes stream = (data[0] & 1) != 0 ? BuildStream(input) : Bytes(input.begin(), input.end());
 
   // A fresh start for each input, as the window's load handler gives; the buffer is not cleared.
   qtx::ResetUbxParser(*state);
   qtx::ResetUbxParser(*pieces);
+  qtx::ResetUbxParser(*reads);
 
   std::vector<Frame> parsed;
-  for (const uint8_t b : stream) {
+  std::vector<std::size_t> completedAt;  // the offset of each parsed frame's last byte
+  for (std::size_t at = 0; at < stream.size(); ++at) {
+    const uint8_t b = stream[at];
     if (qtx::ParseUbxByte(*state, b)) {
+      completedAt.push_back(at);
       FUZZ_CHECK(state->ParserState == static_cast<int16_t>(qtx::UbxParserState::kChecksumB));
       FUZZ_CHECK(state->PayloadLength >= 0);
       const auto length = static_cast<std::size_t>(state->PayloadLength);
@@ -190,5 +197,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     });
   }
   FUZZ_CHECK(framed == expected);
+
+  // The poll tick's walk over reads of input reports carrying the stream, one report in seven
+  // carrying nothing: the frames whose last byte lies in the whole reports, as the parser had
+  // them, since each frame is handled as its last byte arrives.
+  const std::size_t reportLength = qtx::kReportFirstReceiverByte + 1 + (data[0] >> 2) % 62;
+  const std::size_t carried = reportLength - qtx::kReportFirstReceiverByte;
+  const std::size_t wholeReports = stream.size() / carried;
+  Bytes reports;
+  for (std::size_t r = 0; r < wholeReports; ++r) {
+    if (r % 7 == 3) {
+      Bytes empty(reportLength, 0xB5);
+      empty[qtx::kReportDataPresentByte] = 0;
+      reports.insert(reports.end(), empty.begin(), empty.end());
+    }
+    Bytes report(qtx::kReportFirstReceiverByte, 0x00);
+    report[qtx::kReportDataPresentByte] = static_cast<uint8_t>(carried);
+    report.insert(report.end(), stream.begin() + static_cast<std::ptrdiff_t>(r * carried),
+                  stream.begin() + static_cast<std::ptrdiff_t>((r + 1) * carried));
+    reports.insert(reports.end(), report.begin(), report.end());
+  }
+  std::vector<Frame> inWholeReports;
+  for (std::size_t i = 0; i < parsed.size() && completedAt[i] < wholeReports * carried; ++i) {
+    inWholeReports.push_back(parsed[i]);
+  }
+  std::vector<Frame> walked;
+  const std::size_t readLength = reportLength * (1 + data[0] % 200);
+  for (std::size_t at = 0; at < reports.size(); at += readLength) {
+    const std::size_t n = std::min(readLength, reports.size() - at);
+    qtx::FrameUbxReports(*reads, std::span<const uint8_t>(reports).subspan(at, n), reportLength,
+                         [&] {
+      FUZZ_CHECK(reads->ParserState == static_cast<int16_t>(qtx::UbxParserState::kChecksumB));
+      const auto length = static_cast<std::size_t>(reads->PayloadLength);
+      walked.push_back({reads->MessageClass, reads->MessageId,
+                        Bytes(reads->PayloadBuffer.begin(),
+                              reads->PayloadBuffer.begin() + static_cast<std::ptrdiff_t>(length))});
+    });
+  }
+  FUZZ_CHECK(walked == inWholeReports);
   return 0;
 }
