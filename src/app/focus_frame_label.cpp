@@ -1,9 +1,9 @@
 // A label the keyboard can reach, with a visible focus frame. Its plain text is painted the way a
-// label that takes focus paints it, through a text document with the same settings, but from a
-// document kept between paints and laid out again only when the text, font or geometry change.
+// label that takes focus paints it (through a text document: lines of the label's width, one under
+// the other from the top), but from one text layout kept between paints and laid out again only
+// when the text, font, alignment or width change.
 #include "app/focus_frame_label.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
@@ -16,16 +16,14 @@ namespace qtx {
 FocusFrameLabel::FocusFrameLabel(QWidget* parent) : QLabel(parent) {
   // Tab only: a mouse click runs the label's handling without taking the focus from a text box.
   setFocusPolicy(Qt::TabFocus);
-  document_.setUndoRedoEnabled(false);
-  // The text starts at the label's edge; a new text keeps this, where a frame format would not.
-  document_.setDocumentMargin(0);
+  layout_.setCacheEnabled(true);
 }
 
 QRect FocusFrameLabel::TextRect() const {
   QRect rect = contentsRect();
   rect.adjust(margin(), margin(), -margin(), -margin());
-  const Qt::Alignment align = QStyle::visualAlignment(
-      document_.defaultTextOption().textDirection(), alignment());
+  // Only left-to-right text is painted here (see paintEvent).
+  const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, alignment());
   int indentation = indent();
   // No indent given but a frame drawn: the text keeps half an x clear of it.
   if (indentation < 0 && frameWidth() != 0) {
@@ -41,30 +39,41 @@ QRect FocusFrameLabel::TextRect() const {
 }
 
 void FocusFrameLabel::LayOutText(const QRect& textRect) {
-  if (document_.defaultFont() != font()) document_.setDefaultFont(font());
-  QTextOption option = document_.defaultTextOption();
-  option.setAlignment(alignment());
+  QTextOption option(alignment());
+  option.setTextDirection(Qt::LeftToRight);
   option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
-  if (option.alignment() != document_.defaultTextOption().alignment() ||
-      option.wrapMode() != document_.defaultTextOption().wrapMode()) {
-    document_.setDefaultTextOption(option);
+  const qreal width = textRect.width();
+  if (textLaidOut_ && laidOutText_ == text() && laidOutFont_ == font() &&
+      laidOutOption_.alignment() == option.alignment() &&
+      laidOutOption_.wrapMode() == option.wrapMode() && laidOutWidth_ == width) {
+    return;
   }
-  if (document_.textWidth() != textRect.width()) document_.setTextWidth(textRect.width());
-  if (!textLaidOut_ || laidOutText_ != text()) {
-    document_.setPlainText(text());
-    laidOutText_ = text();
-    textLaidOut_ = true;
+  layout_.setText(text());
+  layout_.setFont(font());
+  layout_.setTextOption(option);
+  layout_.beginLayout();
+  qreal y = 0;
+  for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, y));
+    y += line.height();
   }
+  layout_.endLayout();
+  textHeight_ = y;
+  laidOutText_ = text();
+  laidOutFont_ = font();
+  laidOutOption_ = option;
+  laidOutWidth_ = width;
+  textLaidOut_ = true;
 }
 
 void FocusFrameLabel::PaintText(QPainter& painter, const QRect& textRect) {
   LayOutText(textRect);
-  const qreal textHeight = document_.documentLayout()->documentSize().height();
   qreal top = 0;
   if (alignment() & Qt::AlignVCenter) {
-    top = qMax((textRect.height() - textHeight) / 2, qreal(0));
+    top = qMax((textRect.height() - textHeight_) / 2, qreal(0));
   } else if (alignment() & Qt::AlignBottom) {
-    top = qMax(textRect.height() - textHeight, qreal(0));
+    top = qMax(textRect.height() - textHeight_, qreal(0));
   }
   const QRect area =
       QRectF(textRect.x(), top + textRect.y(), textRect.width(), textRect.height())
@@ -72,21 +81,22 @@ void FocusFrameLabel::PaintText(QPainter& painter, const QRect& textRect) {
 
   QStyleOption option;
   option.initFrom(this);
-  QAbstractTextDocumentLayout::PaintContext context;
-  context.palette = option.palette;
+  QColor colour = option.palette.color(QPalette::Text);
   if (foregroundRole() != QPalette::Text && isEnabled()) {
-    context.palette.setColor(QPalette::Text, context.palette.color(foregroundRole()));
+    colour = option.palette.color(foregroundRole());
   }
   painter.save();
   painter.translate(area.topLeft());
   painter.setClipRect(area.translated(-area.x(), -area.y()));
-  document_.documentLayout()->draw(&painter, context);
+  painter.setPen(colour);
+  layout_.draw(&painter, QPointF(0, 0));
   painter.restore();
 }
 
 void FocusFrameLabel::paintEvent(QPaintEvent* event) {
-  // Anything but a plain text without a buddy is the label's own to paint.
-  if (textFormat() != Qt::PlainText || buddy() != nullptr || !pixmap().isNull()) {
+  // Anything but a plain left-to-right text without a buddy is the label's own to paint.
+  if (textFormat() != Qt::PlainText || buddy() != nullptr || !pixmap().isNull() ||
+      text().isRightToLeft()) {
     QLabel::paintEvent(event);
   } else {
     QPainter painter(this);

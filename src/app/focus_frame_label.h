@@ -3,7 +3,7 @@
 #pragma once
 
 #include <QLabel>
-#include <QTextDocument>
+#include <QTextLayout>
 
 namespace qtx {
 
@@ -19,15 +19,20 @@ class FocusFrameLabel final : public QLabel {
  private:
   // Where the label lays out its text: the contents less margin and, on a frame, the indent.
   QRect TextRect() const;
-  // Brings the document up to the label's text, font, alignment and the width of textRect,
-  // touching only what changed.
+  // Lays the text out again for the width of textRect when the text, font, alignment, wrapping
+  // or width changed since the last paint.
   void LayOutText(const QRect& textRect);
   void PaintText(QPainter& painter, const QRect& textRect);
 
-  // The plain text as a focusable label lays it out, kept between paints: the label's own
-  // document is rebuilt and laid out five times over at every paint after a change.
-  QTextDocument document_;
+  // The plain text laid out as a focusable label's document lays it out, kept between paints:
+  // the label's own document is rebuilt and laid out five times over at every paint, and even a
+  // kept document costs a third more than the layout alone.
+  QTextLayout layout_;
   QString laidOutText_;
+  QFont laidOutFont_;
+  QTextOption laidOutOption_;
+  qreal laidOutWidth_ = -1;
+  qreal textHeight_ = 0;
   bool textLaidOut_ = false;
 };
 

@@ -21,6 +21,8 @@ SatelliteChartView::SatelliteChartView(const std::array<RectShape, kBarCount>& b
                                        QWidget* parent)
     : QWidget(parent), bars(bars), lines(lines), average(average), twipsPerPixel(twipsPerPixel) {
   setAutoFillBackground(true);
+  // Every paint starts from the face picture, which covers the whole widget.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   // The bars and scale captions are dark grey by design, so the face stays light on a dark
   // desktop too; a role set on the widget itself survives the desktop's theme changes.
   QPalette face = palette();

@@ -76,6 +76,7 @@ TEST(FocusFrameLabel, PaintsItsTextAsAFocusableLabelDoes) {
        Qt::AlignHCenter | Qt::AlignVCenter},
       {"BottomRight", QStringLiteral("right"), false, false, true, false,
        Qt::AlignRight | Qt::AlignBottom},
+      {"RightToLeftTextBoxed", QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD 12"), false, true},
   };
   for (const Look& look : looks) {
     SCOPED_TRACE(look.name);
