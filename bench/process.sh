@@ -2,9 +2,9 @@
 # The programs as processes, offscreen: start-up to the first picture of the window, peak resident
 # memory, and the processor time and wake-ups the real tool takes while it searches for a device
 # that is not there, next to the same window searching an empty simulated bus (the demo with
-# QTX_DEMO_EMPTY_BUS=1), run alternately in pairs.
-# Usage: bench/process.sh [BUILD_DIR] (default build); SEARCH_PAIRS (default 4) and
-# SEARCH_SECONDS (default 10) set the pairs and the seconds each run is measured.
+# QTX_DEMO_EMPTY_BUS=1) and a bare 10 Hz poll loop (bench/wakeup_floor.cpp), run in turn.
+# Usage: bench/process.sh [BUILD_DIR] (default build); SEARCH_ROUNDS (default 4) and
+# SEARCH_SECONDS (default 10) set the rounds and the seconds each run is measured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -67,7 +67,7 @@ thread_figures() {  # pid
 }
 
 # One searching run: settles 1 s after the start, then measures for the given seconds. Prints
-# "share-of-a-core wake-ups-per-second voluntary-switches-per-second threads".
+# "share-of-a-core wake-ups-per-second voluntary-switches-per-second threads µs-per-wake-up".
 search_run() {  # seconds command...
   local seconds=$1
   shift
@@ -78,35 +78,43 @@ search_run() {  # seconds command...
   before=$(thread_figures "$pid")
   sleep "$seconds"
   after=$(thread_figures "$pid")
-  kill -INT "$pid" 2>/dev/null || true
+  kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   echo "$before $after" | awk -v s="$seconds" '{
-    printf "%.4f %.2f %.2f %d\n", 100 * ($5 - $1) / 1e9 / s, ($6 - $2) / s, ($7 - $3) / s, $8 }'
+    printf "%.4f %.2f %.2f %d %.0f\n", 100 * ($5 - $1) / 1e9 / s, ($6 - $2) / s, ($7 - $3) / s, $8,
+           ($6 > $2 ? ($5 - $1) / ($6 - $2) / 1000 : 0) }'
 }
 
-pairs=${SEARCH_PAIRS:-4}
+# The three searching programs: the tool, the anchor (the same window on an empty simulated bus)
+# and the floor (a bare 100 ms poll loop: what waking ten times a second costs on this host).
+searcher() {  # tool | anchor | floor
+  case $1 in
+    tool) search_run "$seconds" "$build/qtx-gpsdo" ;;
+    anchor) search_run "$seconds" env QTX_DEMO_EMPTY_BUS=1 "$build/qtx-gpsdo-demo" ;;
+    floor) search_run "$seconds" "$build/bench/qtx_wakeup_floor" ;;
+  esac
+}
+
+rounds=${SEARCH_ROUNDS:-4}
 seconds=${SEARCH_SECONDS:-10}
-echo "searching with no device, $pairs pairs of $seconds s each, alternately" \
-     "(share of one core, wake-ups/s, voluntary switches/s, threads):"
-tool=() anchor=()
-for pair in $(seq "$pairs"); do
-  # Which runs first alternates, so a drift of the host's load falls on both alike.
-  if [ $(( pair % 2 )) -eq 1 ]; then
-    t=$(search_run "$seconds" "$build/qtx-gpsdo")
-    a=$(search_run "$seconds" env QTX_DEMO_EMPTY_BUS=1 "$build/qtx-gpsdo-demo")
-  else
-    a=$(search_run "$seconds" env QTX_DEMO_EMPTY_BUS=1 "$build/qtx-gpsdo-demo")
-    t=$(search_run "$seconds" "$build/qtx-gpsdo")
-  fi
-  tool+=("${t%% *}") anchor+=("${a%% *}")
-  echo "$pair $t $a" | awk '{
-    printf "  pair %d: qtx-gpsdo %.3f%% %.1f/s %.1f/s %d thread(s); empty simulated bus %.3f%% %.1f/s %.1f/s %d thread(s); ratio %.2f\n",
-           $1, $2, $3, $4, $5, $6, $7, $8, $9, ($6 > 0 ? $2 / $6 : 0) }'
+echo "searching with no device, $rounds rounds of $seconds s per program, alternately" \
+     "(share of one core, wake-ups/s, voluntary switches/s, threads, µs per wake-up):"
+tool=() anchor=() floor=()
+for round in $(seq "$rounds"); do
+  # The order turns each round, so a drift of the host's load falls on all alike.
+  order=(tool anchor floor)
+  shift_by=$(( (round - 1) % 3 ))
+  order=("${order[@]:shift_by}" "${order[@]:0:shift_by}")
+  declare -A got=()
+  for which in "${order[@]}"; do got[$which]=$(searcher "$which"); done
+  tool+=("${got[tool]%% *}") anchor+=("${got[anchor]%% *}") floor+=("${got[floor]%% *}")
+  echo "$round ${got[tool]} ${got[anchor]} ${got[floor]}" | awk '{
+    printf "  round %d: qtx-gpsdo %.3f%% %.1f/s %.1f/s %d thread(s) %d µs; empty simulated bus %.3f%% %.1f/s %.1f/s %d thread(s) %d µs; bare poll loop %.3f%% %.1f/s %d µs; ratio to the bus %.2f\n",
+           $1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $16, ($7 > 0 ? $2 / $7 : 0) }'
+  unset got
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
   print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-mt=$(median "${tool[@]}")
-ma=$(median "${anchor[@]}")
-awk -v t="$mt" -v a="$ma" 'BEGIN {
-  printf "qtx-gpsdo searching: %.3f%% of one core (median); empty simulated bus: %.3f%%; ratio %.2f\n",
-         t, a, (a > 0 ? t / a : 0) }'
+awk -v t="$(median "${tool[@]}")" -v a="$(median "${anchor[@]}")" -v f="$(median "${floor[@]}")" 'BEGIN {
+  printf "qtx-gpsdo searching: %.3f%% of one core (median); empty simulated bus: %.3f%%, ratio %.2f; bare 10 Hz poll loop: %.3f%%\n",
+         t, a, (a > 0 ? t / a : 0), f }'

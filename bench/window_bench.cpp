@@ -70,6 +70,13 @@ std::vector<std::vector<uint8_t>> FullReads(int64_t kind) {
   return reads;
 }
 
+// The timed tick, in a function of its own so that callgrind can count its instructions alone
+// (--toggle-collect on it), without start-up and the warm-up ticks.
+[[gnu::noinline]] void MeasuredTick(BenchForm& form) {
+  form.Timer_Timer();
+  benchmark::ClobberMemory();
+}
+
 void BM_PollTickFullRead(benchmark::State& state) {
   SimulatedDesk desk;
   desk.bus.AddDevice(sim::DeviceIdentity::ForModel(family::kProductId7308, u"QTX00001"));
@@ -83,7 +90,7 @@ void BM_PollTickFullRead(benchmark::State& state) {
   }
   for (auto _ : state) {
     desk.replay.Replay(reads[next++ % reads.size()]);
-    form->Timer_Timer();
+    MeasuredTick(*form);
   }
   desk.replay.Replay({});
   constexpr double kReadBytes = kReportLength * kReportsPerFullRead;

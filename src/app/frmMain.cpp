@@ -312,7 +312,19 @@ void frmMain::FocusWithCaretAtEnd(QLineEdit* box) {
   box->setCursorPosition(box->text().size());
 }
 
-void frmMain::ProcessPendingWindowEvents() { QCoreApplication::processEvents(); }
+void frmMain::ProcessPendingWindowEvents() {
+  QCoreApplication::processEvents();
+  windowEventsTaken.start();
+}
+
+void frmMain::ProcessPendingWindowEventsBetweenBlocks() {
+  constexpr qint64 kInputPollNs = 1'000'000;
+  if (!windowEventsTaken.isValid() || windowEventsTaken.nsecsElapsed() >= kInputPollNs) {
+    ProcessPendingWindowEvents();
+  } else {
+    QCoreApplication::sendPostedEvents();
+  }
+}
 
 // ----- Shared helpers -----
 

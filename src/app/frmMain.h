@@ -2,6 +2,7 @@
 // them. The procedures live in files named for what they do, in the folder of their subsystem.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QRect>
 #include <QWidget>
@@ -214,6 +215,9 @@ class frmMain : public QWidget {
   void FlattenSatelliteBars();
   void RefreshChart();
   void ProcessPendingWindowEvents();
+  // Between two satellite blocks: the queued events run every time, the window system's input
+  // is taken at most once a millisecond (a poll for it at every block was most of a backlog read).
+  void ProcessPendingWindowEventsBetweenBlocks();
   // Closes a handle field if it is open, stores the result in LastResult and marks it closed.
   void CloseHandleField(Handle& handle);
   // Sends one feature report on DeviceHandle and stores the result in LastResult.
@@ -250,6 +254,8 @@ class frmMain : public QWidget {
   bool tickRunning = false;
   // The chart and the time and position labels repaint once, at the end of a reading tick.
   DeferredRepaints tickRepaints;
+  // Since the window last took every pending event, input from the window system included.
+  QElapsedTimer windowEventsTaken;
   // Set by Form_Unload: from then on no receiver message is handled, not even by a tick that
   // was inside its message handling when the window closed.
   bool shutDown = false;

@@ -288,7 +288,12 @@ bool HidapiPlatform::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& by
   InputReportWriter writer(buffer, format);
 
   int got = hid_read_timeout(open->device.get(), chunk.data(), chunk.size(), kFirstReportWaitMs);
-  if (got < 0) return Fail("hid_read_timeout", HidError(open->device.get()));
+  if (got < 0) {
+    // A device still present that failed its read is tried again by the search even without a
+    // plug event.
+    NoteFailureOn(open->path);
+    return Fail("hid_read_timeout", HidError(open->device.get()));
+  }
   while (got > 0 && writer.WantsReport()) {
     writer.Append(std::span<const uint8_t>(chunk).first(static_cast<std::size_t>(got)));
     if (!writer.WantsReport()) break;

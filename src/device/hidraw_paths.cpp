@@ -1,7 +1,10 @@
 // Maps hidraw device nodes to their sysfs report descriptor and removes repeated paths.
 #include "device/hidraw_paths.h"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 
 namespace qtx {
@@ -27,6 +30,19 @@ std::vector<std::string> UniqueInOrder(std::vector<std::string> paths) {
     if (seen.insert(path).second) unique.push_back(std::move(path));
   }
   return unique;
+}
+
+std::vector<FolderEntry> FolderEntries(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
+  if (dir == nullptr) return entries;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    entries.push_back(FolderEntry{std::string(name), static_cast<uint64_t>(entry->d_ino)});
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
 }  // namespace qtx

@@ -61,15 +61,23 @@ void HidrawPlugMonitor::TakeEvents() {
 }
 
 bool HidrawPlugMonitor::WalkDue(bool familyCallFailed) {
-  return SearchWalkDue(SearchWalkSignals{
+  const auto now = std::chrono::steady_clock::now();
+  const SearchWalkSignals seen{
       Watching(), eventSinceEnumeration_, familyCallFailed, kernelEventsOnly_,
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                            lastEnumeration_)});
+      std::chrono::duration_cast<std::chrono::milliseconds>(now - lastLook_)};
+  if (!SearchWalkDue(seen)) return false;
+  if (!seen.watching || seen.eventSinceWalk || seen.familyCallFailed) return true;
+  // Only the possibly deaf watch asks: the node list, a few system calls, decides whether the
+  // enumeration (and the walk opening every interface) is worth doing.
+  lastLook_ = now;
+  return FolderEntries(kHidrawClassFolder) != nodesAtEnumeration_;
 }
 
 void HidrawPlugMonitor::Enumerated() {
   eventSinceEnumeration_ = false;
-  lastEnumeration_ = std::chrono::steady_clock::now();
+  // Read before the enumeration: a node that comes or goes meanwhile only costs one walk more.
+  if (kernelEventsOnly_) nodesAtEnumeration_ = FolderEntries(kHidrawClassFolder);
+  lastLook_ = std::chrono::steady_clock::now();
 }
 
 }  // namespace qtx

@@ -5,6 +5,9 @@
 #include <QObject>
 #include <chrono>
 #include <memory>
+#include <vector>
+
+#include "device/hidraw_paths.h"
 
 class QSocketNotifier;
 struct udev;
@@ -37,10 +40,13 @@ class HidrawPlugMonitor final : public QObject {
   udev_monitor* monitor_ = nullptr;
   std::unique_ptr<QSocketNotifier> notifier_;
   // Without a running device manager the kernel's own events are watched, and they may not reach
-  // a process in a container: the 2 s walk then stays.
+  // a process in a container: every 2 s the kernel's list of nodes is then read, and a change
+  // from the list at the last enumeration walks.
   bool kernelEventsOnly_ = false;
   bool eventSinceEnumeration_ = true;
-  std::chrono::steady_clock::time_point lastEnumeration_{};
+  std::vector<FolderEntry> nodesAtEnumeration_;
+  // The last enumeration, or the last reading of the node list that found no change.
+  std::chrono::steady_clock::time_point lastLook_{};
 };
 
 }  // namespace qtx

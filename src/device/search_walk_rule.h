@@ -21,7 +21,7 @@ struct SearchWalkSignals {
 
 // Without a watch every search walks. With one, a walk finds nothing new unless an event came,
 // a family interface may now open or answer, or the watch may be deaf; the last two are tried
-// again every kRewalkAfter.
+// again every kRewalkAfter (for a deaf watch a platform may first look at something cheaper).
 constexpr bool SearchWalkDue(const SearchWalkSignals& s) {
   if (!s.watching || s.eventSinceWalk) return true;
   return (s.familyCallFailed || s.eventsMayNotArrive) && s.sinceWalk >= kRewalkAfter;

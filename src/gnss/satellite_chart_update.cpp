@@ -24,7 +24,7 @@ void frmMain::UpdateSatelliteChart() {
       SatSignal[index] = BarSatellite{block.gnssId, block.svId, block.cno};
     }
     // The chart repaints once, after the flattening below, not for every bar it places.
-    ProcessPendingWindowEvents();
+    ProcessPendingWindowEventsBetweenBlocks();
   }
   const SatelliteChart& chart = walk.Finish();
 

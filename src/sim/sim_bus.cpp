@@ -236,7 +236,7 @@ bool SimBus::SetFeature(Handle handle, std::span<const uint8_t> report) {
 bool SimBus::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) {
   bytesRead = 0;
   HidDeviceModel* device = Live(handle, Use::Other);
-  if (device == nullptr || device->Faults().readFails) return false;
+  if (device == nullptr || device->Faults().readFails) return Failed(device);
   std::size_t taken = device->TakeInputReports(handle, buffer);
   if (taken == 0 && !buffer.empty()) {
     // Wait for the first report as the driver would; a virtual clock cannot move meanwhile.

@@ -98,5 +98,54 @@ TEST(FocusFrameLabel, PaintsItsTextAsAFocusableLabelDoes) {
   }
 }
 
+TEST(FocusFrameLabel, KeepsPaintingAsAFocusableLabelWhileItsTextChanges) {
+  QWidget window;
+  window.resize(400, 200);
+  auto* reference = new QLabel(&window);
+  reference->setFocusPolicy(Qt::TabFocus);
+  auto* label = new FocusFrameLabel(&window);
+  const Look position{"Position", QString(), true};
+  Dress(*reference, position);
+  Dress(*label, position);
+  // Epochs of a moving receiver, a caption that wraps onto a second line and back, and an empty
+  // one, as after the device is lost.
+  const QString captions[] = {
+      QStringLiteral(" 51.477816, -0.001467, 46"),
+      QStringLiteral(" 51.477819, -0.001462, 47"),
+      QStringLiteral(" -33.856800, 151.209300, 58 and a good many more words"),
+      QStringLiteral(" 51.477822, -0.001457, 1047"),
+      QString(),
+      QStringLiteral(" 51.477825, -0.001452, 48"),
+  };
+  for (const QString& caption : captions) {
+    SCOPED_TRACE(caption.toStdString());
+    reference->setText(caption);
+    label->setText(caption);
+    const QImage expected = Picture(*reference);
+    const QImage painted = Picture(*label);
+    ASSERT_EQ(painted.size(), expected.size());
+    EXPECT_TRUE(painted == expected)
+        << "first difference at " << FirstDifference(painted, expected).toStdString();
+  }
+}
+
+TEST(FocusFrameLabel, UnderAStyleSheetPaintsAsAFocusableLabelDoes) {
+  QWidget window;
+  window.resize(400, 200);
+  // Colours for a state as well, which only the style sheet's painting knows.
+  window.setStyleSheet(QStringLiteral(
+      "QLabel { color: #1060c0; background: #f0e0a0; } QLabel:disabled { color: #20a040; }"));
+  auto* reference = new QLabel(&window);
+  reference->setFocusPolicy(Qt::TabFocus);
+  auto* label = new FocusFrameLabel(&window);
+  const Look time{"Time", QStringLiteral(" 2024.03.07 09:05:02")};
+  Dress(*reference, time);
+  Dress(*label, time);
+  EXPECT_TRUE(Picture(*label) == Picture(*reference));
+  reference->setEnabled(false);
+  label->setEnabled(false);
+  EXPECT_TRUE(Picture(*label) == Picture(*reference));
+}
+
 }  // namespace
 }  // namespace qtx::testing

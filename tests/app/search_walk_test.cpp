@@ -109,6 +109,22 @@ TEST_F(SearchWalk, TwoSecondsAfterAWalkInWhichAFamilyDeviceGaveNoSerialATickWalk
   EXPECT_EQ(State().DeviceOpen, kSet);
 }
 
+TEST_F(SearchWalk, ADeviceWhoseReadFailedIsOpenedAgainWithoutAPlugEvent) {
+  sim::SimDevice& device = AddDevice();
+  Tick(100);
+  ASSERT_EQ(State().DeviceOpen, kSet);
+  for (int i = 0; i < 250; ++i) Tick(10);  // the last walk is 2.5 s past
+  device.Faults().readFails = true;
+  Tick(10);  // the read fails: back to searching
+  ASSERT_EQ(State().DeviceOpen, kClear);
+  device.Faults().readFails = false;
+  const int enumerations = sim.bus.EnumerationCount();
+  Tick(100);
+  EXPECT_EQ(sim.bus.EnumerationCount(), enumerations + 1);
+  EXPECT_EQ(State().DeviceOpen, kSet);
+  EXPECT_EQ(State().SettingsLoaded, kSet);
+}
+
 TEST_F(SearchWalk, AForeignDeviceThatCannotBeOpenedDoesNotKeepTheSearchWalking) {
   sim::ForeignDevice& mouse = sim.bus.AddForeignDevice(0x046D, 0xC077, u"");
   mouse.Faults().openFails = true;  // a root-only node, as most foreign ones are

@@ -69,6 +69,20 @@ TEST(UtcText, ShowsValidTimeWithTwoDigitFields) {
   EXPECT_EQ(UtcText(pvt).toStdString(), " 2024.12.31 23:59:60");
 }
 
+TEST(UtcText, FieldsOutsideTheirRangeShowAsSent) {
+  NavPvt pvt;
+  pvt.valid = 0x37;
+  pvt.year = 65535;
+  pvt.month = 0;
+  pvt.day = 255;
+  pvt.hour = 100;
+  pvt.min = 10;
+  pvt.sec = 9;
+  EXPECT_EQ(UtcText(pvt).toStdString(), " 65535.00.255 100:10:09");
+  pvt.year = 7;
+  EXPECT_EQ(UtcText(pvt).toStdString(), " 7.00.255 100:10:09");
+}
+
 TEST(UtcText, UnknownUnlessDateTimeAndResolutionAreValid) {
   NavPvt pvt;
   pvt.year = 2024;
