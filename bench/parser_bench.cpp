@@ -1,7 +1,8 @@
 // Throughput of framing the receiver stream on the same 50 MB captures, clean (argument 0) and
 // from a noisy line (argument 1): the window's whole-read framing over the input reports, its
 // byte-at-a-time parser, the plain baseline loop and gpsd's packet lexer fed 62-byte reads; and
-// typed frequency text to its wire pair.
+// typed frequency text to its wire pair. Argument 2 frames the 240-epoch capture again and
+// again, so it stays in the cache as a read the kernel has just written does.
 #include <benchmark/benchmark.h>
 
 #include <QLocale>
@@ -26,20 +27,29 @@ namespace {
 // A full-speed HID interrupt endpoint: 64 bytes per 1 ms frame.
 constexpr double kLinkBytesPerSecond = 64000.0;
 
-const std::vector<uint8_t>& Capture(int64_t noisy) {
-  return noisy != 0 ? LargeNoisyCapture() : LargeCapture();
+constexpr int64_t kInCache = 2;
+constexpr int kInCacheEpochs = 240;
+
+const std::vector<uint8_t>& Capture(int64_t which) {
+  if (which == kInCache) {
+    static const std::vector<uint8_t> small = MakeReceiverCapture(kInCacheEpochs);
+    return small;
+  }
+  return which != 0 ? LargeNoisyCapture() : LargeCapture();
 }
 
 // The frames a capture was written with, to set the counts found against.
-void CountWritten(benchmark::State& state, int64_t noisy) {
+void CountWritten(benchmark::State& state, int64_t which) {
   CaptureStats stats;
-  if (noisy != 0) {
+  if (which == kInCache) {
+    MakeReceiverCapture(kInCacheEpochs, &stats);
+  } else if (which != 0) {
     LargeNoisyCapture(&stats);
   } else {
     MakeReceiverCapture(kLargeCaptureEpochs, &stats);
   }
   state.counters["frames_written"] = static_cast<double>(stats.frames);
-  state.SetLabel(noisy != 0 ? "noisy line" : "clean");
+  state.SetLabel(which == kInCache ? "clean, in cache" : which != 0 ? "noisy line" : "clean");
 }
 
 // The loop's own clock, for a per-byte figure printed as a plain number.
@@ -77,6 +87,7 @@ void BM_WindowFraming(benchmark::State& state) {
   CountWritten(state, state.range(0));
 }
 BENCHMARK(BM_WindowFraming)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFraming)->Arg(kInCache)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameParser(benchmark::State& state) {
   const std::vector<uint8_t>& capture = Capture(state.range(0));
@@ -105,6 +116,7 @@ void BM_Baseline(benchmark::State& state) {
   CountWritten(state, state.range(0));
 }
 BENCHMARK(BM_Baseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline)->Arg(kInCache)->Unit(benchmark::kMicrosecond);
 
 #ifdef QTX_HAVE_GPSD_PACKET
 void BM_GpsdPacketLexer(benchmark::State& state) {

@@ -1,6 +1,6 @@
 // Frames the benchmark capture a fixed number of times with each framing loop, for callgrind to
 // count instructions per byte (bench/callgrind.sh):
-// qtx_ubx_instructions reports|window|baseline|gpsd.
+// qtx_ubx_instructions reports|window|baseline|gpsd [noisy]; noisy takes the noisy-line capture.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +18,9 @@
 int main(int argc, char** argv) {
   const char* loop = argc > 1 ? argv[1] : "window";
   constexpr int kPasses = 20;
-  const std::vector<uint8_t> capture = qtx::bench::MakeReceiverCapture(240);
+  const bool noisy = argc > 2 && std::strcmp(argv[2], "noisy") == 0;
+  const std::vector<uint8_t> capture = noisy ? qtx::bench::MakeNoisyReceiverCapture(240)
+                                             : qtx::bench::MakeReceiverCapture(240);
   uint64_t frames = 0;
   if (std::strcmp(loop, "reports") == 0) {
     // The poll tick's framing over the capture packed into reports, a full read at a time.
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
     return 2;
 #endif
   } else {
-    std::fprintf(stderr, "usage: %s reports|window|baseline|gpsd\n", argv[0]);
+    std::fprintf(stderr, "usage: %s reports|window|baseline|gpsd [noisy]\n", argv[0]);
     return 2;
   }
   // The byte count callgrind's total is divided by.

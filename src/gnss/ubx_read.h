@@ -183,8 +183,7 @@ void FrameUbxBytes(UbxFrameState& state, std::span<const uint8_t> bytes, OnMessa
 // Frames the receiver bytes of every whole report of reportLength bytes in read whose
 // data-present byte is set; a trailing part of a report is ignored, and so is every report too
 // short to carry a receiver byte. The receiver bytes are gathered a few reports at a time, so a
-// payload runs on across reports in one piece while the reports after them are still on their
-// way from memory.
+// payload runs on across reports in one piece.
 template <typename OnMessage>
 void FrameUbxReports(UbxFrameState& state, std::span<const uint8_t> read,
                      std::size_t reportLength, OnMessage&& onMessage) {
