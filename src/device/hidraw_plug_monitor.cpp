@@ -23,9 +23,8 @@ HidrawPlugMonitor::HidrawPlugMonitor() {
   if (udev_ == nullptr) return;
   // The device manager announces an interface once its node is ready for use; without one, the
   // kernel's announcement is all there is (its node is then made by the kernel itself).
-  kernelEventsOnly_ = !DeviceManagerRuns();
   udev_monitor* monitor =
-      udev_monitor_new_from_netlink(udev_, kernelEventsOnly_ ? "kernel" : "udev");
+      udev_monitor_new_from_netlink(udev_, DeviceManagerRuns() ? "udev" : "kernel");
   if (monitor == nullptr) return;
   if (udev_monitor_filter_add_match_subsystem_devtype(monitor, "hidraw", nullptr) < 0 ||
       udev_monitor_enable_receiving(monitor) < 0 || udev_monitor_get_fd(monitor) < 0) {
@@ -62,8 +61,10 @@ void HidrawPlugMonitor::TakeEvents() {
 
 bool HidrawPlugMonitor::WalkDue(bool familyCallFailed) {
   const auto now = std::chrono::steady_clock::now();
+  // No watch is trusted blindly: a device manager's events, like the kernel's, may not reach a
+  // process in a container, so every watch counts as possibly deaf.
   const SearchWalkSignals seen{
-      Watching(), eventSinceEnumeration_, familyCallFailed, kernelEventsOnly_,
+      Watching(), eventSinceEnumeration_, familyCallFailed, true,
       std::chrono::duration_cast<std::chrono::milliseconds>(now - lastLook_)};
   if (!SearchWalkDue(seen)) return false;
   if (!seen.watching || seen.eventSinceWalk || seen.familyCallFailed) return true;
@@ -76,7 +77,7 @@ bool HidrawPlugMonitor::WalkDue(bool familyCallFailed) {
 void HidrawPlugMonitor::Enumerated() {
   eventSinceEnumeration_ = false;
   // Read before the enumeration: a node that comes or goes meanwhile only costs one walk more.
-  if (kernelEventsOnly_) nodesAtEnumeration_ = FolderEntries(kHidrawClassFolder);
+  nodesAtEnumeration_ = FolderEntries(kHidrawClassFolder);
   lastLook_ = std::chrono::steady_clock::now();
 }
 

@@ -14,8 +14,8 @@ struct SearchWalkSignals {
   bool eventSinceWalk = false;    // a plug event, or a possible loss of events, since the last walk
   bool familyCallFailed = false;  // since the last walk, a call failed on one of the family's
                                   // interfaces (an open refused, a query unanswered)
-  bool eventsMayNotArrive = false;  // no device manager announces plug events, and the kernel's
-                                    // own may not reach this process either
+  bool eventsMayNotArrive = false;  // the watch may be deaf: plug events, the device manager's
+                                    // or the kernel's, need not reach a process in a container
   std::chrono::milliseconds sinceWalk{0};
 };
 
