@@ -43,9 +43,10 @@ void FocusFrameLabel::LayOutText(const QRect& textRect) {
   option.setTextDirection(Qt::LeftToRight);
   option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
   const qreal width = textRect.width();
-  if (textLaidOut_ && laidOutText_ == text() && laidOutFont_ == font() &&
-      laidOutOption_.alignment() == option.alignment() &&
-      laidOutOption_.wrapMode() == option.wrapMode() && laidOutWidth_ == width) {
+  const QTextOption& laidOut = layout_.textOption();
+  if (textLaidOut_ && layout_.text() == text() && layout_.font() == font() &&
+      laidOut.alignment() == option.alignment() && laidOut.wrapMode() == option.wrapMode() &&
+      laidOutWidth_ == width) {
     return;
   }
   layout_.setText(text());
@@ -60,9 +61,6 @@ void FocusFrameLabel::LayOutText(const QRect& textRect) {
   }
   layout_.endLayout();
   textHeight_ = y;
-  laidOutText_ = text();
-  laidOutFont_ = font();
-  laidOutOption_ = option;
   laidOutWidth_ = width;
   textLaidOut_ = true;
 }

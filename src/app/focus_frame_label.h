@@ -28,9 +28,6 @@ class FocusFrameLabel final : public QLabel {
   // the label's own document is rebuilt and laid out five times over at every paint, and even a
   // kept document costs a third more than the layout alone.
   QTextLayout layout_;
-  QString laidOutText_;
-  QFont laidOutFont_;
-  QTextOption laidOutOption_;
   qreal laidOutWidth_ = -1;
   qreal textHeight_ = 0;
   bool textLaidOut_ = false;

@@ -39,10 +39,10 @@ class HidrawPlugMonitor final : public QObject {
   udev* udev_ = nullptr;
   udev_monitor* monitor_ = nullptr;
   std::unique_ptr<QSocketNotifier> notifier_;
+  bool eventSinceEnumeration_ = true;
   // Plug events may not reach a process in a container, from the device manager or the kernel:
   // every 2 s the kernel's list of nodes is read, and a change from the list at the last
   // enumeration walks.
-  bool eventSinceEnumeration_ = true;
   std::vector<FolderEntry> nodesAtEnumeration_;
   // The last enumeration, or the last reading of the node list that found no change.
   std::chrono::steady_clock::time_point lastLook_{};
