@@ -70,6 +70,7 @@ bool ServedDevice::Poll(int64_t nowMs, double unixSeconds) {
     status_ = *status;
     assembler_.SetStatusByte(*status);
   }
+  TakeEpoch(assembler_.HandOutDue(nowMs));
   if (watchdog_.Expired(nowMs)) {
     // Someone switched the messages off (the window closing, for one): switch them on again.
     SwitchNavigation(NavigationMessageRate(session_->Firmware().major, session_->Firmware().minor));
@@ -81,10 +82,15 @@ bool ServedDevice::Poll(int64_t nowMs, double unixSeconds) {
 void ServedDevice::OnMessage(uint8_t messageClass, uint8_t messageId,
                              std::span<const uint8_t> payload) {
   if (messageClass == kUbxClassNav && messageId == kUbxIdNavPvt) watchdog_.OnNavPvt(pollNowMs_);
-  if (std::optional<NavEpoch> epoch = assembler_.OnUbxMessage(messageClass, messageId, payload)) {
-    epoch_ = std::move(*epoch);
-    lastNavUnixSeconds_ = pollUnixSeconds_;
-  }
+  TakeEpoch(assembler_.OnUbxMessage(messageClass, messageId, payload, pollNowMs_));
+}
+
+void ServedDevice::TakeEpoch(std::optional<NavEpoch> epoch) {
+  if (!epoch) return;
+  // Many receivers send NAV-SAT less often than NAV-PVT: the latest count stands till the next.
+  if (epoch->satellites_with_signal) satellitesWithSignal_ = epoch->satellites_with_signal;
+  epoch_ = std::move(*epoch);
+  lastNavUnixSeconds_ = pollUnixSeconds_;
 }
 
 void ServedDevice::SwitchOffAndDetach() {
@@ -99,6 +105,7 @@ void ServedDevice::Detach() {
   assembler_.Reset();
   status_.reset();
   epoch_.reset();
+  satellitesWithSignal_.reset();
 }
 
 serve::DeviceMetrics ServedDevice::Metrics() const {
@@ -114,6 +121,7 @@ serve::DeviceMetrics ServedDevice::Metrics() const {
   if (epoch_) {
     m.fixType = epoch_->fix_type;
     m.satellitesUsed = epoch_->satellites_used;
+    m.satellitesWithSignal = satellitesWithSignal_;
     m.cnoAvgDbhz = epoch_->cno_avg_dbhz;
     m.clockDriftNsPerS = epoch_->drift_ns_per_s;
   }

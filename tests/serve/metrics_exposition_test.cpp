@@ -67,7 +67,7 @@ TEST(MetricsExpositionTest, EachMetricHasOneHelpAndOneTypeLineBeforeItsSamples) 
   EXPECT_NE(page.find("# TYPE qtx_gpsdo_ubx_frames_total counter\n"), std::string::npos);
   std::size_t types = 0;
   for (std::size_t at = page.find("# TYPE "); at != std::string::npos; at = page.find("# TYPE ", at + 1)) ++types;
-  EXPECT_EQ(types, 13u);
+  EXPECT_EQ(types, 14u);
   EXPECT_EQ(page.back(), '\n');
 }
 
