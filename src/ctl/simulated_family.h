@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sim/demo_family.h"
+#include "sim/replay_options.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
 
@@ -14,6 +15,8 @@ namespace qtx::ctl {
 class SimulatedFamily {
  public:
   SimulatedFamily();
+  // One device, the two-output one, whose receiver plays recording.
+  SimulatedFamily(sim::ReceiverRecording recording, sim::ReplayPace pace);
   ~SimulatedFamily();
   SimulatedFamily(const SimulatedFamily&) = delete;
   SimulatedFamily& operator=(const SimulatedFamily&) = delete;
@@ -32,6 +35,7 @@ class SimulatedFamily {
   sim::RealClock clock_;
   sim::SimBus bus_;
   sim::DemoFamily devices_;
+  bool replaying_ = false;
 };
 
 // The text WriteReceivedReports writes for one device.
