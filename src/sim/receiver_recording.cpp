@@ -48,9 +48,29 @@ std::span<const uint8_t> SkipCommentLines(std::span<const uint8_t> content) {
   return content;
 }
 
+// Whether the bytes hold one NMEA sentence whose checksum matches: "$...*HH".
+bool HasNmeaSentence(std::span<const uint8_t> stream) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (std::size_t start = 0; start < stream.size(); ++start) {
+    if (stream[start] != '$') continue;
+    uint8_t sum = 0;
+    for (std::size_t i = start + 1; i + 2 < stream.size() && i - start < 100; ++i) {
+      const uint8_t c = stream[i];
+      if (c == '*') {
+        if (i == start + 1) break;
+        if (stream[i + 1] == kHex[sum >> 4] && stream[i + 2] == kHex[sum & 0x0F]) return true;
+        break;
+      }
+      if (c < 0x20 || c > 0x7E || c == '$') break;
+      sum = static_cast<uint8_t>(sum ^ c);
+    }
+  }
+  return false;
+}
+
 // The stream cut before the first message of every epoch, each piece at its epoch's iTOW from
-// the first; what comes before the first epoch goes with it.
-ReceiverRecording ParseByteStream(std::span<const uint8_t> stream) {
+// the first; what comes before the first epoch goes with it. Frames counts the UBX frames.
+ReceiverRecording ParseByteStream(std::span<const uint8_t> stream, std::size_t& frames) {
   ReceiverRecording recording;
   const auto parser = std::make_unique<UbxFrameState>();
   ResetUbxParser(*parser);
@@ -61,6 +81,7 @@ ReceiverRecording ParseByteStream(std::span<const uint8_t> stream) {
   bool signal = false;
   for (std::size_t i = 0; i < stream.size(); ++i) {
     if (!ParseUbxByte(*parser, stream[i])) continue;
+    ++frames;
     const UbxFrameState& f = *parser;
     const auto payload = std::span<const uint8_t>(f.PayloadBuffer)
                              .first(static_cast<std::size_t>(f.PayloadLength));
@@ -169,7 +190,13 @@ std::optional<ReceiverRecording> ParseReceiverRecording(std::span<const uint8_t>
     recording = ParseReportLog(text, reason);
     if (!recording) return std::nullopt;
   } else {
-    recording = ParseByteStream(SkipCommentLines(content));
+    const std::span<const uint8_t> stream = SkipCommentLines(content);
+    std::size_t frames = 0;
+    recording = ParseByteStream(stream, frames);
+    if (frames == 0 && !HasNmeaSentence(stream)) {
+      reason = "it holds no UBX frame and no NMEA sentence";
+      return std::nullopt;
+    }
   }
   if (recording->pieces.empty()) {
     reason = "it holds no receiver bytes";

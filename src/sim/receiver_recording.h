@@ -31,7 +31,8 @@ inline constexpr char kReportLogFirstLine[] = "# qtx-gpsdoctl input reports";
 std::string ReportLogLine(int64_t atMs, std::span<const uint8_t> report);
 
 // The recording a file's content holds; nullopt with the reason (one line, naming the line of a
-// report log at fault) when it holds no receiver bytes or a report log line is malformed.
+// report log at fault) when a byte stream holds neither a UBX frame nor an NMEA sentence, a
+// report log no receiver bytes, or a report log line is malformed.
 std::optional<ReceiverRecording> ParseReceiverRecording(std::span<const uint8_t> content,
                                                         std::string& reason);
 

@@ -4,8 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <memory>
 
 #include "sim/sim_device.h"
@@ -90,14 +89,17 @@ std::optional<ReplayRequest> TakeReplayOptions(QStringList& arguments, std::stri
 
 RecordingLoad LoadReceiverRecording(const std::string& file, ReceiverRecording& recording,
                                     std::string& reason) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    reason = "cannot read " + file + ": " + std::strerror(errno);
-    return RecordingLoad::kUnreadable;
+  const auto close = [](std::FILE* f) { std::fclose(f); };
+  const std::unique_ptr<std::FILE, decltype(close)> in(std::fopen(file.c_str(), "rb"), close);
+  std::vector<uint8_t> content;
+  if (in) {
+    uint8_t block[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) {
+      content.insert(content.end(), block, block + n);
+    }
   }
-  const std::vector<uint8_t> content((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  if (!in || std::ferror(in.get()) != 0) {
     reason = "cannot read " + file + ": " + std::strerror(errno);
     return RecordingLoad::kUnreadable;
   }
