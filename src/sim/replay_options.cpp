@@ -48,11 +48,12 @@ std::optional<ReplayRequest> TakeReplayOptions(QStringList& arguments, std::stri
   std::optional<QString> file;
   std::optional<QString> speed;
   bool loop = false;
-  QStringList kept;
-  qsizetype i = 0;
+  // The program's name is never an option.
+  QStringList kept = arguments.mid(0, 1);
+  qsizetype i = 1;
   for (; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
-    if (i > 0 && (argument == QStringLiteral("--") || !argument.startsWith(QLatin1Char('-')))) break;
+    if (argument == QStringLiteral("--")) break;
     if (Is(argument, kSpeed)) {
       speed = OptionValue(arguments, i, kSpeed, usageError);
     } else if (Is(argument, kReplay)) {

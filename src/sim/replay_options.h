@@ -20,9 +20,9 @@ struct ReplayRequest {
 // The help lines of the three options, each ending in a line feed.
 const char* ReplayOptionsHelp();
 
-// Takes the replay options out of the leading options of arguments (index 0 is the program;
-// it stops at the first argument that is no option, or at "--"). Nothing when none was given;
-// usageError says what is wrong when one was given wrongly.
+// Takes the replay options out of arguments (index 0 is the program), before and after a
+// command's name, up to a "--". Nothing when none was given; usageError says what is wrong when
+// one was given wrongly.
 std::optional<ReplayRequest> TakeReplayOptions(QStringList& arguments, std::string& usageError);
 
 enum class RecordingLoad { kLoaded, kUnreadable, kNotARecording };

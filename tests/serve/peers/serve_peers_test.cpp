@@ -65,12 +65,6 @@ bool PageHasSatellitesFor(const QByteArray& page, const char* serial) {
   return page.contains(QByteArray("qtx_gpsdo_satellites_used{serial=\"") + serial + "\"}");
 }
 
-bool AcceptsConnections(uint16_t port) {
-  QTcpSocket socket;
-  socket.connectToHost(QHostAddress::LocalHost, port);
-  return socket.waitForConnected(200);
-}
-
 TEST(ServePeers, GpsdDecodesTheBridgedReceiverAndKeepsItAcrossUnplugging) {
   QTemporaryDir dir;
   const QString link = dir.filePath(QStringLiteral("gps0"));
