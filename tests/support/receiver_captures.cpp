@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace qtx::testing {
 
@@ -51,7 +52,12 @@ void ScanFrames(Capture& capture) {
     const std::vector<uint8_t> payload(s.begin() + static_cast<std::ptrdiff_t>(i + 6),
                                        s.begin() + static_cast<std::ptrdiff_t>(i + 6 + length));
     if (s[i + 2] == 0x01 && s[i + 3] == 0x07 && length >= 92) {
-      capture.pvts.push_back({U32(payload, 0), payload[23], payload[20]});
+      char caption[40];
+      std::snprintf(caption, sizeof caption, " %u.%02u.%02u %02u:%02u:%02u",
+                    unsigned{payload[4]} | unsigned{payload[5]} << 8, unsigned{payload[6]},
+                    unsigned{payload[7]}, unsigned{payload[8]}, unsigned{payload[9]},
+                    unsigned{payload[10]});
+      capture.pvts.push_back({U32(payload, 0), payload[23], payload[20], caption});
     }
     if (s[i + 2] == 0x01 && s[i + 3] == 0x35 && length >= 8) capture.satItows.push_back(U32(payload, 0));
     i += 8 + length;

@@ -17,6 +17,7 @@ struct CapturedPvt {
   uint32_t itow = 0;
   uint8_t numSv = 0;
   uint8_t fixType = 0;
+  std::string utcCaption;  // " 2019.04.22 21:19:21" from its date and time fields
 };
 
 struct GpsdTpv {
