@@ -12,17 +12,13 @@
 #include <set>
 
 #include "peer_process.h"
+#include "peer_programs.h"
 #include "support/receiver_captures.h"
 
 namespace qtx::peers {
 namespace {
 
 using namespace std::chrono_literals;
-
-const QString kGpsdoctl = QStringLiteral(QTX_GPSDOCTL_PATH);
-const QString kGpsd = QStringLiteral(QTX_GPSD_PATH);
-const QString kGpspipe = QStringLiteral(QTX_GPSPIPE_PATH);
-const QStringList kServeEnvironment{QStringLiteral("LSAN_OPTIONS=suppressions=" QTX_LSAN_SUPPRESSIONS)};
 
 TEST(ReplayPeers, WatchPrintsOneLinePerEpochOfTheCapture) {
   for (const char* name : {"ublox-zed-f9p-hp", "ublox-neo-m8l"}) {
@@ -105,9 +101,7 @@ TEST(ReplayPeers, GpsdDecodesTheServedReplayAsItsOwnRegressionOutputSays) {
 
   const uint16_t port = FreeLoopbackPort();
   PeerProcess gpsd;
-  ASSERT_TRUE(gpsd.Start(kGpsd, {QStringLiteral("-N"), QStringLiteral("-b"), QStringLiteral("-n"),
-                                 QStringLiteral("-S"), QString::number(port), QStringLiteral("-F"),
-                                 dir.filePath(QStringLiteral("gpsd.sock")), link}))
+  ASSERT_TRUE(gpsd.Start(kGpsd, GpsdArguments(port, dir.filePath(QStringLiteral("gpsd.sock")), link)))
       << gpsd.Error().toStdString();
   const QString server = QStringLiteral("127.0.0.1:") + QString::number(port);
   ASSERT_TRUE(WaitFor([&] { return AcceptsConnections(port); }, In(5s))) << "gpsd does not listen";

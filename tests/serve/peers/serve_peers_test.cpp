@@ -17,19 +17,12 @@
 #include <thread>
 
 #include "peer_process.h"
+#include "peer_programs.h"
 
 namespace qtx::peers {
 namespace {
 
 using namespace std::chrono_literals;
-
-const QString kGpsdoctl = QStringLiteral(QTX_GPSDOCTL_PATH);
-const QString kGpsd = QStringLiteral(QTX_GPSD_PATH);
-const QString kGpspipe = QStringLiteral(QTX_GPSPIPE_PATH);
-const QString kPromtool = QStringLiteral(QTX_PROMTOOL_PATH);
-const QString kPrometheus = QStringLiteral(QTX_PROMETHEUS_PATH);
-// A sanitizer build of the service reports the system libraries' own leaks at exit otherwise.
-const QStringList kServeEnvironment{QStringLiteral("LSAN_OPTIONS=suppressions=" QTX_LSAN_SUPPRESSIONS)};
 
 // The simulated receivers' surveyed position, reported without noise.
 constexpr double kLatDeg = 51.4778161;
@@ -79,9 +72,7 @@ TEST(ServePeers, GpsdDecodesTheBridgedReceiverAndKeepsItAcrossUnplugging) {
 
   const uint16_t port = FreeLoopbackPort();
   PeerProcess gpsd;
-  ASSERT_TRUE(gpsd.Start(kGpsd, {QStringLiteral("-N"), QStringLiteral("-b"), QStringLiteral("-n"),
-                                 QStringLiteral("-S"), QString::number(port), QStringLiteral("-F"),
-                                 dir.filePath(QStringLiteral("gpsd.sock")), link}))
+  ASSERT_TRUE(gpsd.Start(kGpsd, GpsdArguments(port, dir.filePath(QStringLiteral("gpsd.sock")), link)))
       << gpsd.Error().toStdString();
   ASSERT_TRUE(WaitFor([&] { return AcceptsConnections(port); }, In(5s))) << "gpsd does not listen";
 
