@@ -40,6 +40,7 @@ class HistoryDesk {
 
  private:
   DeviceHistory& HistoryOf(const QString& serial);
+  void Add(const QString& serial, const NavEpoch& epoch);
 
   FilePicker* files_;
   MessageBoxes* messages_;
