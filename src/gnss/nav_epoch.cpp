@@ -16,6 +16,9 @@ constexpr uint8_t kValidDate = 0x01;
 constexpr uint8_t kValidTime = 0x02;
 constexpr int64_t kNsPerMs = 1000000;
 constexpr uint32_t kMsPerWeek = 604800000;
+// The epoch intervals receivers run at, 50 Hz to one in 10 s.
+constexpr uint32_t kShortestIntervalMs = 20;
+constexpr uint32_t kLongestIntervalMs = 10000;
 
 int64_t FloorDiv(int64_t n, int64_t d) {
   const int64_t q = n / d;
@@ -111,7 +114,11 @@ std::optional<NavEpoch> NavEpochAssembler::OnUbxMessage(uint8_t messageClass, ui
   if (kind == kPvt) {
     FoldPvt(pending.epoch, *pvt);
     pending.pvtArrivalMs = nowMs;
-    if (lastPvtItow_ && *itow > *lastPvtItow_) intervalMs_ = *itow - *lastPvtItow_;
+    // The receiver's own interval; a gap (a restart, a lost epoch) or nonsense changes nothing.
+    if (lastPvtItow_ && *itow > *lastPvtItow_ && *itow - *lastPvtItow_ >= kShortestIntervalMs &&
+        *itow - *lastPvtItow_ <= kLongestIntervalMs) {
+      intervalMs_ = *itow - *lastPvtItow_;
+    }
     lastPvtItow_ = *itow;
   }
   if (kind == kClock) pending.epoch.drift_ns_per_s = static_cast<double>(*drift);

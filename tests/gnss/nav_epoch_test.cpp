@@ -212,6 +212,11 @@ TEST(NavEpochAssembler, AWaitingEpochIsDueOneIntervalAfterItsPvt) {
   EXPECT_EQ(assembler.DueMs(), std::optional<int64_t>(1550));
   ASSERT_TRUE(assembler.HandOutDue(1550).has_value());
   EXPECT_FALSE(assembler.Flush().has_value());
+  // An hour's gap, or NAV-PVTs a millisecond apart, leave the interval as it was.
+  assembler.OnUbxMessage(kNav, kPvtId, Pvt(3601250), 5000);
+  EXPECT_EQ(assembler.DueMs(), std::optional<int64_t>(5250));
+  assembler.OnUbxMessage(kNav, kPvtId, Pvt(3601251), 5001);
+  EXPECT_EQ(assembler.DueMs(), std::optional<int64_t>(5251));
 }
 
 Bytes Prefix(Bytes bytes, std::size_t length) {
