@@ -24,7 +24,8 @@ namespace {
 const QString kSimulateOption = QStringLiteral("--simulate");
 
 void PrintProgramHelp(std::ostream& out) {
-  out << "Usage: qtx-gpsdoctl [--simulate] COMMAND [options]\n"
+  out << "Usage: qtx-gpsdoctl [--simulate [--replay FILE [--replay-speed N] [--replay-loop]]]\n"
+         "                    COMMAND [options]\n"
          "Shows and changes the settings of QTX-7306/08/10 GPS clock sources and shows their\n"
          "receiver's status.\n\n"
          "Commands:\n";

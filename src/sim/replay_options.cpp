@@ -39,7 +39,8 @@ const char* ReplayOptionsHelp() {
   return "  --replay FILE   The simulated device plays FILE's receiver bytes: a UBX/NMEA byte\n"
          "                  stream (comment lines starting with # first are skipped) paced by\n"
          "                  its epochs' iTOW, or a report log of qtx-gpsdoctl record --reports.\n"
-         "  --replay-speed N  Play N times as fast (N > 0, default 1).\n"
+         "  --replay-speed N\n"
+         "                  Play N times as fast (N > 0, default 1).\n"
          "  --replay-loop   Start the recording again after its end.\n";
 }
 
