@@ -21,7 +21,8 @@ DeviceHistory& HistoryDesk::HistoryOf(const QString& serial) {
 }
 
 void HistoryDesk::OnUbxMessage(const QString& serial, uint8_t status, uint8_t messageClass,
-                               uint8_t messageId, std::span<const uint8_t> payload) {
+                               uint8_t messageId, std::span<const uint8_t> payload,
+                               int64_t nowMs) {
   if (serial != assembling_) {
     // Another device: the epoch still waiting belongs to the one before, and goes to it.
     if (const std::optional<NavEpoch> waiting = assembler_.Flush()) Add(assembling_, *waiting);
@@ -30,9 +31,13 @@ void HistoryDesk::OnUbxMessage(const QString& serial, uint8_t status, uint8_t me
   }
   assembler_.SetStatusByte(status);
   if (const std::optional<NavEpoch> epoch =
-          assembler_.OnUbxMessage(messageClass, messageId, payload)) {
+          assembler_.OnUbxMessage(messageClass, messageId, payload, nowMs)) {
     Add(serial, *epoch);
   }
+}
+
+void HistoryDesk::HandOutDue(int64_t nowMs) {
+  if (const std::optional<NavEpoch> epoch = assembler_.HandOutDue(nowMs)) Add(assembling_, *epoch);
 }
 
 void HistoryDesk::Add(const QString& serial, const NavEpoch& epoch) {

@@ -157,7 +157,8 @@ int main(int argc, char* argv[]) {
   qtx::LinuxOsVersionSource os;
   qtx::QtMessageBoxes messages;
   qtx::QtFilePicker files;
-  const qtx::Platform platform{&bus, &sleeper, &systemClock, &browser, &os, &messages, &files};
+  const qtx::Platform platform{&bus,      &sleeper, &systemClock, &browser,
+                               &os,       &messages, &files,       &clock};
 
   qtx::frmMain window(platform);
   const qtx::TerminationSignals termination;

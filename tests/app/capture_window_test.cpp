@@ -42,12 +42,12 @@ TEST_P(CaptureWindowTest, ShowsEveryEpochsTimeAndKeepsItInTheHistory) {
   EXPECT_EQ(captions, expected);
 
   // An epoch goes to the history with its last message when NAV-PVT, NAV-CLOCK and NAV-SAT
-  // all came, else when the next one begins: every one but perhaps the last is in.
+  // all came, else when the next one begins, and the last one an epoch interval after its
+  // NAV-PVT: every one is in.
   DeviceHistory* history = form->Histories().Find(QStringLiteral("QTX00001"));
   ASSERT_NE(history, nullptr);
   const auto& samples = history->Samples().Samples();
-  ASSERT_GE(samples.Size() + 1, capture.pvts.size());
-  ASSERT_LE(samples.Size(), capture.pvts.size());
+  ASSERT_EQ(samples.Size(), capture.pvts.size());
   for (std::size_t i = 0; i < samples.Size(); ++i) {
     EXPECT_EQ(samples[i].satellites_used, capture.pvts[i].numSv) << i;
     const bool hasSat = std::find(capture.satItows.begin(), capture.satItows.end(),

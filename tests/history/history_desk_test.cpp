@@ -1,5 +1,5 @@
-// The history desk's epochs when the window's messages move from one device to another: the
-// epoch still waiting for its other messages goes to the device it came from.
+// The history desk's epochs: the one still waiting for its other messages goes to the device it
+// came from when another device speaks, and in by itself one epoch interval after its NAV-PVT.
 #include "history/history_desk.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +27,20 @@ TEST(HistoryDesk, AnEpochWaitingWhenAnotherDeviceSpeaksGoesToItsOwnDevice) {
   EXPECT_TRUE(first->Samples().Samples()[0].AntennaOk());
   // The second device's epoch waits in turn, in its own history once it is handed out.
   EXPECT_EQ(desk.Find(QStringLiteral("QTX00002")), nullptr);
+}
+
+TEST(HistoryDesk, AnEpochWithNothingAfterItGoesInOneIntervalAfterItsNavPvt) {
+  HistoryDesk desk(nullptr, nullptr);
+  desk.OnUbxMessage(QStringLiteral("QTX00001"), 0x05, 0x01, 0x07,
+                    frames::NavPvtPayload(frames::Pvt{}), 5000);
+  desk.HandOutDue(5999);
+  EXPECT_EQ(desk.Find(QStringLiteral("QTX00001")), nullptr);
+  desk.HandOutDue(6000);  // the receiver's interval is taken as 1 s until it shows its own
+  const DeviceHistory* history = desk.Find(QStringLiteral("QTX00001"));
+  ASSERT_NE(history, nullptr);
+  EXPECT_EQ(history->Samples().Samples().Size(), 1u);
+  desk.HandOutDue(9000);
+  EXPECT_EQ(history->Samples().Samples().Size(), 1u) << "handed out once";
 }
 
 }  // namespace
