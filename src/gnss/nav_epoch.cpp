@@ -216,8 +216,8 @@ std::string DecimalText(double value) {
 }
 
 std::string NavEpochCsvHeader() {
-  return "utc,fix_type,satellites_used,satellites_with_signal,cno_avg_dbhz,antenna_ok,signal_ok,lat_deg,lon_deg,"
-         "alt_msl_m,drift_ns_per_s";
+  return "utc,fix_type,satellites_used,satellites_with_signal,cno_avg_dbhz,antenna_ok,signal_ok,"
+         "lat_deg,lon_deg,alt_msl_m,drift_ns_per_s";
 }
 
 std::string NavEpochCsvRow(const NavEpoch& epoch) {
