@@ -14,6 +14,7 @@
 #include "diag/desktop_url_opener.h"
 #include "diag/linux_os_version.h"
 #include "gnss/linux_system_clock.h"
+#include "serve/device_lock.h"
 
 int main(int argc, char* argv[]) {
   QStringList arguments;
@@ -41,7 +42,8 @@ int main(int argc, char* argv[]) {
   qtx::LinuxOsVersionSource os;
   qtx::QtMessageBoxes messages;
   qtx::QtFilePicker files;
-  const qtx::Platform platform{&hid, &sleeper, &clock, &browser, &os, &messages, &files};
+  qtx::serve::LockedServicePresence services;
+  const qtx::Platform platform{&hid, &sleeper, &clock, &browser, &os, &messages, &files, &services};
 
   qtx::frmMain window(platform);
   // A logout or a kill runs the same shut-down as closing the window, and the program exits 0.

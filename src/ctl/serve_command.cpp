@@ -15,6 +15,7 @@
 #include "ctl/serve_link_path.h"
 #include "ctl/serve_read_loop.h"
 #include "ctl/serve_service.h"
+#include "serve/device_lock.h"
 #include "serve/listen_address.h"
 #include "serve/metrics_server.h"
 #include "serve/service_manager.h"
@@ -77,6 +78,7 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
   if (parser.isSet(serialOption)) options.settings.serial = Utf8(parser.value(serialOption));
   if (parser.isSet(ptyOption)) options.settings.ptyPath = Utf8(parser.value(ptyOption));
   options.settings.defaultLinkFolder = DefaultLinkFolder(Environment);
+  options.settings.lockFolder = serve::DeviceLock::DefaultFolder();
   if (parser.isSet(metricsOption)) {
     std::string error;
     options.metrics = serve::ParseListenAddress(Utf8(parser.value(metricsOption)), error);

@@ -38,6 +38,17 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
     return nullptr;
   }
   Say(serial, PrintableText(link) + " -> " + bridge->TerminalPath());
+  if (!settings_.lockFolder.empty()) {
+    bool heldElsewhere = false;
+    std::string why;
+    if (auto lock = serve::DeviceLock::Acquire(settings_.lockFolder, serial, why, heldElsewhere)) {
+      locks_[serial] = std::move(lock);
+    } else {
+      // Served all the same; the window may then switch the messages off when it closes, and
+      // the silence rule switches them on again.
+      Say(serial, "no lock: " + PrintableText(why));
+    }
+  }
   auto device = std::make_unique<ServedDevice>(serial, std::move(bridge), unixSeconds_, onNavPvt_);
   ServedDevice* served = device.get();
   devices_.emplace(serial, std::move(device));
@@ -114,6 +125,7 @@ std::vector<std::pair<std::string, int>> ServeService::ReadDescriptors() const {
 void ServeService::Stop() {
   for (auto& [serial, device] : devices_) device->SwitchOffAndDetach();
   devices_.clear();  // each bridge removes its link
+  locks_.clear();    // only once the messages are off
 }
 
 std::vector<serve::DeviceMetrics> ServeService::Metrics() const {

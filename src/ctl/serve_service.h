@@ -16,6 +16,7 @@
 
 #include "ctl/ctl_context.h"
 #include "ctl/served_device.h"
+#include "serve/device_lock.h"
 #include "serve/metrics_exposition.h"
 
 namespace qtx::ctl {
@@ -27,6 +28,9 @@ struct ServeSettings {
   std::optional<std::string> serial;   // serve this device only; otherwise every device
   std::optional<std::string> ptyPath;  // --pty: the link (one device) or the links' folder
   std::string defaultLinkFolder;       // without --pty
+  // Where each served device's lock is held (serve/device_lock.h), so the window leaves its
+  // messages on; empty: no locks.
+  std::string lockFolder;
 };
 
 class ServeService {
@@ -75,6 +79,7 @@ class ServeService {
   std::function<double()> unixSeconds_;
   NavPvtArrival onNavPvt_;
   std::map<std::string, std::unique_ptr<ServedDevice>> devices_;
+  std::map<std::string, std::unique_ptr<serve::DeviceLock>> locks_;  // of the served devices
   std::set<std::string> refused_;  // said once why they are not served, until they are
   std::optional<int64_t> lastScanMs_;
 };

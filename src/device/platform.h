@@ -10,6 +10,7 @@ class UrlOpener;
 class OsVersionSource;
 class MessageBoxes;
 class FilePicker;
+class ServicePresence;
 
 // Non-owning: whoever builds the window keeps the backends alive for its whole life.
 struct Platform {
@@ -20,6 +21,7 @@ struct Platform {
   OsVersionSource* os = nullptr;
   MessageBoxes* messages = nullptr;
   FilePicker* files = nullptr;  // none: the history window cannot record
+  ServicePresence* services = nullptr;  // none: no service serves a device beside the window
 };
 
 }  // namespace qtx
