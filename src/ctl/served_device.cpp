@@ -1,6 +1,8 @@
 // Reading a served device: receiver bytes to the terminal, NAV messages to the metrics.
 #include "ctl/served_device.h"
 
+#include <array>
+
 #include "config/frequency_pair.h"
 #include "ctl/family_listing.h"
 #include "gnss/message_rate_command.h"
@@ -10,6 +12,11 @@ namespace qtx::ctl {
 namespace {
 
 constexpr std::size_t kReadBytes = 13000;  // as the window asks per read: a backlog in one go
+// What gpsd needs beside the window's three: NAV-TIMEGPS gives the GPS week that dates its
+// satellite reports (NAV-SAT has only the time of week), NAV-EOE ends each epoch so that it
+// reports one fix per epoch rather than one per message that carries a time. A receiver of the
+// family's generation knows both; one that refuses NAV-EOE answers ACK-NAK and gpsd does without.
+constexpr std::array<uint8_t, 2> kGpsdEpochMessageIds{kUbxIdNavTimeGps, kUbxIdNavEoe};
 
 }  // namespace
 
@@ -40,6 +47,12 @@ void ServedDevice::SwitchNavigation(uint8_t rate) {
   for (const std::vector<uint8_t>& command :
        BuildNavigationRateCommands(session_->FeatureReportLength(), rate)) {
     session_->Send(command);
+  }
+  for (uint8_t id : kGpsdEpochMessageIds) {
+    if (const auto command =
+            BuildMessageRateCommand(session_->FeatureReportLength(), kUbxClassNav, id, rate)) {
+      session_->Send(*command);
+    }
   }
   if (rate != 0) ++switchOns_;
 }

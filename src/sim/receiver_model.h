@@ -37,6 +37,9 @@ struct ReceiverConfig {
   // of n, as a receiver counts its epochs: at 10 Hz and rate 10, on the whole UTC seconds. Off:
   // with every n-th solution from the CFG-MSG on.
   bool outputOnRateGrid = false;
+  // The UBX protocol version of the receiver's firmware: NAV-EOE is known from 18 on (the M8
+  // generation's later firmware); CFG-MSG for a NAV message the receiver does not know is refused.
+  int protocolVersion = 18;
 };
 
 // Bytes the receiver put on its host port, and the simulation time at which it did.
@@ -75,8 +78,9 @@ class ReceiverModel {
   int64_t NextOutputMs() const;
 
   // A UBX message from the host (class, id and payload, as the device unwrapped it), received at
-  // nowMs. CFG-MSG sets or polls a rate and is acknowledged; a NAV poll returns the latest
-  // solution; any other CFG message is refused with ACK-NAK; other classes are ignored.
+  // nowMs. CFG-MSG sets or polls a rate and is acknowledged, unless it names a NAV message this
+  // receiver does not know (refused with ACK-NAK); a NAV poll returns the latest solution; any
+  // other CFG message is refused with ACK-NAK; other classes are ignored.
   std::vector<TimedFrame> HandleMessage(uint8_t messageClass, uint8_t messageId,
                                         std::span<const uint8_t> payload, int64_t nowMs);
 
@@ -110,6 +114,8 @@ class ReceiverModel {
   void Release(int64_t nowMs, std::vector<TimedFrame>& out);
   std::vector<uint8_t> EncodeNav(uint8_t messageId, const NavSolution& solution) const;
   bool AnyPeriodicOn() const;
+  // Whether the receiver's firmware has the NAV message.
+  bool KnowsNavMessage(uint8_t messageId) const;
 
   ReceiverConfig config_;
   SkyModel sky_;
@@ -129,7 +135,8 @@ class ReceiverModel {
   };
   mutable FixCache fixCache_;
   std::vector<TimedFrame> held_;  // computed, waiting for their emission time, oldest first
-  std::array<Periodic, 3> periodic_{{{0x07, 0}, {0x22, 0}, {0x35, 0}}};  // output order per epoch
+  // Output order per epoch; the end-of-epoch marker comes last.
+  std::array<Periodic, 5> periodic_{{{0x07, 0}, {0x20, 0}, {0x22, 0}, {0x35, 0}, {0x61, 0}}};
 };
 
 }  // namespace qtx::sim

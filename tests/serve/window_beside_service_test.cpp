@@ -77,7 +77,7 @@ TEST_F(WindowBesideServiceTest, ClosingTheWindowLeavesTheServedDevicesMessagesOn
   EXPECT_EQ(Served().NavigationSwitchOns(), 1) << "nothing to re-assert";
 
   service->Stop();
-  EXPECT_EQ(device.ReceivedReports(), NavigationRateCommands(0)) << "the service's own stop";
+  EXPECT_EQ(device.ReceivedReports(), ServeRateCommands(0)) << "the service's own stop";
 }
 
 TEST_F(WindowBesideServiceTest, OnceTheServiceHasStoppedTheWindowSwitchesThemOffAgain) {

@@ -229,7 +229,8 @@ TEST(ServePeers, SigtermSwitchesTheMessagesOffRemovesTheLinksAndExitsZero) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(twoLink)));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(singleLink)));
 
-  // The last three commands each device received: NAV-SAT, NAV-CLOCK, NAV-PVT at rate 0.
+  // The last five commands each device received: NAV-SAT, NAV-CLOCK, NAV-PVT, NAV-TIMEGPS and
+  // NAV-EOE at rate 0.
   const std::string tail(2 * (65 - 14), '0');
   for (const std::string serial : {kTwoOutputSerial, kSingleOutputSerial}) {
     std::ifstream in(record.toStdString());
@@ -237,11 +238,13 @@ TEST(ServePeers, SigtermSwitchesTheMessagesOffRemovesTheLinksAndExitsZero) {
     for (std::string line; std::getline(in, line);) {
       if (line.rfind(serial + " ", 0) == 0) lines.push_back(line.substr(serial.size() + 1));
     }
-    ASSERT_GE(lines.size(), 6u) << serial;
-    const std::vector<std::string> last(lines.end() - 3, lines.end());
+    ASSERT_GE(lines.size(), 10u) << serial;
+    const std::vector<std::string> last(lines.end() - 5, lines.end());
     EXPECT_EQ(last, (std::vector<std::string>{"0008060108000135000000000000" + tail,
                                                "0008060108000122000000000000" + tail,
-                                               "0008060108000107000000000000" + tail}))
+                                               "0008060108000107000000000000" + tail,
+                                               "0008060108000120000000000000" + tail,
+                                               "0008060108000161000000000000" + tail}))
         << serial;
   }
 }
