@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ctl/device_session.h"
+#include "ctl/read_pacer.h"
 #include "gnss/nav_epoch.h"
 #include "gnss/ubx_frame_state.h"
 
@@ -49,6 +50,8 @@ class NavStream {
   Sleeper& sleeper_;
   std::unique_ptr<UbxFrameState> parser_;
   NavEpochAssembler assembler_;
+  ReadPacer pacer_;
+  std::function<int64_t()> nowMs_ = [] { return int64_t{0}; };
   std::vector<uint8_t> buffer_;
   std::vector<NavEpoch> early_;  // completed while Start listened
   bool switchedOn_ = false;

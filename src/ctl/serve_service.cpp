@@ -106,10 +106,16 @@ void ServeService::Housekeep() {
   }
 }
 
-bool ServeService::ReadDevice(const std::string& serial) {
+std::optional<int64_t> ServeService::QuietForMs(const std::string& serial) const {
+  const ServedDevice* device = Find(serial);
+  if (device == nullptr || !device->Attached()) return std::nullopt;
+  return device->QuietForMs(context_.nowMs());
+}
+
+bool ServeService::ReadDevice(const std::string& serial, bool followed) {
   const auto it = devices_.find(serial);
   if (it == devices_.end() || !it->second->Attached()) return false;
-  if (it->second->Poll(context_.nowMs())) return true;
+  if (it->second->Poll(context_.nowMs(), followed)) return true;
   Say(serial, "gone; waiting for it to come back");
   return false;
 }

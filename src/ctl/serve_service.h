@@ -22,7 +22,7 @@
 namespace qtx::ctl {
 
 inline constexpr int64_t kServeScanIntervalMs = 1000;
-inline constexpr int64_t kServeHousekeepingMs = 500;
+inline constexpr int64_t kServeHousekeepingMs = 1000;
 
 struct ServeSettings {
   std::optional<std::string> serial;   // serve this device only; otherwise every device
@@ -54,7 +54,9 @@ class ServeService {
   void Housekeep();
   // One read of the device with serial, when it is attached. False when the device is not
   // attached (any more): the set of ReadDescriptors() may have changed.
-  bool ReadDevice(const std::string& serial);
+  bool ReadDevice(const std::string& serial, bool followed = true);
+  // How long the attached device's reports may stay queued now (ServedDevice::QuietForMs).
+  std::optional<int64_t> QuietForMs(const std::string& serial) const;
   // Every attached device with the descriptor that polls readable when its read would not wait
   // (-1: the platform offers none; read it on Tick()'s rhythm).
   std::vector<std::pair<std::string, int>> ReadDescriptors() const;

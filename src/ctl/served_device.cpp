@@ -24,7 +24,10 @@ ServedDevice::ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge>
                            std::function<double()> unixSeconds, NavPvtArrival onNavPvt)
     : serial_(std::move(serial)),
       bridge_(std::move(bridge)),
-      stream_([this](std::span<const uint8_t> bytes) { bridge_->Write(bytes); },
+      stream_([this](std::span<const uint8_t> bytes) {
+                pollCarried_ = true;
+                bridge_->Write(bytes);
+              },
               [this](uint8_t messageClass, uint8_t messageId, std::span<const uint8_t> payload) {
                 OnMessage(messageClass, messageId, payload);
               }),
@@ -71,22 +74,25 @@ void ServedDevice::ReadSettings(int64_t nowMs) {
   if (config->out2Pair && !session_->SingleOutput()) out2Hz_ = PairToDouble(*config->out2Pair);
 }
 
-bool ServedDevice::Poll(int64_t nowMs) {
+bool ServedDevice::Poll(int64_t nowMs, bool followed) {
   if (!session_) return false;
   uint32_t bytesRead = 0;
   const bool present = session_->ReadInput(readBuffer_, bytesRead);
-  pollArrivalUnixSeconds_ = unixSeconds_();  // as close to the read's return as can be
+  pollStamp_ = ReadStamp{unixSeconds_(), followed};  // as close to the read's return as can be
   if (!present) {
     Detach();
     return false;
   }
   pollNowMs_ = nowMs;
+  pollCarried_ = false;
+  pollNavPvt_ = false;
   const std::size_t length = session_->InputReportLength();
   const std::span<const uint8_t> read = std::span<const uint8_t>(readBuffer_).first(bytesRead);
   if (const std::optional<uint8_t> status = stream_.TakeRead(read, length)) {
     status_ = *status;
     assembler_.SetStatusByte(*status);
   }
+  pacer_.OnRead(nowMs, length > 0 ? bytesRead / length : 0, pollCarried_, pollNavPvt_);
   Housekeep(nowMs);
   return true;
 }
@@ -104,8 +110,9 @@ void ServedDevice::OnMessage(uint8_t messageClass, uint8_t messageId,
                              std::span<const uint8_t> payload) {
   if (messageClass == kUbxClassNav && messageId == kUbxIdNavPvt) {
     watchdog_.OnNavPvt(pollNowMs_);
-    lastNavUnixSeconds_ = pollArrivalUnixSeconds_;
-    if (onNavPvt_) onNavPvt_(serial_, payload, pollArrivalUnixSeconds_);
+    pollNavPvt_ = true;
+    lastNavUnixSeconds_ = pollStamp_.unixSeconds;
+    if (onNavPvt_) onNavPvt_(serial_, payload, pollStamp_);
   }
   if (std::optional<NavEpoch> epoch = assembler_.OnUbxMessage(messageClass, messageId, payload)) {
     epoch_ = std::move(*epoch);
@@ -121,6 +128,7 @@ void ServedDevice::SwitchOffAndDetach() {
 void ServedDevice::Detach() {
   session_.reset();
   watchdog_.Stop();
+  pacer_.Reset();
   assembler_.Reset();
   status_.reset();
   epoch_.reset();
