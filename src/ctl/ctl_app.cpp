@@ -112,6 +112,12 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
     return kExitUsage;
   }
   if (SimulationRequested(rest)) {
+    std::string timingError;
+    const std::optional<SimulatedTiming> timing = SimulatedTimingFromEnvironment(timingError);
+    if (!timing) {
+      err << "qtx-gpsdoctl: " << timingError << "\n";
+      return kExitUsage;
+    }
     std::optional<SimulatedFamily> simulated;
     if (replay) {
       sim::ReceiverRecording recording;
@@ -121,9 +127,9 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
         err << "qtx-gpsdoctl: " << PrintableText(reason) << "\n";
         return load == sim::RecordingLoad::kUnreadable ? kExitDeviceError : kExitUsage;
       }
-      simulated.emplace(std::move(recording), replay->pace);
+      simulated.emplace(std::move(recording), replay->pace, *timing);
     } else {
-      simulated.emplace();
+      simulated.emplace(*timing);
     }
     SimulatedFamily& family = *simulated;
     CtlContext context{family.Bus(), sleeper, SteadyNowMs, out, err, true};
