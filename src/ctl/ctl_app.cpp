@@ -10,6 +10,7 @@
 #include "ctl/device_choice.h"
 #include "ctl/exit_codes.h"
 #include "ctl/hidraw_identity.h"
+#include "ctl/line_output.h"
 #include "ctl/simulated_family.h"
 #include "device/hidapi_platform.h"
 #include "device/sleeper.h"
@@ -34,7 +35,7 @@ void PrintProgramHelp(std::ostream& out) {
   out << "\nOptions:\n"
          "  --simulate      Run against the simulated devices (also QTX_SIMULATE=1).\n"
          "  -h, --help      Show this help; COMMAND --help shows the command's.\n"
-         "  --version       Show the program's version.\n\n"
+         "  -v, --version   Show the program's version.\n\n"
          "Exit status: 0 ok, 1 device or I/O error, 2 usage or invalid value, 3 read-back\n"
          "mismatch, 4 timeout.\n";
 }
@@ -65,12 +66,12 @@ int RunCommandLine(const QStringList& arguments, CtlContext& context) {
       PrintProgramHelp(context.out);
       return kExitOk;
     }
-    if (argument == QStringLiteral("--version")) {
+    if (argument == QStringLiteral("--version") || argument == QStringLiteral("-v")) {
       context.out << "qtx-gpsdoctl " << kProgramVersionText << "\n";
       return kExitOk;
     }
     if (argument.startsWith(QLatin1Char('-'))) {
-      context.err << "qtx-gpsdoctl: unknown option " << Utf8(argument)
+      context.err << "qtx-gpsdoctl: unknown option " << EscapedText(argument)
                   << " (see qtx-gpsdoctl --help)\n";
       return kExitUsage;
     }
@@ -89,16 +90,23 @@ int RunCommandLine(const QStringList& arguments, CtlContext& context) {
   }
   QStringList commandArguments{QStringLiteral("qtx-gpsdoctl ") + arguments[index]};
   commandArguments += arguments.mid(index + 1);
-  return command->run(context, commandArguments);
+  const int result = command->run(context, commandArguments);
+  context.out.flush();
+  if (context.out.good() || OutputReaderGone(context.out)) return result;
+  context.err << "qtx-gpsdoctl " << name
+              << ": cannot write the output: " << OutputFailureText(context.out) << "\n";
+  return result == kExitOk ? kExitDeviceError : result;
 }
 
 int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
-           std::function<bool()> interrupted) {
+           std::function<int()> interruption) {
+  const auto interrupted = [interruption] { return interruption() != 0; };
   ThreadSleeper sleeper;
   if (SimulationRequested(arguments)) {
     SimulatedFamily family;
     CtlContext context{family.Bus(), sleeper, SteadyNowMs, out, err, true};
-    context.interrupted = std::move(interrupted);
+    context.interrupted = interrupted;
+    context.interruption = interruption;
     context.plugSimulatedDevices = [&family](bool plugged) { family.SetPlugged(plugged); };
     const int result = RunCommandLine(arguments, context);
     const QString record = qEnvironmentVariable("QTX_SIM_RECORD");
@@ -109,7 +117,8 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
   }
   HidapiPlatform hid;
   CtlContext context{hid, sleeper, SteadyNowMs, out, err, false};
-  context.interrupted = std::move(interrupted);
+  context.interrupted = interrupted;
+  context.interruption = interruption;
   context.unopenedIdentity = ReadHidrawIdentity;
   return RunCommandLine(arguments, context);
 }

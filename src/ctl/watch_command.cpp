@@ -21,7 +21,8 @@ constexpr int kReplugPollMs = 200;
 
 enum class Format { Text, Json, Csv };
 
-void Print(CtlContext& context, Format format, const NavEpoch& epoch) {
+// False when the output can take no more: a full disk or a reader that went away.
+bool Print(CtlContext& context, Format format, const NavEpoch& epoch) {
   switch (format) {
     case Format::Text:
       context.out << EpochLineText(epoch) << "\n";
@@ -34,6 +35,7 @@ void Print(CtlContext& context, Format format, const NavEpoch& epoch) {
       break;
   }
   context.out.flush();  // a reader at the other end of a pipe sees each epoch at once
+  return context.out.good();
 }
 
 // Waits until the device with serial is attached again and opens it; nullptr when interrupted.
@@ -100,17 +102,21 @@ int RunWatch(CtlContext& context, const QStringList& arguments) {
     context.out.flush();
   }
   long long printed = 0;
-  while (!context.interrupted() && (!limit || printed < *limit)) {
+  bool writable = context.out.good();
+  // The streams end as after an interruption, switching the receiver's messages off; the
+  // command line then tells a write error from a reader that left.
+  const auto goOn = [&] { return writable && !context.interrupted() && (!limit || printed < *limit); };
+  while (goOn()) {
     auto stream = std::make_unique<NavStream>(*device, context.sleeper);
     bool present = stream->Start(context.nowMs, kRateProbeMs);
     std::vector<NavEpoch> epochs;
-    while (present && !context.interrupted() && (!limit || printed < *limit)) {
+    while (present && goOn()) {
       epochs.clear();
       present = stream->Poll(epochs);
       for (const NavEpoch& epoch : epochs) {
-        if (limit && printed >= *limit) break;
-        Print(context, format, epoch);
-        ++printed;
+        if (!goOn()) break;
+        writable = Print(context, format, epoch);
+        if (writable) ++printed;
       }
     }
     if (present) break;
