@@ -35,6 +35,7 @@ void frmMain::Form_Load() {
   LoadDeviceSettings();
   UpdateNoDeviceCaption();
   Timer->start();
+  SettingsWatch->start();
 }
 
 void frmMain::CentreOnScreen() {
@@ -61,6 +62,7 @@ void frmMain::moveEvent(QMoveEvent* event) {
 void frmMain::Form_Unload(int& /*Cancel*/) {
   shutDown = true;
   Timer->stop();
+  SettingsWatch->stop();
   state.DeviceListReady = kClear;
   SetNavigationMessageRates(0);
   CloseHandleField(state.DeviceHandle);

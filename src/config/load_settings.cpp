@@ -130,6 +130,7 @@ void frmMain::LoadDeviceSettings() {
   // than the layout decodes, so a long report cannot overrun it.
   const uint16_t reportLength = state.Capabilities.FeatureReportLength;
   std::vector<uint8_t> report(std::max<std::size_t>(kConfigReportBufferBytes, reportLength), 0);
+  loadedConfig.reset();
   if (reportLength == 0) {
     // A device without feature reports has no settings to read.
     state.LastResult = 0;
@@ -150,6 +151,8 @@ void frmMain::LoadDeviceSettings() {
     const DeviceConfig config = DecodeConfigReport(
         std::span<const uint8_t>(report).first(kConfigReportBufferBytes), state.FirmwareMajor,
         state.FirmwareMinor);
+    // A load nested below reads the device after its own commands and replaces this.
+    loadedConfig = config;
     const QLocale locale;
     if (config.format == ConfigReportFormat::Format0) {
       SetValue(OUT1EN, config.outputsEnabled.value_or(false) ? 1 : 0);
