@@ -40,8 +40,6 @@ int VerifySettings(CtlContext& context, DeviceSession& device,
   return result;
 }
 
-namespace {
-
 std::string SignalName(int signalNumber) {
   switch (signalNumber) {
     case SIGHUP:
@@ -54,6 +52,8 @@ std::string SignalName(int signalNumber) {
       return signalNumber == 0 ? "an interruption" : "signal " + std::to_string(signalNumber);
   }
 }
+
+namespace {
 
 std::string NameList(const std::vector<std::string>& names, std::size_t from, std::size_t to) {
   std::string list;

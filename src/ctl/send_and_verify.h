@@ -16,6 +16,9 @@ namespace qtx::ctl {
 int SendAndVerify(CtlContext& context, DeviceSession& device,
                   const std::vector<PlannedSetting>& plan, const std::string& command);
 
+// "SIGHUP", "SIGINT", "SIGTERM", "signal N"; "an interruption" for 0.
+std::string SignalName(int signalNumber);
+
 // The message and exit status of a command stopped by a signal after sent of its steps, each step
 // named in names; nothing is read back.
 int ReportInterruption(CtlContext& context, const std::vector<std::string>& names, std::size_t sent,

@@ -119,7 +119,8 @@ int RunWatch(CtlContext& context, const QStringList& arguments) {
         if (writable) ++printed;
       }
     }
-    if (present) break;
+    // A signal also ends a read that was waiting for the device: that is no unplug.
+    if (present || context.interrupted()) break;
     stream.reset();
     device.reset();
     context.err << "qtx-gpsdoctl watch: device " << PrintableText(serial)

@@ -258,6 +258,21 @@ TEST(InstalledCtlSignals, SetStopsAfterTheSettingInFlightAndSaysWhatWasSent) {
   }
 }
 
+TEST(InstalledCtlSignals, WatchEndsNormallyOnEachSignalAndSwitchesTheMessagesOff) {
+  for (const SignalCase c : {SignalCase{"SIGHUP", SIGHUP}, SignalCase{"SIGINT", SIGINT},
+                             SignalCase{"SIGTERM", SIGTERM}}) {
+    Launch launch{{QStringLiteral("watch"), QStringLiteral("--serial"),
+                   QString::fromLatin1(kTwoOutputs)}};
+    launch.signalAfterStart = c.signalNumber;
+    const Outcome outcome = RunCtl(launch);
+    EXPECT_EQ(outcome.exitCode, 0) << c.name << ": " << outcome.err;
+    EXPECT_FALSE(Contains(outcome.err, "gone")) << c.name << ": " << outcome.err;
+    ASSERT_FALSE(outcome.record.empty()) << c.name;
+    EXPECT_EQ(outcome.record.back().rfind(RateCommand("07", "00"), 0), 0u)
+        << c.name << ": " << outcome.record.back();
+  }
+}
+
 struct RefusalCase {
   const char* name;
   QStringList arguments;  // after set --serial
