@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <initializer_list>
@@ -53,7 +54,10 @@ void frmMain::SettingsWatch_Timer() {
   const std::optional<DeviceConfig> now = ReadDeviceConfig();
   // A failed read is the poll loop's to notice.
   if (!now || SameSettings(*now, *loadedConfig)) return;
+  // The load puts the focus into the OUT1 box; a keyboard user keeps the place they were at.
+  const QPointer<QWidget> focused = QApplication::focusWidget();
   LoadDeviceSettings();
+  if (focused != nullptr && focused->isEnabled() && focused->isVisible()) focused->setFocus();
 }
 
 bool frmMain::Out1ClashesWithDevice(bool turningModeOn) {

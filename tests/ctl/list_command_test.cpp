@@ -44,15 +44,21 @@ TEST(ListCommand, NoDeviceIsNoErrorAndJsonIsAnEmptyArray) {
   EXPECT_EQ(json.out, "[]\n");
 }
 
-TEST(ListCommand, ADeviceThisUserMayNotOpenIsListedWithTheUdevHint) {
-  CtlRunner ctl;
+// A QTX-7306 whose opens fail with openError; the system still tells its IDs and serial.
+void AddUnopenableDevice(CtlRunner& ctl, int openError) {
   sim::SimDevice& device =
       ctl.Bus().AddDevice(sim::DeviceIdentity::ForModel(family::kProductId7306, u"QTX6C00017"));
   device.Faults().openFails = true;
+  device.Faults().openError = openError;
   ctl.unopenedIdentity = [](const std::string&) {
     return std::optional<HidrawIdentity>(
         HidrawIdentity{family::kVendorId, family::kProductId7306, "QTX6C00017"});
   };
+}
+
+TEST(ListCommand, ADeviceThisUserMayNotOpenIsListedWithTheUdevHint) {
+  CtlRunner ctl;
+  AddUnopenableDevice(ctl, EACCES);
   const CtlResult text = ctl.Run({"list"});
   EXPECT_EQ(text.exitCode, kExitOk);
   EXPECT_EQ(text.out,
@@ -67,14 +73,7 @@ TEST(ListCommand, ADeviceThisUserMayNotOpenIsListedWithTheUdevHint) {
 
 TEST(ListCommand, ADeviceBusyForTheMomentIsListedWithTheSystemsReason) {
   CtlRunner ctl;
-  sim::SimDevice& device =
-      ctl.Bus().AddDevice(sim::DeviceIdentity::ForModel(family::kProductId7306, u"QTX6C00017"));
-  device.Faults().openFails = true;
-  device.Faults().openError = EBUSY;
-  ctl.unopenedIdentity = [](const std::string&) {
-    return std::optional<HidrawIdentity>(
-        HidrawIdentity{family::kVendorId, family::kProductId7306, "QTX6C00017"});
-  };
+  AddUnopenableDevice(ctl, EBUSY);
   const CtlResult text = ctl.Run({"list"});
   EXPECT_EQ(text.exitCode, kExitOk);
   EXPECT_EQ(text.out,

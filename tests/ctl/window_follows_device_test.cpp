@@ -192,6 +192,16 @@ TEST_F(WindowFollowsDevice, AFrequencyBeingTypedIsLeftAloneUntilItIsSet) {
   EXPECT_EQ(form->Out2Freq->text(), QStringLiteral("2500000"));
 }
 
+TEST_F(WindowFollowsDevice, AReloadLeavesTheKeyboardFocusWhereItWas) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->GNSS_Galileo->setFocus();
+  device->Settings().dynamicModel = 8;  // another program
+  form->SettingsWatch_Timer();
+  EXPECT_EQ(form->dynmodel->currentIndex(), 2);
+  EXPECT_TRUE(form->GNSS_Galileo->hasFocus());
+}
+
 TEST_F(WindowFollowsDevice, NoLookWhileNoDeviceIsLoaded) {
   sim.bus.Unplug(*device);
   Tick();  // the failed read loses the device
