@@ -49,11 +49,11 @@ bool frmMain::SettingsBeingEdited() const {
 
 void frmMain::SettingsWatch_Timer() {
   // Inside a tick or a load the window is between two states; the next interval tries again.
-  if (tickRunning || loadNesting > 0 || shutDown || !state.CommandGuard() || !loadedConfig) return;
+  if (tickRunning || loadNesting > 0 || shutDown || !state.CommandGuard()) return;
   if (SettingsBeingEdited()) return;
   const std::optional<DeviceConfig> now = ReadDeviceConfig();
-  // A failed read is the poll loop's to notice.
-  if (!now || SameSettings(*now, *loadedConfig)) return;
+  // A failed read is the poll loop's to notice; a load whose read failed is done again.
+  if (!now || (loadedConfig && SameSettings(*now, *loadedConfig))) return;
   // The load puts the focus into the OUT1 box; a keyboard user keeps the place they were at.
   const QPointer<QWidget> focused = QApplication::focusWidget();
   LoadDeviceSettings();

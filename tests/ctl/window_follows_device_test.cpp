@@ -202,6 +202,18 @@ TEST_F(WindowFollowsDevice, AReloadLeavesTheKeyboardFocusWhereItWas) {
   EXPECT_TRUE(form->GNSS_Galileo->hasFocus());
 }
 
+TEST_F(WindowFollowsDevice, ALoadWhoseReadFailedIsDoneAgainOnceTheDeviceAnswers) {
+  device->Settings().fllMode = true;
+  device->Faults().getFeatureFails = true;
+  form->LoadDeviceSettings();
+  ASSERT_EQ(TestableForm::Value(form->FLL), 0);
+  form->SettingsWatch_Timer();  // still failing: nothing changes
+  EXPECT_EQ(TestableForm::Value(form->FLL), 0);
+  device->Faults().getFeatureFails = false;
+  form->SettingsWatch_Timer();
+  EXPECT_EQ(TestableForm::Value(form->FLL), 1);
+}
+
 TEST_F(WindowFollowsDevice, NoLookWhileNoDeviceIsLoaded) {
   sim.bus.Unplug(*device);
   Tick();  // the failed read loses the device
