@@ -29,11 +29,12 @@ class ScopedHandle {
   Handle handle_;
 };
 
-int OpenErrorOf(const HidPlatform& hid, const std::string& path) {
+// The platform's record of the latest failed open of path, if it keeps one.
+std::optional<OpenFailure> FailureOf(const HidPlatform& hid, const std::string& path) {
   for (const OpenFailure& failure : hid.OpenFailures()) {
-    if (failure.path == path) return failure.error;
+    if (failure.path == path) return failure;
   }
-  return 0;
+  return std::nullopt;
 }
 
 std::string ReasonText(const std::string& path, uint16_t productId, int error) {
@@ -45,10 +46,8 @@ std::string ReasonText(const std::string& path, uint16_t productId, int error) {
 }  // namespace
 
 std::string OpenFailureReason(const HidPlatform& hid, const std::string& path) {
-  for (const OpenFailure& failure : hid.OpenFailures()) {
-    if (failure.path == path) return ReasonText(path, failure.productId, failure.error);
-  }
-  return ReasonText(path, 0, 0);
+  const std::optional<OpenFailure> failure = FailureOf(hid, path);
+  return failure ? ReasonText(path, failure->productId, failure->error) : ReasonText(path, 0, 0);
 }
 
 std::string OpenFailureReason(const ListedDevice& device) {
@@ -63,7 +62,7 @@ std::vector<ListedDevice> ListFamilyDevices(HidPlatform& hid, const UnopenedIden
       const std::optional<HidrawIdentity> identity = unopened ? unopened(path) : std::nullopt;
       if (identity && family::BelongsToFamily(identity->vendorId, identity->productId)) {
         devices.push_back(ListedDevice{identity->serial, identity->productId, std::nullopt, path,
-                                       false, OpenErrorOf(hid, path)});
+                                       false, FailureOf(hid, path).value_or(OpenFailure{}).error});
       }
       continue;
     }
