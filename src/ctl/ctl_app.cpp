@@ -59,9 +59,17 @@ bool SimulationRequested(const QStringList& arguments) {
 int RunCommandLine(const QStringList& arguments, CtlContext& context) {
   // Global options stand before the command's name.
   qsizetype index = 1;
+  bool simulateGiven = false;
   for (; index < arguments.size(); ++index) {
     const QString& argument = arguments[index];
-    if (argument == kSimulateOption) continue;
+    if (argument == kSimulateOption) {
+      if (simulateGiven) {
+        context.err << "qtx-gpsdoctl: option --simulate given more than once; give it once\n";
+        return kExitUsage;
+      }
+      simulateGiven = true;
+      continue;
+    }
     if (argument == QStringLiteral("-h") || argument == QStringLiteral("--help")) {
       PrintProgramHelp(context.out);
       return kExitOk;

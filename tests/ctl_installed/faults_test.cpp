@@ -208,6 +208,37 @@ TEST(InstalledCtlOutput, WatchCsvIntoAFullFileSystemEndsOnAWholeLineAndExits1) {
   EXPECT_EQ(outcome.record.back().rfind(RateCommand("07", "00"), 0), 0u) << outcome.record.back();
 }
 
+// The same without root: a file size limit of 4096 bytes (bash counts KiB: ulimit -f 4) stops
+// the write of the first row part-way, as a full disk does.
+TEST(InstalledCtlOutput, WatchCsvIntoAFileAtItsSizeLimitEndsOnAWholeLineAndExits1) {
+  const Outcome sample = RunCtl({QStringLiteral("watch"), QStringLiteral("--csv"),
+                                 QStringLiteral("--count"), QStringLiteral("1"),
+                                 QStringLiteral("--serial"), QString::fromLatin1(kTwoOutputs)});
+  ASSERT_EQ(sample.exitCode, 0) << sample.err;
+  const std::string header = sample.out.substr(0, sample.out.find('\n') + 1);
+  const std::size_t rowLength = sample.out.size() - header.size();
+  QTemporaryDir dir;
+  const QString csv = dir.filePath(QStringLiteral("epochs.csv"));
+  QByteArray earlier(static_cast<qsizetype>(4096 - header.size() - rowLength / 2), '#');
+  earlier.back() = '\n';
+  {
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(earlier), earlier.size());
+  }
+  const Outcome outcome = RunPipeline(
+      QStringLiteral("trap '' XFSZ; ulimit -f 4; exec \"$QTX_INSTALLED_CTL\" --simulate watch "
+                     "--csv --serial ") +
+      QString::fromLatin1(kTwoOutputs) + QStringLiteral(" >> '") + csv + QStringLiteral("'"));
+  EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+  EXPECT_TRUE(Contains(outcome.err, "cannot write the output: File too large")) << outcome.err;
+  QFile file(csv);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray written = file.readAll();
+  ASSERT_TRUE(written.startsWith(earlier));
+  EXPECT_EQ(written.mid(earlier.size()).toStdString(), header);
+}
+
 TEST(InstalledCtlOutput, WatchIntoAPipeClosedByHeadEndsNormallyAndSwitchesTheMessagesOff) {
   const Outcome outcome = RunPipeline(
       QStringLiteral("set -o pipefail; \"$QTX_INSTALLED_CTL\" --simulate watch --serial ") +
@@ -312,6 +343,7 @@ TEST(InstalledCtlRefusals, ARepeatedOptionIsRefusedWithExit2) {
       {"set", "--serial", "QTX8A10473", "--serial=QTX10B20981", "fll=on"},
       {"watch", "--count", "1", "--count", "2", "--serial", "QTX8A10473"},
       {"list", "--json", "--json"},
+      {"--simulate", "list"},
   };
   for (const QStringList& arguments : cases) {
     const Outcome outcome = RunCtl(arguments);
