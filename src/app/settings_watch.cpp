@@ -22,7 +22,13 @@ namespace qtx {
 
 std::optional<DeviceConfig> frmMain::ReadDeviceConfig() {
   const uint16_t reportLength = state.Capabilities.FeatureReportLength;
-  if (reportLength == 0) return std::nullopt;
+  if (reportLength == 0) {
+    // A device without feature reports has no settings to read.
+    state.LastResult = 0;
+    return std::nullopt;
+  }
+  // The buffer holds whatever length the device declares, and never less than the layout
+  // decodes, so a long report cannot overrun it.
   std::vector<uint8_t> report(std::max<std::size_t>(kConfigReportBufferBytes, reportLength), 0);
   const bool ok =
       platform.hid->GetFeature(state.DeviceHandle, std::span<uint8_t>(report).first(reportLength));
