@@ -89,7 +89,11 @@ int RunFactoryReset(CtlContext& context, const QStringList& arguments) {
                            device.Firmware().minor, device.SingleOutput(), *before);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const FactoryResetStep& step = steps[i];
-    if (context.interrupted()) return ReportInterruption(context, StepNames(steps), i, "factory-reset");
+    // A signal stops the sequence between settings, never between the two stages of one.
+    const bool betweenSettings = i == 0 || steps[i - 1].endsSetting;
+    if (betweenSettings && context.interrupted()) {
+      return ReportInterruption(context, StepNames(steps), i, "factory-reset");
+    }
     if (!device.Send(step.report)) {
       context.err << "qtx-gpsdoctl factory-reset: the device did not take a command\n";
       return kExitDeviceError;

@@ -397,6 +397,27 @@ TEST(FactoryReset, AnInterruptionStopsBetweenCommandsAndNamesThem) {
       << result.err;
 }
 
+// On the single-output model OUT1's frequency is two reports, one per output stage: a signal
+// between them waits for the second.
+TEST(FactoryReset, AnInterruptionNeverSplitsTheTwoStagesOfOneFrequency) {
+  CtlRunner ctl;
+  sim::SimDevice& device =
+      ctl.Bus().AddDevice(sim::DeviceIdentity::ForModel(kSingle, u"QTX00001", 0x0108));
+  const Bytes tenMegahertz = Report({0x06, 0, 0, 0, 0, 0x80, 0x96, 0x98, 0x00});
+  // The signal comes once the first stage went out.
+  ctl.interrupted = [&device, &tenMegahertz] {
+    const auto& received = device.ReceivedReports();
+    return std::find(received.begin(), received.end(), tenMegahertz) != received.end();
+  };
+  ctl.interruption = [] { return SIGINT; };
+  const CtlResult result = ctl.Run({"factory-reset", "--yes"});
+  EXPECT_EQ(result.exitCode, 128 + SIGINT) << result.err;
+  const auto& received = device.ReceivedReports();
+  ASSERT_GE(received.size(), 2u);
+  EXPECT_EQ(received[received.size() - 2], tenMegahertz);
+  EXPECT_EQ(received.back(), Report({0x0A, 0, 0, 0, 0, 0x80, 0x96, 0x98, 0x00}));
+}
+
 TEST(Identify, SendsCodeTwo) {
   CtlRunner ctl;
   sim::SimDevice& device = ctl.Bus().AddDevice();
