@@ -66,6 +66,14 @@ TEST_F(WindowFollowsDevice, TheWatchLooksEveryFewSecondsWhileTheWindowRuns) {
   EXPECT_FALSE(form->SettingsWatch->isActive());
 }
 
+// The timer is what runs the look: with a short interval the window follows on its own.
+TEST_F(WindowFollowsDevice, TheTimerRunsTheLook) {
+  OtherProgram({"set", "fll=on"});
+  form->SettingsWatch->setInterval(20);
+  form->SettingsWatch->start();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return TestableForm::Value(form->FLL) == 1; }, 5000));
+}
+
 struct OtherProgramCase {
   const char* name;
   QStringList arguments;
