@@ -146,9 +146,42 @@ TEST(InstalledCtlOutput, EveryCommandThatCannotWriteItsOutputExits1WithTheReason
   }
 }
 
-// A file system of two pages, one taken by a filler and the output file's page nearly full: the
-// CSV header fits, the first row does not.
-TEST(InstalledCtlOutput, WatchCsvIntoAFullFileSystemEndsOnAWholeLineAndExits1) {
+// A CSV file whose first 4 KiB are nearly full: earlier lines, then room for watch's header and
+// half a row, as this build prints them. Whatever stops the write there, the file must end
+// with the header.
+class WatchCsvIntoAFullFile : public ::testing::Test {
+ protected:
+  void Prepare(const QString& path) {
+    csv = path;
+    const Outcome sample = RunCtl({QStringLiteral("watch"), QStringLiteral("--csv"),
+                                   QStringLiteral("--count"), QStringLiteral("1"),
+                                   QStringLiteral("--serial"), QString::fromLatin1(kTwoOutputs)});
+    ASSERT_EQ(sample.exitCode, 0) << sample.err;
+    header = sample.out.substr(0, sample.out.find('\n') + 1);
+    const std::size_t rowLength = sample.out.size() - header.size();
+    ASSERT_GT(rowLength, 10u);
+    earlier = QByteArray(static_cast<qsizetype>(4096 - header.size() - rowLength / 2), '#');
+    earlier.back() = '\n';
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(earlier), earlier.size());
+  }
+
+  void ExpectTheHeaderLast() const {
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    ASSERT_TRUE(written.startsWith(earlier));
+    EXPECT_EQ(written.mid(earlier.size()).toStdString(), header);
+  }
+
+  QString csv;
+  std::string header;
+  QByteArray earlier;
+};
+
+// A file system of two pages, one taken by a filler.
+TEST_F(WatchCsvIntoAFullFile, OnAFullFileSystemEndsOnAWholeLineAndExits1) {
   if (::geteuid() != 0) {
     std::printf("SKIPPED: mounting a small file system needs root\n");
     GTEST_SKIP();
@@ -171,23 +204,7 @@ TEST(InstalledCtlOutput, WatchCsvIntoAFullFileSystemEndsOnAWholeLineAndExits1) {
   ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
   ASSERT_EQ(filler.write(QByteArray(4096, 'f')), 4096);
   filler.close();
-  // The header and a row as this build prints them: the page keeps room for the header and half
-  // a row.
-  const Outcome sample = RunCtl({QStringLiteral("watch"), QStringLiteral("--csv"),
-                                 QStringLiteral("--count"), QStringLiteral("1"),
-                                 QStringLiteral("--serial"), QString::fromLatin1(kTwoOutputs)});
-  ASSERT_EQ(sample.exitCode, 0) << sample.err;
-  const std::string header = sample.out.substr(0, sample.out.find('\n') + 1);
-  const std::size_t rowLength = sample.out.size() - header.size();
-  ASSERT_GT(rowLength, 10u);
-  const QString csv = mountPoint.filePath(QStringLiteral("epochs.csv"));
-  QByteArray earlier(static_cast<qsizetype>(4096 - header.size() - rowLength / 2), '#');
-  earlier.back() = '\n';
-  {
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(earlier), earlier.size());
-  }
+  ASSERT_NO_FATAL_FAILURE(Prepare(mountPoint.filePath(QStringLiteral("epochs.csv"))));
 
   Launch launch{{QStringLiteral("watch"), QStringLiteral("--csv"), QStringLiteral("--serial"),
                  QString::fromLatin1(kTwoOutputs)}};
@@ -195,14 +212,9 @@ TEST(InstalledCtlOutput, WatchCsvIntoAFullFileSystemEndsOnAWholeLineAndExits1) {
   launch.appendToStdoutFile = true;
   const Outcome outcome = RunCtl(launch);
   EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
-  EXPECT_TRUE(Contains(outcome.err, "No space left on device")) << outcome.err;
-
-  QFile file(csv);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray written = file.readAll();
-  ASSERT_TRUE(written.startsWith(earlier));
-  EXPECT_TRUE(written.endsWith('\n')) << written.mid(earlier.size()).toStdString();
-  EXPECT_EQ(written.mid(earlier.size()).toStdString(), header);
+  EXPECT_TRUE(Contains(outcome.err, "cannot write the output: No space left on device"))
+      << outcome.err;
+  ExpectTheHeaderLast();
   // The receiver's messages were switched off on the way out.
   ASSERT_GE(outcome.record.size(), 3u);
   EXPECT_EQ(outcome.record.back().rfind(RateCommand("07", "00"), 0), 0u) << outcome.record.back();
@@ -210,33 +222,16 @@ TEST(InstalledCtlOutput, WatchCsvIntoAFullFileSystemEndsOnAWholeLineAndExits1) {
 
 // The same without root: a file size limit of 4096 bytes (bash counts KiB: ulimit -f 4) stops
 // the write of the first row part-way, as a full disk does.
-TEST(InstalledCtlOutput, WatchCsvIntoAFileAtItsSizeLimitEndsOnAWholeLineAndExits1) {
-  const Outcome sample = RunCtl({QStringLiteral("watch"), QStringLiteral("--csv"),
-                                 QStringLiteral("--count"), QStringLiteral("1"),
-                                 QStringLiteral("--serial"), QString::fromLatin1(kTwoOutputs)});
-  ASSERT_EQ(sample.exitCode, 0) << sample.err;
-  const std::string header = sample.out.substr(0, sample.out.find('\n') + 1);
-  const std::size_t rowLength = sample.out.size() - header.size();
+TEST_F(WatchCsvIntoAFullFile, AtItsSizeLimitEndsOnAWholeLineAndExits1) {
   QTemporaryDir dir;
-  const QString csv = dir.filePath(QStringLiteral("epochs.csv"));
-  QByteArray earlier(static_cast<qsizetype>(4096 - header.size() - rowLength / 2), '#');
-  earlier.back() = '\n';
-  {
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(earlier), earlier.size());
-  }
+  ASSERT_NO_FATAL_FAILURE(Prepare(dir.filePath(QStringLiteral("epochs.csv"))));
   const Outcome outcome = RunPipeline(
       QStringLiteral("trap '' XFSZ; ulimit -f 4; exec \"$QTX_INSTALLED_CTL\" --simulate watch "
                      "--csv --serial ") +
       QString::fromLatin1(kTwoOutputs) + QStringLiteral(" >> '") + csv + QStringLiteral("'"));
   EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
   EXPECT_TRUE(Contains(outcome.err, "cannot write the output: File too large")) << outcome.err;
-  QFile file(csv);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray written = file.readAll();
-  ASSERT_TRUE(written.startsWith(earlier));
-  EXPECT_EQ(written.mid(earlier.size()).toStdString(), header);
+  ExpectTheHeaderLast();
 }
 
 TEST(InstalledCtlOutput, WatchIntoAPipeClosedByHeadEndsNormallyAndSwitchesTheMessagesOff) {
