@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <sstream>
 #include <vector>
 
@@ -192,6 +193,52 @@ TEST(WatchCommand, StopsWhenInterrupted) {
   const CtlResult result = ctl.Run({"watch"});
   EXPECT_EQ(result.exitCode, kExitOk) << result.err;
   EXPECT_NE(result.out.find(" fix=3d "), std::string::npos) << result.out;
+}
+
+// A signal that arrives while the read waits: hidraw's poll returns EINTR, the read fails.
+class ReadCutBySignal final : public sim::ForwardingHidPlatform {
+ public:
+  ReadCutBySignal(sim::SimBus& bus, int readsBefore)
+      : ForwardingHidPlatform(bus), readsLeft_(readsBefore) {}
+  bool Read(Handle h, std::span<uint8_t> b, uint32_t& n) override {
+    if (--readsLeft_ <= 0) {
+      signalled = true;
+      n = 0;
+      return false;
+    }
+    return Inner().Read(h, b, n);
+  }
+  bool signalled = false;
+
+ private:
+  int readsLeft_;
+};
+
+TEST(WatchCommand, ASignalDuringAReadIsNoUnplug) {
+  CtlRunner ctl;
+  AddFixedDevice(ctl);
+  ReadCutBySignal platform(ctl.Bus(), 2000);
+  ctl.platform = &platform;
+  ctl.interrupted = [&platform] { return platform.signalled; };
+  ctl.interruption = [&platform] { return platform.signalled ? SIGTERM : 0; };
+  const CtlResult result = ctl.Run({"watch"});
+  EXPECT_EQ(result.exitCode, kExitOk) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find(" fix=3d "), std::string::npos) << result.out;
+}
+
+TEST(StatusCommand, ASignalBeforeTheEpochSaysSoWithTheSignalsStatus) {
+  CtlRunner ctl;
+  AddFixedDevice(ctl);
+  SilentReceiver silent(ctl.Bus());
+  ctl.platform = &silent;
+  int polls = 0;
+  ctl.interrupted = [&polls] { return ++polls > 50; };
+  ctl.interruption = [] { return SIGINT; };
+  const CtlResult result = ctl.Run({"status"});
+  EXPECT_EQ(result.exitCode, 128 + SIGINT);
+  EXPECT_EQ(result.err,
+            "qtx-gpsdoctl status: stopped by SIGINT before a navigation epoch came\n");
 }
 
 }  // namespace
