@@ -35,7 +35,7 @@ bool DescriptorLineBuffer::WritePending(bool linesOnly) {
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(fd_, pending_.data() + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !(stopRequested_ && stopRequested_())) continue;
     if (n <= 0) {
       error_ = n < 0 ? errno : ENOSPC;
       const std::size_t lastWholeLine = pending_.rfind('\n', done == 0 ? 0 : done - 1);
@@ -80,7 +80,7 @@ std::string OutputFailureText(const std::ostream& out) {
 
 bool OutputReaderGone(const std::ostream& out) {
   const auto* buffer = dynamic_cast<const DescriptorLineBuffer*>(out.rdbuf());
-  return !out.good() && buffer != nullptr && buffer->Error() == EPIPE;
+  return !out.good() && buffer != nullptr && (buffer->Error() == EPIPE || buffer->Error() == EINTR);
 }
 
 }  // namespace qtx::ctl

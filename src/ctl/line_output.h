@@ -2,6 +2,7 @@
 // disk or a closed pipe is seen at the line it stops, and a file never ends in a cut line.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -10,7 +11,10 @@ namespace qtx::ctl {
 
 class DescriptorLineBuffer final : public std::streambuf {
  public:
-  explicit DescriptorLineBuffer(int fd) : fd_(fd) {}
+  // stopRequested, when given, is asked when a signal interrupts a write that waits for a reader
+  // (a full pipe or a stopped terminal): true gives the write up, so the program can stop.
+  explicit DescriptorLineBuffer(int fd, std::function<bool()> stopRequested = {})
+      : fd_(fd), stopRequested_(std::move(stopRequested)) {}
   ~DescriptorLineBuffer() override;  // writes what is left
   DescriptorLineBuffer(const DescriptorLineBuffer&) = delete;
   DescriptorLineBuffer& operator=(const DescriptorLineBuffer&) = delete;
@@ -29,6 +33,7 @@ class DescriptorLineBuffer final : public std::streambuf {
   bool WritePending(bool linesOnly);
 
   int fd_;
+  std::function<bool()> stopRequested_;
   std::string pending_;
   int error_ = 0;
 };
@@ -36,7 +41,8 @@ class DescriptorLineBuffer final : public std::streambuf {
 // Why out could not be written: the system's reason when out writes through a
 // DescriptorLineBuffer, else a plain text. Empty while out is good.
 std::string OutputFailureText(const std::ostream& out);
-// Whether out failed because its reader went away (a closed pipe), which ends a command normally.
+// Whether out failed because its reader went away (a closed pipe) or because the program was
+// asked to stop while the reader took nothing: either ends a command normally.
 bool OutputReaderGone(const std::ostream& out);
 
 }  // namespace qtx::ctl

@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("qtx-gpsdoctl"));
   CatchInterruptions();
-  qtx::ctl::DescriptorLineBuffer outBuffer(1);
+  qtx::ctl::DescriptorLineBuffer outBuffer(1, [] { return gInterruption.load() != 0; });
   std::ostream out(&outBuffer);
   return qtx::ctl::RunCtl(QCoreApplication::arguments(), out, std::cerr,
                           [] { return gInterruption.load(); });
