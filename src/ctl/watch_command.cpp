@@ -39,13 +39,23 @@ bool Print(CtlContext& context, Format format, const NavEpoch& epoch) {
 }
 
 // Waits until the device with serial is attached again and opens it; nullptr when interrupted.
+// A device that is back but cannot be opened says why, once for each new reason.
 std::unique_ptr<DeviceSession> WaitForDevice(CtlContext& context, const std::string& serial) {
+  std::string toldReason;
   while (!context.interrupted()) {
     for (const ListedDevice& device : ListFamilyDevices(context.hid, context.unopenedIdentity)) {
-      if (device.serial != serial || !device.accessible) continue;
+      if (device.serial != serial) continue;
       std::string reason;
-      if (auto session = DeviceSession::Open(context.hid, context.sleeper, device, reason)) {
+      if (!device.accessible) {
+        reason = OpenFailureReason(device);
+      } else if (auto session = DeviceSession::Open(context.hid, context.sleeper, device, reason)) {
         return session;
+      }
+      if (reason != toldReason) {
+        context.err << "qtx-gpsdoctl watch: device " << PrintableText(serial)
+                    << " is back but cannot be opened: " << PrintableText(reason)
+                    << "; still waiting\n";
+        toldReason = reason;
       }
     }
     context.sleeper.Sleep(kReplugPollMs);

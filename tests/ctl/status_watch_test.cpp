@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <sstream>
@@ -193,6 +194,57 @@ TEST(WatchCommand, StopsWhenInterrupted) {
   const CtlResult result = ctl.Run({"watch"});
   EXPECT_EQ(result.exitCode, kExitOk) << result.err;
   EXPECT_NE(result.out.find(" fix=3d "), std::string::npos) << result.out;
+}
+
+// Unplugs the device after a number of reads; back, it is busy (another program opened it
+// first) for a few searches, then free.
+class ReplugBusy final : public sim::ForwardingHidPlatform {
+ public:
+  ReplugBusy(sim::SimBus& bus, sim::SimDevice& device, int readsBefore)
+      : ForwardingHidPlatform(bus), bus_(bus), device_(device), readsLeft_(readsBefore) {}
+  bool Read(Handle h, std::span<uint8_t> b, uint32_t& n) override {
+    if (--readsLeft_ == 0) bus_.Unplug(device_);
+    return Inner().Read(h, b, n);
+  }
+  std::vector<std::string> PresentInterfaces() override {
+    if (readsLeft_ <= 0) {
+      ++searches_;
+      if (searches_ == 2) {
+        bus_.Plug(device_);
+        device_.Faults().openFails = true;
+        device_.Faults().openError = EBUSY;
+      }
+      if (searches_ == 6) device_.Faults().openFails = false;
+    }
+    return Inner().PresentInterfaces();
+  }
+
+ private:
+  sim::SimBus& bus_;
+  sim::SimDevice& device_;
+  int readsLeft_;
+  int searches_ = 0;
+};
+
+TEST(WatchCommand, ADeviceBackButBusySaysWhyOnceAndGoesOnWhenItOpens) {
+  CtlRunner ctl;
+  sim::SimDevice& device = AddFixedDevice(ctl);
+  ctl.unopenedIdentity = [](const std::string&) {
+    return std::optional<HidrawIdentity>(
+        HidrawIdentity{family::kVendorId, family::kProductId7308, "QTX8A10473"});
+  };
+  ReplugBusy replug(ctl.Bus(), device, 400);
+  ctl.platform = &replug;
+  const CtlResult result = ctl.Run({"watch", "--count", "3"});
+  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  const std::string busy =
+      "qtx-gpsdoctl watch: device QTX8A10473 is back but cannot be opened: QTX-7308 found, but "
+      "/dev/hidraw2 cannot be opened: Device or resource busy; still waiting\n";  // a new node
+  const std::size_t at = result.err.find(busy);
+  ASSERT_NE(at, std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find(busy, at + 1), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("device QTX8A10473 is back\n"), std::string::npos) << result.err;
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 3) << result.out;
 }
 
 // A signal that arrives while the read waits: hidraw's poll returns EINTR, the read fails.
