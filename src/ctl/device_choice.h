@@ -15,8 +15,9 @@ struct ChoiceError {
   std::string message;  // for stderr, without the line end
 };
 
-// The chosen device, or why none: no device (1), a serial not attached in any letter case (1), several attached
-// and no serial given (2, the message lists them), a device this user may not open (1).
+// The chosen device, or why none: no device (1), a serial not attached in any letter case (1),
+// several attached and no serial given (2, the message lists them), a device this user may not
+// open (1, with the reason).
 std::variant<ListedDevice, ChoiceError> ChooseDevice(const std::vector<ListedDevice>& devices,
                                                      const std::optional<std::string>& serial);
 

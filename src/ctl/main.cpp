@@ -20,7 +20,9 @@ void CatchInterruptions() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaction(signalNumber, &action, nullptr);
+  }
   // A reader that goes away is seen as EPIPE by the write, not as death by signal.
   std::signal(SIGPIPE, SIG_IGN);
 }

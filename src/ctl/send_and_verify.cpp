@@ -57,7 +57,9 @@ namespace {
 
 std::string NameList(const std::vector<std::string>& names, std::size_t from, std::size_t to) {
   std::string list;
-  for (std::size_t i = from; i < to; ++i) list += (list.empty() ? "" : ", ") + PrintableText(names[i]);
+  for (std::size_t i = from; i < to; ++i) {
+    list += (list.empty() ? "" : ", ") + PrintableText(names[i]);
+  }
   return list.empty() ? "nothing" : list;
 }
 

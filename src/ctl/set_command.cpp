@@ -29,10 +29,10 @@ QString SetDescription() {
              "gnss: a comma list of gps, sbas, galileo, beidou, glonass.\n"
              "dynmodel: portable, stationary or airborne.\n"
              "Every value is checked first; nothing is sent when one is invalid or not supported "
-             "(exit 2), as is a pair of keys that contradict each other. The settings are sent in the "
-             "order given and read back (exit 3 when the device reports other values). SIGHUP, "
-             "SIGINT or SIGTERM stops after the setting in flight, naming what was sent (exit "
-             "128 + the signal's number).");
+             "(exit 2), nor when two keys contradict each other. The settings are sent in the "
+             "order given and read back (exit 3 when the device reports other values). "
+             "SIGHUP, SIGINT or SIGTERM stops after the setting in flight, naming what was "
+             "sent (exit 128 + the signal's number).");
 }
 
 }  // namespace

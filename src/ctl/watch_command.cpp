@@ -115,7 +115,9 @@ int RunWatch(CtlContext& context, const QStringList& arguments) {
   bool writable = context.out.good();
   // The streams end as after an interruption, switching the receiver's messages off; the
   // command line then tells a write error from a reader that left.
-  const auto goOn = [&] { return writable && !context.interrupted() && (!limit || printed < *limit); };
+  const auto goOn = [&] {
+    return writable && !context.interrupted() && (!limit || printed < *limit);
+  };
   while (goOn()) {
     auto stream = std::make_unique<NavStream>(*device, context.sleeper);
     bool present = stream->Start(context.nowMs, kRateProbeMs);
