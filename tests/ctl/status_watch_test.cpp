@@ -142,17 +142,28 @@ TEST(WatchCommand, BadOptions) {
 }
 
 // Unplugs the device after a number of reads and plugs it back after the program has looked
-// for it a few times.
+// for it a few times; back, it may be busy (another program opened it first) for busySearches
+// more searches.
 class UnplugOnce final : public sim::ForwardingHidPlatform {
  public:
-  UnplugOnce(sim::SimBus& bus, sim::SimDevice& device, int readsBefore)
-      : ForwardingHidPlatform(bus), bus_(bus), device_(device), readsLeft_(readsBefore) {}
+  UnplugOnce(sim::SimBus& bus, sim::SimDevice& device, int readsBefore, int busySearches = 0)
+      : ForwardingHidPlatform(bus),
+        bus_(bus),
+        device_(device),
+        readsLeft_(readsBefore),
+        busySearches_(busySearches) {}
   bool Read(Handle h, std::span<uint8_t> b, uint32_t& n) override {
     if (--readsLeft_ == 0) bus_.Unplug(device_);
     return Inner().Read(h, b, n);
   }
   std::vector<std::string> PresentInterfaces() override {
-    if (!bus_.IsPlugged(device_) && ++searches_ == 3) bus_.Plug(device_);
+    if (readsLeft_ <= 0) ++searches_;
+    if (!bus_.IsPlugged(device_) && searches_ == 3) {
+      bus_.Plug(device_);
+      device_.Faults().openFails = busySearches_ > 0;
+      device_.Faults().openError = EBUSY;
+    }
+    if (searches_ == 3 + busySearches_) device_.Faults().openFails = false;
     return Inner().PresentInterfaces();
   }
 
@@ -160,6 +171,7 @@ class UnplugOnce final : public sim::ForwardingHidPlatform {
   sim::SimBus& bus_;
   sim::SimDevice& device_;
   int readsLeft_;
+  int busySearches_;
   int searches_ = 0;
 };
 
@@ -196,36 +208,6 @@ TEST(WatchCommand, StopsWhenInterrupted) {
   EXPECT_NE(result.out.find(" fix=3d "), std::string::npos) << result.out;
 }
 
-// Unplugs the device after a number of reads; back, it is busy (another program opened it
-// first) for a few searches, then free.
-class ReplugBusy final : public sim::ForwardingHidPlatform {
- public:
-  ReplugBusy(sim::SimBus& bus, sim::SimDevice& device, int readsBefore)
-      : ForwardingHidPlatform(bus), bus_(bus), device_(device), readsLeft_(readsBefore) {}
-  bool Read(Handle h, std::span<uint8_t> b, uint32_t& n) override {
-    if (--readsLeft_ == 0) bus_.Unplug(device_);
-    return Inner().Read(h, b, n);
-  }
-  std::vector<std::string> PresentInterfaces() override {
-    if (readsLeft_ <= 0) {
-      ++searches_;
-      if (searches_ == 2) {
-        bus_.Plug(device_);
-        device_.Faults().openFails = true;
-        device_.Faults().openError = EBUSY;
-      }
-      if (searches_ == 6) device_.Faults().openFails = false;
-    }
-    return Inner().PresentInterfaces();
-  }
-
- private:
-  sim::SimBus& bus_;
-  sim::SimDevice& device_;
-  int readsLeft_;
-  int searches_ = 0;
-};
-
 TEST(WatchCommand, ADeviceBackButBusySaysWhyOnceAndGoesOnWhenItOpens) {
   CtlRunner ctl;
   sim::SimDevice& device = AddFixedDevice(ctl);
@@ -233,7 +215,7 @@ TEST(WatchCommand, ADeviceBackButBusySaysWhyOnceAndGoesOnWhenItOpens) {
     return std::optional<HidrawIdentity>(
         HidrawIdentity{family::kVendorId, family::kProductId7308, "QTX8A10473"});
   };
-  ReplugBusy replug(ctl.Bus(), device, 400);
+  UnplugOnce replug(ctl.Bus(), device, 400, 4);
   ctl.platform = &replug;
   const CtlResult result = ctl.Run({"watch", "--count", "3"});
   ASSERT_EQ(result.exitCode, kExitOk) << result.err;
