@@ -12,10 +12,12 @@
 #include "ctl/commands.h"
 #include "ctl/device_choice.h"
 #include "ctl/exit_codes.h"
+#include "ctl/serve_event_recording.h"
 #include "ctl/serve_link_path.h"
 #include "ctl/serve_read_loop.h"
 #include "ctl/serve_service.h"
 #include "serve/device_lock.h"
+#include "events/state_folder.h"
 #include "serve/listen_address.h"
 #include "serve/metrics_server.h"
 #include "serve/service_manager.h"
@@ -43,11 +45,14 @@ const QString kDescription = QStringLiteral(
     "Links: with --serial, --pty PATH is the link; without, PATH is a folder holding one link\n"
     "per serial number. Default: $RUNTIME_DIRECTORY/<serial> under systemd, else\n"
     "$XDG_RUNTIME_DIR/qtx-gpsdo/<serial>.\n\n"
+    "Events (signal lost, antenna shorted, ...) go to the journal and to events.jsonl in\n"
+    "$STATE_DIRECTORY under systemd, else $XDG_STATE_HOME/qtx-gpsdo (qtx-gpsdoctl events).\n\n"
     "Test aid with --simulate: SIGUSR1 unplugs every simulated device, SIGUSR2 plugs them in again.");
 
 struct ServeOptions {
   ServeSettings settings;
   std::optional<serve::ListenAddress> metrics;
+  events::TimelineOptions events;
 };
 
 // The options, or the exit code when the command is already done (help, a usage error).
@@ -64,7 +69,12 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
       QStringLiteral("address"));
   parser.addOption(serialOption);
   parser.addOption(ptyOption);
+  const QCommandLineOption holdOption(
+      QStringLiteral("event-hold"),
+      QStringLiteral("Seconds a state must last before it counts as an event (default 3)."),
+      QStringLiteral("seconds"));
   parser.addOption(metricsOption);
+  parser.addOption(holdOption);
   if (const std::optional<int> done =
           ParseCommand(parser, QStringLiteral("serve [options]"), kDescription, arguments, context)) {
     return *done;
@@ -79,6 +89,16 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
   if (parser.isSet(ptyOption)) options.settings.ptyPath = Utf8(parser.value(ptyOption));
   options.settings.defaultLinkFolder = DefaultLinkFolder(Environment);
   options.settings.lockFolder = serve::DeviceLock::DefaultFolder();
+  if (parser.isSet(holdOption)) {
+    bool ok = false;
+    const double seconds = parser.value(holdOption).toDouble(&ok);
+    if (!ok || !(seconds >= 0 && seconds <= 3600)) {
+      context.err << "qtx-gpsdoctl serve: --event-hold: not a number of seconds from 0 to 3600: "
+                  << PrintableText(Utf8(parser.value(holdOption))) << "\n";
+      return kExitUsage;
+    }
+    options.events.holdMs = static_cast<int64_t>(seconds * 1000.0);
+  }
   if (parser.isSet(metricsOption)) {
     std::string error;
     options.metrics = serve::ParseListenAddress(Utf8(parser.value(metricsOption)), error);
@@ -117,7 +137,11 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
   // Signals first, so a SIGTERM during start-up still ends in an orderly stop.
   serve::SignalRelay relay({SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2});
   // Declared before the endpoint, whose page reads it, so that it outlives the endpoint.
+  // Before the service, whose devices hand it their events till the end.
+  ServeEventRecording recording(context.err);
+  recording.Open(events::ServiceStateFolder(Environment));
   ServeService service(context, options.settings, UnixNowSeconds);
+  service.SetEventSink(recording.Sink(), options.events);
   if (!service.Start()) return kExitDeviceError;
   std::unique_ptr<serve::MetricsServer> metrics;
   if (options.metrics) {

@@ -50,6 +50,8 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
     }
   }
   auto device = std::make_unique<ServedDevice>(serial, std::move(bridge), unixSeconds_, onNavPvt_);
+  device->Events().SetOptions(eventOptions_);
+  device->Events().SetSink(eventSink_);
   ServedDevice* served = device.get();
   devices_.emplace(serial, std::move(device));
   return served;
@@ -90,6 +92,15 @@ bool ServeService::AllWantedAttached() const {
   if (!settings_.serial) return false;  // serving every device: a new one may come at any time
   const ServedDevice* device = Find(*settings_.serial);
   return device != nullptr && device->Attached();
+}
+
+void ServeService::SetEventSink(EventSink sink, events::TimelineOptions options) {
+  eventSink_ = std::move(sink);
+  eventOptions_ = options;
+  for (auto& [serial, device] : devices_) {
+    device->Events().SetOptions(options);
+    device->Events().SetSink(eventSink_);
+  }
 }
 
 void ServeService::Tick() {

@@ -60,6 +60,8 @@ class ServeService {
   // Every attached device with the descriptor that polls readable when its read would not wait
   // (-1: the platform offers none; read it on Tick()'s rhythm).
   std::vector<std::pair<std::string, int>> ReadDescriptors() const;
+  // Where the events of every served device go, and how they are debounced.
+  void SetEventSink(EventSink sink, events::TimelineOptions options = {});
   // Rate-0 commands to every attached device, handles closed, links removed.
   void Stop();
 
@@ -84,6 +86,8 @@ class ServeService {
   std::map<std::string, std::unique_ptr<serve::DeviceLock>> locks_;  // of the served devices
   std::set<std::string> refused_;  // said once why they are not served, until they are
   std::optional<int64_t> lastScanMs_;
+  EventSink eventSink_;
+  events::TimelineOptions eventOptions_;
 };
 
 }  // namespace qtx::ctl

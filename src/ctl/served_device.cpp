@@ -2,6 +2,7 @@
 #include "ctl/served_device.h"
 
 #include <array>
+#include <cmath>
 
 #include "config/frequency_pair.h"
 #include "ctl/family_listing.h"
@@ -33,7 +34,8 @@ ServedDevice::ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge>
               }),
       readBuffer_(kReadBytes),
       unixSeconds_(std::move(unixSeconds)),
-      onNavPvt_(std::move(onNavPvt)) {}
+      onNavPvt_(std::move(onNavPvt)),
+      events_(serial_, [this] { return std::llround(unixSeconds_() * 1000.0); }) {}
 
 ServedDevice::~ServedDevice() = default;
 
@@ -41,6 +43,7 @@ void ServedDevice::Attach(std::unique_ptr<DeviceSession> session, int64_t nowMs)
   session_ = std::move(session);
   model_ = ModelName(session_->Attributes().ProductID);
   firmware_ = session_->Firmware().text;
+  events_.Attached(firmware_);
   ReadSettings(nowMs);
   SwitchNavigation(NavigationMessageRate(session_->Firmware().major, session_->Firmware().minor));
   watchdog_.Start(nowMs);
@@ -64,6 +67,7 @@ void ServedDevice::ReadSettings(int64_t nowMs) {
   settingsReadMs_ = nowMs;
   const std::optional<DeviceConfig> config = session_->ReadConfig();
   if (!config) return;
+  events_.SettingsRead(*config);
   out1Hz_.reset();
   out2Hz_.reset();
   if (config->out1Pair) {
@@ -81,6 +85,7 @@ bool ServedDevice::Poll(int64_t nowMs, bool followed) {
   pollStamp_ = ReadStamp{unixSeconds_(), followed};  // as close to the read's return as can be
   if (!present) {
     Detach();
+    events_.Detached();
     return false;
   }
   pollNowMs_ = nowMs;
@@ -91,6 +96,7 @@ bool ServedDevice::Poll(int64_t nowMs, bool followed) {
   if (const std::optional<uint8_t> status = stream_.TakeRead(read, length)) {
     status_ = *status;
     assembler_.SetStatusByte(*status);
+    events_.Status(*status);
   }
   pacer_.OnRead(nowMs, length > 0 ? bytesRead / length : 0, pollCarried_, pollNavPvt_);
   Housekeep(nowMs);
@@ -98,6 +104,7 @@ bool ServedDevice::Poll(int64_t nowMs, bool followed) {
 }
 
 void ServedDevice::Housekeep(int64_t nowMs) {
+  events_.Tick();
   if (!session_) return;
   TakeEpoch(assembler_.HandOutDue(nowMs));
   if (watchdog_.Expired(nowMs)) {
@@ -114,6 +121,7 @@ void ServedDevice::OnMessage(uint8_t messageClass, uint8_t messageId,
     pollNavPvt_ = true;
     lastNavUnixSeconds_ = pollStamp_.unixSeconds;
     if (onNavPvt_) onNavPvt_(serial_, payload, pollStamp_);
+    events_.NavPvt(payload);
   }
   TakeEpoch(assembler_.OnUbxMessage(messageClass, messageId, payload, pollNowMs_));
 }

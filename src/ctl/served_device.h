@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ctl/device_events.h"
 #include "ctl/device_session.h"
 #include "ctl/read_pacer.h"
 #include "gnss/nav_epoch.h"
@@ -67,6 +68,9 @@ class ServedDevice {
   void SwitchOffAndDetach();
 
   serve::DeviceMetrics Metrics() const;
+  // The device's event timeline: its sink and debouncing, its counts for the metrics.
+  DeviceEvents& Events() { return events_; }
+  const DeviceEvents& Events() const { return events_; }
   // How many times the navigation messages were switched on (attach and watchdog).
   int NavigationSwitchOns() const { return switchOns_; }
 
@@ -86,6 +90,7 @@ class ServedDevice {
   std::vector<uint8_t> readBuffer_;
   std::function<double()> unixSeconds_;
   NavPvtArrival onNavPvt_;
+  DeviceEvents events_;
 
   // What the metrics show; the readings are cleared when the device goes.
   std::string model_;

@@ -79,8 +79,13 @@ std::vector<uint8_t> SimDevice::ConfigReport() const {
 uint8_t SimDevice::StatusByte() {
   if (statusOverride_) return *statusOverride_;
   SyncReceiver();
+  return ComposedStatus(clock_.NowMs());
+}
+
+uint8_t SimDevice::ComposedStatus(int64_t atMs) const {
+  const bool signal = !signalLost_ && source_->HasFix(atMs);
   return static_cast<uint8_t>((antennaShorted_ ? 0 : kStatusAntennaOk) |
-                              (source_->HasFix(clock_.NowMs()) ? kStatusSignalOk : 0));
+                              (signal ? kStatusSignalOk : 0));
 }
 
 std::size_t SimDevice::ReceiverBytesPerReport() const {
@@ -143,10 +148,7 @@ void SimDevice::SendReport(int64_t atMs) {
   const std::size_t carried = std::min(pending_.size(), ReceiverBytesPerReport());
   std::vector<uint8_t> report(length, 0);
   std::span<uint8_t> out(report);
-  const uint8_t status = statusOverride_ ? *statusOverride_
-                                         : static_cast<uint8_t>(
-                                               (antennaShorted_ ? 0 : kStatusAntennaOk) |
-                                               (source_->HasFix(atMs) ? kStatusSignalOk : 0));
+  const uint8_t status = statusOverride_ ? *statusOverride_ : ComposedStatus(atMs);
   PutU8(out, kReportStatusByte, status);
   PutU8(out, kReportDataPresentByte, static_cast<uint8_t>(std::min<std::size_t>(carried, 255)));
   if (carried > 0) {

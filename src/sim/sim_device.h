@@ -71,6 +71,8 @@ class SimDevice final : public HidDeviceModel {
   std::vector<uint8_t> ConfigReport() const;
 
   void SetAntennaShorted(bool shorted) { antennaShorted_ = shorted; }
+  // A fault: the device reports no GNSS signal (as with the antenna covered) until cleared.
+  void SetSignalLost(bool lost) { signalLost_ = lost; }
   // Replaces the status byte of every report, for showing states the model does not reach.
   void SetStatusOverride(std::optional<uint8_t> status) { statusOverride_ = status; }
   uint8_t StatusByte();
@@ -105,6 +107,7 @@ class SimDevice final : public HidDeviceModel {
   void SendReport(int64_t atMs);
   void ApplyCommand(std::span<const uint8_t> report);
   void SyncReceiver();
+  uint8_t ComposedStatus(int64_t atMs) const;
 
   const SimClock& clock_;
   DeviceSettings settings_;
@@ -113,6 +116,7 @@ class SimDevice final : public HidDeviceModel {
   ReceiverSource* source_ = &receiver_;  // the model, or played_ when set
   uint8_t reportFormat_ = 1;
   bool antennaShorted_ = false;
+  bool signalLost_ = false;
   std::optional<uint8_t> statusOverride_;
 
   std::vector<std::vector<uint8_t>> received_;

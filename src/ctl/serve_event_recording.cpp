@@ -1,0 +1,48 @@
+#include "ctl/serve_event_recording.h"
+
+#include "ctl/device_choice.h"
+#include "serve/journal_events.h"
+
+namespace qtx::ctl {
+
+ServeEventRecording::ServeEventRecording(std::ostream& err, JournalSend journal)
+    : err_(err), journal_(std::move(journal)) {}
+
+ServeEventRecording::JournalSend ServeEventRecording::DefaultJournal() {
+  return [](const events::EventUpdate& update) { return serve::SendEventToJournal(update); };
+}
+
+void ServeEventRecording::Open(const std::string& folder) {
+  if (folder.empty()) {
+    err_ << "qtx-gpsdoctl serve: no state folder (set STATE_DIRECTORY, XDG_STATE_HOME or HOME); "
+            "events go to the journal only\n";
+    return;
+  }
+  log_ = std::make_unique<events::EventLogWriter>(folder);
+  if (!log_->Open()) {
+    err_ << "qtx-gpsdoctl serve: event log: " << PrintableText(log_->Error())
+         << "; events go to the journal only\n";
+    log_.reset();
+    return;
+  }
+  err_ << "qtx-gpsdoctl serve: events to " << PrintableText(log_->Path()) << "\n";
+}
+
+EventSink ServeEventRecording::Sink() {
+  return [this](const events::EventUpdate& update) { Record(update); };
+}
+
+void ServeEventRecording::Record(const events::EventUpdate& update) {
+  if (log_ && !log_->Append(update)) {
+    if (!saidLogError_) err_ << "qtx-gpsdoctl serve: event log: " << PrintableText(log_->Error()) << "\n";
+    saidLogError_ = true;
+  } else {
+    saidLogError_ = false;
+  }
+  if (journal_ && !journal_(update) && !saidJournalError_) {
+    err_ << "qtx-gpsdoctl serve: the journal is not reachable; events go to the log only\n";
+    saidJournalError_ = true;
+  }
+}
+
+}  // namespace qtx::ctl
