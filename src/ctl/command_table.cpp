@@ -19,6 +19,8 @@ constexpr std::array kCommands = {
     CtlCommand{"status", "Show one navigation epoch of the receiver", &RunStatus},
     CtlCommand{"watch", "Print one line per navigation epoch until interrupted", &RunWatch},
     CtlCommand{"record", "Write the receiver's bytes to a file as they arrive", &RunRecord},
+    CtlCommand{"events", "Print the events serve logged: signal lost, antenna shorted, ...",
+               &RunEvents},
     CtlCommand{"serve", "Serve the receivers to gpsd and metrics to Prometheus", &RunServe},
 };
 

@@ -16,5 +16,6 @@ int RunStatus(CtlContext& context, const QStringList& arguments);
 int RunWatch(CtlContext& context, const QStringList& arguments);
 int RunServe(CtlContext& context, const QStringList& arguments);
 int RunRecord(CtlContext& context, const QStringList& arguments);
+int RunEvents(CtlContext& context, const QStringList& arguments);
 
 }  // namespace qtx::ctl
