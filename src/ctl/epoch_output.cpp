@@ -54,6 +54,8 @@ std::string EpochKeyValueText(const NavEpoch& e) {
   text += "satellites_with_signal=" + Count(e.satellites_with_signal) + "\n";
   text += "cno_avg_dbhz=" + OneDecimal(e.cno_avg_dbhz) + "\n";
   text += "drift_ns_per_s=" + Optional(e.drift_ns_per_s) + "\n";
+  text += "time_accuracy_ns=" + DecimalText(e.time_accuracy_ns) + "\n";
+  text += "clock_bias_ns=" + Optional(e.clock_bias_ns) + "\n";
   return text;
 }
 
@@ -64,6 +66,13 @@ std::string EpochLineText(const NavEpoch& e) {
          " lon=" + DecimalText(e.lon_deg) + " alt=" + DecimalText(e.alt_msl_m) +
          " drift=" + Optional(e.drift_ns_per_s) + " antenna=" + (e.antenna_ok ? "ok" : "shorted") +
          " signal=" + (e.signal_ok ? "ok" : "none");
+}
+
+std::string WatchCsvHeader() { return NavEpochCsvHeader() + ",time_accuracy_ns,clock_bias_ns"; }
+
+std::string WatchCsvRow(const NavEpoch& e) {
+  return NavEpochCsvRow(e) + "," + DecimalText(e.time_accuracy_ns) + "," +
+         (e.clock_bias_ns ? DecimalText(*e.clock_bias_ns) : std::string());
 }
 
 QJsonObject EpochJson(const NavEpoch& e) {
@@ -84,6 +93,8 @@ QJsonObject EpochJson(const NavEpoch& e) {
       e.satellites_with_signal ? QJsonValue(*e.satellites_with_signal) : QJsonValue();
   o[QStringLiteral("cno_avg_dbhz")] = JsonNumber(e.cno_avg_dbhz);
   o[QStringLiteral("drift_ns_per_s")] = JsonNumber(e.drift_ns_per_s);
+  o[QStringLiteral("time_accuracy_ns")] = e.time_accuracy_ns;
+  o[QStringLiteral("clock_bias_ns")] = JsonNumber(e.clock_bias_ns);
   QJsonArray satellites;
   for (const SatelliteSignal& s : e.satellites) {
     QJsonObject sat;

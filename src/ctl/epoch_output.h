@@ -17,5 +17,9 @@ std::string EpochKeyValueText(const NavEpoch& epoch);
 std::string EpochLineText(const NavEpoch& epoch);
 // Both: snake_case keys with their units; missing values are null.
 QJsonObject EpochJson(const NavEpoch& epoch);
+// watch --csv: the history's CSV columns, then time_accuracy_ns (NAV-PVT tAcc) and
+// clock_bias_ns (NAV-CLOCK clkB, empty without NAV-CLOCK).
+std::string WatchCsvHeader();
+std::string WatchCsvRow(const NavEpoch& epoch);
 
 }  // namespace qtx::ctl

@@ -68,6 +68,7 @@ void ServedDevice::ReadSettings(int64_t nowMs) {
   const std::optional<DeviceConfig> config = session_->ReadConfig();
   if (!config) return;
   events_.SettingsRead(*config);
+  antennaCurrent_ = config->antennaCurrent;
   out1Hz_.reset();
   out2Hz_.reset();
   if (config->out1Pair) {
@@ -165,8 +166,17 @@ serve::DeviceMetrics ServedDevice::Metrics() const {
     m.satellitesWithSignal = satellitesWithSignal_;
     m.cnoAvgDbhz = epoch_->cno_avg_dbhz;
     m.clockDriftNsPerS = epoch_->drift_ns_per_s;
+    m.clockBiasNs = epoch_->clock_bias_ns;
+    m.timeAccuracyNs = epoch_->time_accuracy_ns;
+  }
+  for (const events::EventKind kind : events::kAllEventKinds) {
+    const auto count = events_.Totals().find(kind);
+    m.eventsTotal.emplace_back(events::EventKindText(kind),
+                               count == events_.Totals().end() ? 0 : count->second);
   }
   if (Attached()) {
+    m.signalLostSeconds = events_.SignalLostSeconds();
+    m.antennaCurrentRaw = antennaCurrent_;
     m.out1Hz = out1Hz_;
     m.out2Hz = out2Hz_;
   }

@@ -98,6 +98,7 @@ class ServedDevice {
   std::optional<uint8_t> status_;
   std::optional<NavEpoch> epoch_;
   std::optional<uint8_t> satellitesWithSignal_;
+  std::optional<uint8_t> antennaCurrent_;
   std::optional<double> out1Hz_;
   std::optional<double> out2Hz_;
   std::optional<double> lastNavUnixSeconds_;

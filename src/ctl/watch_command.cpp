@@ -31,7 +31,7 @@ bool Print(CtlContext& context, Format format, const NavEpoch& epoch) {
       PrintJsonLine(context.out, EpochJson(epoch));
       break;
     case Format::Csv:
-      context.out << NavEpochCsvRow(epoch) << "\n";
+      context.out << WatchCsvRow(epoch) << "\n";
       break;
   }
   context.out.flush();  // a reader at the other end of a pipe sees each epoch at once
@@ -108,7 +108,7 @@ int RunWatch(CtlContext& context, const QStringList& arguments) {
   const std::string serial = device->Device().serial;
 
   if (format == Format::Csv) {
-    context.out << NavEpochCsvHeader() << "\n";
+    context.out << WatchCsvHeader() << "\n";
     context.out.flush();
   }
   long long printed = 0;

@@ -49,6 +49,7 @@ void FoldPvt(NavEpoch& epoch, const NavPvt& pvt) {
   epoch.lat_deg = pvt.lat / 1e7;  // a division, so the text of the degrees has no binary tail
   epoch.lon_deg = pvt.lon / 1e7;
   epoch.alt_msl_m = pvt.hMSL / 1e3;
+  epoch.time_accuracy_ns = static_cast<double>(pvt.tAcc);
   const bool flagged = (pvt.valid & (kValidDate | kValidTime)) == (kValidDate | kValidTime);
   const std::optional<int64_t> utc =
       UnixMsFromUtcFields(pvt.year, pvt.month, pvt.day, pvt.hour, pvt.min, pvt.sec, pvt.nano);
@@ -97,6 +98,7 @@ std::optional<NavEpoch> NavEpochAssembler::OnUbxMessage(uint8_t messageClass, ui
   if (!itow) return std::nullopt;
   const std::optional<NavPvt> pvt = kind == kPvt ? DecodeNavPvt(payload) : std::nullopt;
   const std::optional<int32_t> drift = kind == kClock ? DecodeNavClockDrift(payload) : std::nullopt;
+  const std::optional<int32_t> bias = kind == kClock ? DecodeNavClockBias(payload) : std::nullopt;
   if ((kind == kPvt && !pvt) || (kind == kClock && !drift)) return std::nullopt;
   if (kind == kSat && !DecodeNavSatHeader(payload)) return std::nullopt;
 
@@ -121,7 +123,10 @@ std::optional<NavEpoch> NavEpochAssembler::OnUbxMessage(uint8_t messageClass, ui
     }
     lastPvtItow_ = *itow;
   }
-  if (kind == kClock) pending.epoch.drift_ns_per_s = static_cast<double>(*drift);
+  if (kind == kClock) {
+    pending.epoch.drift_ns_per_s = static_cast<double>(*drift);
+    if (bias) pending.epoch.clock_bias_ns = static_cast<double>(*bias);
+  }
   if (kind == kSat) FoldSat(pending.epoch, payload);
   pending.kinds |= kind;
 

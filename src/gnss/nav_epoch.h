@@ -33,6 +33,8 @@ struct NavEpoch {
   bool signal_ok = false;             // device status byte bit 0
   double lat_deg = 0, lon_deg = 0, alt_msl_m = 0;
   std::optional<double> drift_ns_per_s;     // NAV-CLOCK clkD
+  std::optional<double> clock_bias_ns;      // NAV-CLOCK clkB
+  double time_accuracy_ns = 0;              // NAV-PVT tAcc
   std::vector<SatelliteSignal> satellites;  // the used satellites of the epoch's NAV-SAT
 };
 

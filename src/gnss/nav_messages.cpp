@@ -13,6 +13,7 @@ std::optional<NavPvt> DecodeNavPvt(std::span<const uint8_t> payload) {
   pvt.min = ReadU8(payload, 9);
   pvt.sec = ReadU8(payload, 10);
   pvt.valid = ReadU8(payload, 11);
+  pvt.tAcc = ReadU32Le(payload, 12);
   pvt.nano = ReadI32Le(payload, 16);
   pvt.lon = ReadI32Le(payload, 24);
   pvt.lat = ReadI32Le(payload, 28);
@@ -34,6 +35,11 @@ std::optional<uint32_t> DecodeNavITow(std::span<const uint8_t> payload) {
 std::optional<int32_t> DecodeNavClockDrift(std::span<const uint8_t> payload) {
   if (payload.size() < kNavClockMinLength) return std::nullopt;
   return ReadI32Le(payload, 8);
+}
+
+std::optional<int32_t> DecodeNavClockBias(std::span<const uint8_t> payload) {
+  if (payload.size() < kNavClockMinLength) return std::nullopt;
+  return ReadI32Le(payload, 4);
 }
 
 std::optional<NavSatHeader> DecodeNavSatHeader(std::span<const uint8_t> payload) {

@@ -26,6 +26,7 @@ struct NavPvt {
   uint8_t min = 0;
   uint8_t sec = 0;
   uint8_t valid = 0;  // bit 0 date valid, bit 1 time valid, bit 2 fully resolved
+  uint32_t tAcc = 0;  // time accuracy estimate, ns
   int32_t nano = 0;   // fraction of the second, ns, may be negative
   int32_t lon = 0;    // 1e-7 degree
   int32_t lat = 0;    // 1e-7 degree
@@ -53,6 +54,9 @@ std::optional<uint32_t> DecodeNavITow(std::span<const uint8_t> payload);
 
 // NAV-CLOCK clkD, the receiver's clock drift in ns/s.
 std::optional<int32_t> DecodeNavClockDrift(std::span<const uint8_t> payload);
+
+// NAV-CLOCK clkB, the receiver's clock bias in ns.
+std::optional<int32_t> DecodeNavClockBias(std::span<const uint8_t> payload);
 
 struct NavSatHeader {
   uint8_t numSvs = 0;  // satellite blocks announced; may be more than the payload holds

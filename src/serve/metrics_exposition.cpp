@@ -15,6 +15,7 @@ constexpr double kNanosecondsPerSecond = 1e9;
 struct Sample {
   std::string_view outputLabel;  // the output label of the frequency samples, else empty
   double value = 0;
+  std::string_view kindLabel = {};  // the kind label of the event counts, else empty
 };
 
 using SampleSource = std::function<std::vector<Sample>(const DeviceMetrics&)>;
@@ -36,8 +37,8 @@ std::vector<Sample> IfPresent(const std::optional<T>& value, double divisor = 1.
 
 double Bool(bool value) { return value ? 1.0 : 0.0; }
 
-const std::array<MetricFamily, 14>& Families() {
-  static const std::array<MetricFamily, 14> families{{
+const std::array<MetricFamily, 19>& Families() {
+  static const std::array<MetricFamily, 19> families{{
       {"qtx_gpsdo_up", "gauge", "1 while the device is attached and open, 0 while it is gone.",
        [](const DeviceMetrics& d) { return One(Bool(d.up)); }},
       {"qtx_gpsdo_info", "gauge", "Identity of the device: serial number, model and firmware.",
@@ -60,6 +61,25 @@ const std::array<MetricFamily, 14>& Families() {
       {"qtx_gpsdo_clock_drift_seconds_per_second", "gauge",
        "Receiver clock drift, seconds per second (1e-9 is 1 ns/s).",
        [](const DeviceMetrics& d) { return IfPresent(d.clockDriftNsPerS, kNanosecondsPerSecond); }},
+      {"qtx_gpsdo_clock_bias_seconds", "gauge", "Receiver clock bias (NAV-CLOCK clkB), seconds.",
+       [](const DeviceMetrics& d) { return IfPresent(d.clockBiasNs, kNanosecondsPerSecond); }},
+      {"qtx_gpsdo_time_accuracy_seconds", "gauge",
+       "The receiver's time accuracy estimate of the last navigation solution (NAV-PVT tAcc), seconds.",
+       [](const DeviceMetrics& d) { return IfPresent(d.timeAccuracyNs, kNanosecondsPerSecond); }},
+      {"qtx_gpsdo_antenna_current_raw", "gauge",
+       "Antenna current as the device reports it (firmware 1.8 on), raw units.",
+       [](const DeviceMetrics& d) { return IfPresent(d.antennaCurrentRaw); }},
+      {"qtx_gpsdo_signal_lost_seconds", "gauge",
+       "How long the current GNSS signal loss has lasted, seconds; 0 while the signal is there.",
+       [](const DeviceMetrics& d) { return IfPresent(d.signalLostSeconds); }},
+      {"qtx_gpsdo_events_total", "counter",
+       "Events since the service started, per kind (device-lost, antenna-shorted, signal-lost, ...).",
+       [](const DeviceMetrics& d) {
+         std::vector<Sample> samples;
+         for (const auto& [kind, count] : d.eventsTotal)
+           samples.push_back({{}, static_cast<double>(count), kind});
+         return samples;
+       }},
       {"qtx_gpsdo_output_frequency_hz", "gauge", "Programmed frequency of each RF output, hertz.",
        [](const DeviceMetrics& d) {
          std::vector<Sample> samples;
@@ -143,6 +163,7 @@ std::string RenderMetrics(std::span<const DeviceMetrics> devices) {
           AppendLabel(page, "firmware", device.firmware, first);
         }
         if (!sample.outputLabel.empty()) AppendLabel(page, "output", sample.outputLabel, first);
+        if (!sample.kindLabel.empty()) AppendLabel(page, "kind", sample.kindLabel, first);
         page += "} ";
         page += SampleValueText(sample.value);
         page += '\n';

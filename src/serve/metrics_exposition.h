@@ -23,6 +23,12 @@ struct DeviceMetrics {
   std::optional<uint8_t> satellitesWithSignal;  // the latest NAV-SAT, as the chart counts them
   std::optional<double> cnoAvgDbhz;
   std::optional<double> clockDriftNsPerS;  // shown in seconds per second
+  std::optional<double> clockBiasNs;       // NAV-CLOCK clkB, shown in seconds
+  std::optional<double> timeAccuracyNs;    // NAV-PVT tAcc, shown in seconds
+  std::optional<uint8_t> antennaCurrentRaw;  // firmware 1.8 on, as the configuration report has it
+  std::optional<double> signalLostSeconds;   // while attached: the current loss, 0 when none
+  // Events started or instant since the service started, per kind ("signal-lost"), every kind.
+  std::vector<std::pair<std::string, uint64_t>> eventsTotal;
   std::optional<double> out1Hz;
   std::optional<double> out2Hz;
   std::optional<double> lastNavUnixSeconds;

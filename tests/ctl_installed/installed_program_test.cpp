@@ -142,8 +142,8 @@ TEST(InstalledCtl, WatchCsvPrintsAHeaderAndThreeRows) {
   ASSERT_EQ(lines.size(), 4) << run.out;
   EXPECT_EQ(lines[0].toStdString(),
             "utc,fix_type,satellites_used,satellites_with_signal,cno_avg_dbhz,antenna_ok,signal_ok,"
-            "lat_deg,lon_deg,alt_msl_m,drift_ns_per_s");
-  for (int i = 1; i < 4; ++i) EXPECT_EQ(lines[i].count(','), 10) << lines[i].toStdString();
+            "lat_deg,lon_deg,alt_msl_m,drift_ns_per_s,time_accuracy_ns,clock_bias_ns");
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(lines[i].count(','), 12) << lines[i].toStdString();
 }
 
 TEST(InstalledCtl, SeveralDevicesWithoutSerialExit2ListingThem) {

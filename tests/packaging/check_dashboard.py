@@ -22,6 +22,8 @@ queried = set()
 for panel in dashboard.get("panels", []):
     for target in panel.get("targets", []):
         queried |= set(re.findall(r"qtx_gpsdo_[a-z_]+", target.get("expr", "")))
+for annotation in dashboard.get("annotations", {}).get("list", []):
+    queried |= set(re.findall(r"qtx_gpsdo_[a-z_]+", annotation.get("expr", "")))
 for template in dashboard.get("templating", {}).get("list", []):
     query = template.get("query")
     if isinstance(query, dict):

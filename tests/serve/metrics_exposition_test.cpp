@@ -61,6 +61,31 @@ TEST(MetricsExpositionTest, EverySeriesOfADeviceWithEveryValue) {
   EXPECT_EQ(SampleLines(RenderMetrics(devices)), expected);
 }
 
+TEST(MetricsExpositionTest, TheEventAndTimingSeries) {
+  DeviceMetrics d;
+  d.serial = "QTX8A10473";
+  d.up = true;
+  d.clockBiasNs = -123456;
+  d.timeAccuracyNs = 25;
+  d.antennaCurrentRaw = 12;
+  d.signalLostSeconds = 301.5;
+  d.eventsTotal = {{"device-lost", 0}, {"signal-lost", 2}};
+  const std::vector<std::string> expected{
+      R"(qtx_gpsdo_up{serial="QTX8A10473"} 1)",
+      R"(qtx_gpsdo_info{serial="QTX8A10473",model="",firmware=""} 1)",
+      R"(qtx_gpsdo_clock_bias_seconds{serial="QTX8A10473"} -0.000123456)",
+      R"(qtx_gpsdo_time_accuracy_seconds{serial="QTX8A10473"} 2.5e-08)",
+      R"(qtx_gpsdo_antenna_current_raw{serial="QTX8A10473"} 12)",
+      R"(qtx_gpsdo_signal_lost_seconds{serial="QTX8A10473"} 301.5)",
+      R"(qtx_gpsdo_events_total{serial="QTX8A10473",kind="device-lost"} 0)",
+      R"(qtx_gpsdo_events_total{serial="QTX8A10473",kind="signal-lost"} 2)",
+      R"(qtx_gpsdo_ubx_frames_total{serial="QTX8A10473"} 0)",
+      R"(qtx_gpsdo_ubx_checksum_errors_total{serial="QTX8A10473"} 0)",
+      R"(qtx_gpsdo_bridge_dropped_bytes_total{serial="QTX8A10473"} 0)",
+  };
+  EXPECT_EQ(SampleLines(RenderMetrics(std::vector<DeviceMetrics>{d})), expected);
+}
+
 TEST(MetricsExpositionTest, EachMetricHasOneHelpAndOneTypeLineBeforeItsSamples) {
   const std::vector<DeviceMetrics> devices{FullDevice(), FullDevice()};
   const std::string page = RenderMetrics(devices);
@@ -69,7 +94,7 @@ TEST(MetricsExpositionTest, EachMetricHasOneHelpAndOneTypeLineBeforeItsSamples) 
   EXPECT_NE(page.find("# TYPE qtx_gpsdo_ubx_frames_total counter\n"), std::string::npos);
   std::size_t types = 0;
   for (std::size_t at = page.find("# TYPE "); at != std::string::npos; at = page.find("# TYPE ", at + 1)) ++types;
-  EXPECT_EQ(types, 14u);
+  EXPECT_EQ(types, 19u);
   EXPECT_EQ(page.back(), '\n');
 }
 
