@@ -20,6 +20,7 @@ install(FILES ${serve_dir}/qtx-gpsdo.sysusers.conf DESTINATION ${QTX_SYSUSERS_DI
 install(FILES ${serve_dir}/gpsd-qtx-gpsdo.conf.example
               ${serve_dir}/prometheus-scrape.yml.example
               ${serve_dir}/qtx-gpsdo-dashboard.json
+              ${serve_dir}/qtx-gpsdo.rules.yml
         DESTINATION ${QTX_SERVE_EXAMPLES_DIR})
 
 # What the install and package checks expect beyond the desktop files, relative to the prefix.
@@ -28,7 +29,8 @@ set(QTX_SERVE_INSTALLED_FILES
   "${QTX_SYSUSERS_DIR}/qtx-gpsdo.conf"
   "${QTX_SERVE_EXAMPLES_DIR}/gpsd-qtx-gpsdo.conf.example"
   "${QTX_SERVE_EXAMPLES_DIR}/prometheus-scrape.yml.example"
-  "${QTX_SERVE_EXAMPLES_DIR}/qtx-gpsdo-dashboard.json")
+  "${QTX_SERVE_EXAMPLES_DIR}/qtx-gpsdo-dashboard.json"
+  "${QTX_SERVE_EXAMPLES_DIR}/qtx-gpsdo.rules.yml")
 
 if(QTX_BUILD_TESTS)
   # systemd-analyze checks that ExecStart's program exists: the checked unit runs the built one.
@@ -59,6 +61,9 @@ if(QTX_BUILD_TESTS)
                    -P ${PROJECT_SOURCE_DIR}/tests/packaging/check_gpsd_dropin.cmake)
   add_test(NAME packaging.PrometheusScrapeExampleIsValid
            COMMAND ${QTX_PROMTOOL} check config ${serve_dir}/prometheus-scrape.yml.example)
+  # The alerting rules against the real promtool: each alert fires when it should, not before.
+  add_test(NAME packaging.AlertRulesPassPromtoolTests
+           COMMAND ${QTX_PROMTOOL} test rules ${PROJECT_SOURCE_DIR}/tests/packaging/qtx-gpsdo.rules.test.yml)
   add_test(NAME packaging.GrafanaDashboardShowsServedMetrics
            COMMAND ${QTX_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/packaging/check_dashboard.py
                    ${serve_dir}/qtx-gpsdo-dashboard.json ${PROJECT_SOURCE_DIR}/src/serve/metrics_exposition.cpp)
