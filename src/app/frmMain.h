@@ -23,6 +23,7 @@
 #include "device/platform.h"
 #include "gnss/satellite_bar_tip.h"
 #include "gnss/system_clock.h"
+#include "events/debounced_condition.h"
 
 class QCheckBox;
 class QComboBox;
@@ -182,6 +183,10 @@ class frmMain : public QWidget {
   void FeedHistory();            // every NAV message goes to the open device's history
   void HandOutDueHistory();      // the epoch that waited an interval for its other messages
   QString OpenedSerial() const;  // the open device's serial number; empty while none is open
+  // The status byte's signal and antenna, debounced: notifications when either is lost or back;
+  // what follows " No GPS signal" while it lasts (" for 5:12"), else empty.
+  QString TrackLinkConditions(uint8_t status);
+  void EndLinkConditions();       // the device is gone: its conditions end without a notice
   // Whether a receiver service serves the open device (its lock is held).
   bool ServedByAService() const;
   // The tooltip of the bar under pos (PicSat's pixels); false away from the drawn bars.
@@ -272,6 +277,9 @@ class frmMain : public QWidget {
   AppState state;
   double twipsPerPixel = 15.0;
   bool tickRunning = false;
+  events::DebouncedCondition signalLoss;
+  events::DebouncedCondition antennaShort;
+  QString linkSerial;  // the device the two conditions are of
   // The chart and the time and position labels repaint once, at the end of a reading tick.
   DeferredRepaints tickRepaints;
   // Since the window last took every pending event, input from the window system included.

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <iostream>
 
+#include "app/dbus_desktop_notifier.h"
 #include "app/desktop_look.h"
 #include "app/file_picker.h"
 #include "app/frmMain.h"
@@ -20,9 +21,13 @@
 int main(int argc, char* argv[]) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  const QCommandLineOption noNotifications(
+      QStringLiteral("no-notifications"),
+      QStringLiteral("No desktop notification when a device's GPS signal or antenna is lost or back."));
   const qtx::WindowProgram program{
       QStringLiteral("qtx-gpsdo"),
-      QStringLiteral("Settings and status window for QTX-7306/08/10 GPS-disciplined clock sources.")};
+      QStringLiteral("Settings and status window for QTX-7306/08/10 GPS-disciplined clock sources."),
+      {noNotifications}};
   if (const auto exitCode = qtx::CheckWindowCommandLine(
           arguments, program, qtx::DisplayEnvironment::FromProcess(), std::cout, std::cerr)) {
     return *exitCode;
@@ -45,8 +50,11 @@ int main(int argc, char* argv[]) {
   qtx::QtFilePicker files;
   qtx::SteadyClock steady;
   qtx::serve::LockedServicePresence services;
-  const qtx::Platform platform{&hid, &sleeper, &clock, &browser, &os, &messages, &files, &steady,
-                               &services};
+  qtx::DbusDesktopNotifier notifier;
+  const bool notify = !arguments.contains(QStringLiteral("--no-notifications"));
+  const qtx::Platform platform{&hid,   &sleeper,  &clock,    &browser,
+                               &os,    &messages, &files,    &steady,
+                               &services, notify ? &notifier : nullptr};
 
   qtx::frmMain window(platform);
   // A logout or a kill runs the same shut-down as closing the window, and the program exits 0.

@@ -55,6 +55,7 @@ void frmMain::Timer_Timer() {
       Timer->setInterval(kSearchIntervalMs);
       state.SettingsLoaded = kClear;
       FlattenSatelliteBars();
+      EndLinkConditions();
     } else {
       Timer->setInterval(kReadIntervalMs);
       // A backend that claims more than it was given is held to the buffer.
@@ -64,6 +65,7 @@ void frmMain::Timer_Timer() {
       if (n > kReportStatusByte) {
         const uint8_t status = state.InputReportBuffer[kReportStatusByte];
         state.StatusFlags = status;
+        const QString lostFor = TrackLinkConditions(status);
         if ((status & kStatusAntennaOkBit) == 0) {
           SetCaption(Status, QString::fromUtf8(texts::kStatusAntennaShorted));
           SetOpaque(Status, true);
@@ -71,7 +73,7 @@ void frmMain::Timer_Timer() {
           SetCaption(Status, QString::fromUtf8(texts::kStatusSignalOk));
           SetOpaque(Status, false);
         } else {
-          SetCaption(Status, QString::fromUtf8(texts::kStatusNoSignal));
+          SetCaption(Status, QString::fromUtf8(texts::kStatusNoSignal) + lostFor);
           SetOpaque(Status, true);
         }
       }

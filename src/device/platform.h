@@ -12,6 +12,7 @@ class MessageBoxes;
 class FilePicker;
 class MonotonicClock;
 class ServicePresence;
+class DesktopNotifier;
 
 // Non-owning: whoever builds the window keeps the backends alive for its whole life.
 struct Platform {
@@ -26,6 +27,7 @@ struct Platform {
   // the history only with a later epoch's first message.
   MonotonicClock* steady = nullptr;
   ServicePresence* services = nullptr;  // none: no service serves a device beside the window
+  DesktopNotifier* notifier = nullptr;  // none: no desktop notifications
 };
 
 }  // namespace qtx

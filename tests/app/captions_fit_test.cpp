@@ -147,6 +147,9 @@ TEST_F(CaptionsFit, EveryStatusTextFitsTheStatusLabel) {
     form->Status->setText(QString::fromUtf8(text));
     ExpectLabelFits(form->Status);
   }
+  // A long loss, its duration after the text.
+  form->Status->setText(QString::fromUtf8(texts::kStatusNoSignal) + QStringLiteral(" for 99:59:59"));
+  ExpectLabelFits(form->Status);
 }
 
 TEST_F(CaptionsFit, TheLongestTimeAndPositionFitTheirLabels) {
