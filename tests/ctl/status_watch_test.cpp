@@ -125,8 +125,11 @@ TEST(WatchCommand, CsvHeaderAndOneRowPerEpoch) {
   std::vector<std::string> rows;
   for (std::string line; std::getline(lines, line);) rows.push_back(line);
   ASSERT_EQ(rows.size(), 4u) << result.out;
-  EXPECT_EQ(rows[0], NavEpochCsvHeader());
+  EXPECT_EQ(rows[0],
+            "utc,fix_type,satellites_used,satellites_with_signal,cno_avg_dbhz,antenna_ok,signal_ok,"
+            "lat_deg,lon_deg,alt_msl_m,drift_ns_per_s,time_accuracy_ns,clock_bias_ns");
   for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_EQ(std::count(rows[i].begin(), rows[i].end(), ','), 12) << rows[i];
     EXPECT_EQ(rows[i].rfind("2026-12-20T07:22:", 0), 0u) << rows[i];
     EXPECT_NE(rows[i].find(",3,"), std::string::npos) << rows[i];
     EXPECT_NE(rows[i].find(",51.4778161,-0.001467,45.678,"), std::string::npos) << rows[i];

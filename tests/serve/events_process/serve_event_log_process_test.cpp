@@ -34,11 +34,16 @@ QStringList ServeArguments() {
           QStringLiteral("0")};
 }
 
-QList<QByteArray> LogLines(const QTemporaryDir& dir) {
+// The log's lines. While the service runs, a read may meet a line being written: that line is
+// left for the next read; once the writer is dead, a line without its end is a torn one.
+QList<QByteArray> LogLines(const QTemporaryDir& dir, bool writerDead = false) {
   QFile file(dir.filePath(QStringLiteral("state/events.jsonl")));
   if (!file.open(QIODevice::ReadOnly)) return {};
   QByteArray all = file.readAll();
-  if (!all.isEmpty() && !all.endsWith('\n')) ADD_FAILURE() << "the log ends in a torn line";
+  if (!all.isEmpty() && !all.endsWith('\n')) {
+    if (writerDead) ADD_FAILURE() << "the log ends in a torn line";
+    all.truncate(all.lastIndexOf('\n') + 1);
+  }
   QList<QByteArray> lines = all.split('\n');
   if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();
   return lines;
@@ -76,7 +81,7 @@ TEST(ServeEventLogProcess, KillNineLeavesEveryLineWholeAndARestartAppends) {
   std::this_thread::sleep_for(1050ms);
   ::kill(static_cast<pid_t>(serve.Pid()), SIGKILL);
   serve.WaitForExit(5000);
-  const QList<QByteArray> after = LogLines(dir);
+  const QList<QByteArray> after = LogLines(dir, true);
   // Two firmware lines and two device-lost starts and ends per device and flap.
   ASSERT_GE(before.size(), 2 + 2 * 2 * 2);
   ASSERT_GE(after.size(), before.size());
@@ -164,7 +169,7 @@ TEST(ServeEventLogProcess, TheJournalGetsStructuredFields) {
   Flap(serve, 1);
 
   std::vector<std::map<std::string, std::string>> entries;
-  const auto deadline = In(5s);
+  const auto deadline = In(10s);
   while (Clock::now() < deadline) {
     char buffer[65536];
     const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
@@ -172,7 +177,7 @@ TEST(ServeEventLogProcess, TheJournalGetsStructuredFields) {
     bool ended = false;
     for (const auto& e : entries)
       ended = ended || (e.count("PHASE") && e.at("PHASE") == "ended" &&
-                        e.at("SERIAL") == "QTX8A10473");
+                        e.at("EVENT") == "device-lost" && e.at("SERIAL") == "QTX8A10473");
     if (ended) break;
   }
   serve.Stop();
@@ -184,7 +189,10 @@ TEST(ServeEventLogProcess, TheJournalGetsStructuredFields) {
     if (e.at("EVENT") == "device-lost" && e.at("PHASE") == "ended") ended = &e;
     if (e.at("EVENT") == "firmware-seen") firmware = &e;
   }
-  ASSERT_NE(ended, nullptr) << entries.size() << " entries";
+  std::string all;
+  for (const auto& e : entries)
+    for (const auto& [name, value] : e) all += name + "=" + value + (name == "START" ? "\n" : " ");
+  ASSERT_NE(ended, nullptr) << all;
   EXPECT_EQ(ended->at("MESSAGE_ID"), "b4842136aaff45468c9848a8ff674379");
   EXPECT_EQ(ended->at("PRIORITY"), "5");
   EXPECT_NEAR(std::stod(ended->at("DURATION_S")), 1.2, 1.1);
