@@ -3,7 +3,7 @@ _qtx_gpsdoctl() {
   local cur prev
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
-  local commands="list show set factory-reset identify status watch record serve"
+  local commands="list show set factory-reset identify status watch record serve events"
   local keys="out1= out2= outputs= fll= pps= nmea= out1-low-power= out2-low-power= gnss= dynmodel="
 
   # The command is the first word that is not an option.
@@ -17,6 +17,10 @@ _qtx_gpsdoctl() {
 
   if [[ $prev == --replay || ($command == record && $prev != --* && $cur != -*) ]]; then
     COMPREPLY=($(compgen -f -- "$cur"))
+    return
+  fi
+  if [[ $prev == --log ]]; then
+    COMPREPLY=($(compgen -d -- "$cur"))
     return
   fi
   if [[ $prev == --serial ]]; then
@@ -51,7 +55,8 @@ _qtx_gpsdoctl() {
         *) COMPREPLY=($(compgen -W "$keys" -- "$cur")); compopt -o nospace 2>/dev/null ;;
       esac
       ;;
-    serve) COMPREPLY=($(compgen -W "--serial --pty --metrics --help --simulate" -- "$cur")) ;;
+    serve) COMPREPLY=($(compgen -W "--serial --pty --metrics --event-hold --help --simulate" -- "$cur")) ;;
+    events) COMPREPLY=($(compgen -W "--serial --since --follow --json --log --help --simulate" -- "$cur")) ;;
   esac
 }
 complete -F _qtx_gpsdoctl qtx-gpsdoctl

@@ -26,6 +26,9 @@ expect "gnss=gps,galileo" qtx-gpsdoctl set gnss=gps,ga
 expect "gnss=beidou" qtx-gpsdoctl set gnss=b
 expect "dynmodel=airborne" qtx-gpsdoctl set dynmodel=a
 expect "--csv --count" qtx-gpsdoctl watch --c
+expect "--since" qtx-gpsdoctl events --si
+expect "--follow" qtx-gpsdoctl events --f
+expect "events" qtx-gpsdoctl e
 expect "--yes" qtx-gpsdoctl factory-reset --y
 expect "--json" qtx-gpsdoctl list --j
 expect "--pty" qtx-gpsdoctl serve --p
