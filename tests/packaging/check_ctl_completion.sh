@@ -26,7 +26,7 @@ expect "gnss=gps,galileo" qtx-gpsdoctl set gnss=gps,ga
 expect "gnss=beidou" qtx-gpsdoctl set gnss=b
 expect "dynmodel=airborne" qtx-gpsdoctl set dynmodel=a
 expect "--csv --count" qtx-gpsdoctl watch --c
-expect "--since" qtx-gpsdoctl events --si
+expect "--since" qtx-gpsdoctl events --sin
 expect "--follow" qtx-gpsdoctl events --f
 expect "events" qtx-gpsdoctl e
 expect "--yes" qtx-gpsdoctl factory-reset --y
