@@ -7,6 +7,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QScatterSeries>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,13 @@ HistoryChartView::HistoryChartView(QWidget* parent) : QChartView(new QChart(), p
   line(satellites_, texts::kSeriesSatellites, leftAxis_);
   line(cno_, texts::kSeriesCno, leftAxis_);
   line(drift_, texts::kSeriesDrift, driftAxis_);
+  marks_ = new QScatterSeries(chart);
+  marks_->setName(QStringLiteral("Events"));
+  marks_->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+  marks_->setMarkerSize(8);
+  chart->addSeries(marks_);
+  marks_->attachAxis(timeAxis_);
+  marks_->attachAxis(shadeAxis_);
   ColourSeries(false);
 }
 
@@ -124,6 +132,18 @@ void HistoryChartView::ColourSeries(bool dark) {
   const std::array<QColor, 4> fixColours{QColor(220, 40, 40), QColor(240, 170, 0),
                                           QColor(40, 170, 60), QColor(60, 120, 230)};
   for (std::size_t i = 0; i < fix_.size(); ++i) fix_[i].area->setBrush(fixColours[i]);
+  marks_->setColor(dark ? QColor(255, 200, 60) : QColor(200, 90, 0));
+  marks_->setBorderColor(marks_->color());
+}
+
+void HistoryChartView::MarkEvents(const std::vector<int64_t>& startsMs) {
+  QList<QPointF> points;
+  const double span = timeAxis_->min();
+  for (const int64_t start : startsMs) {
+    const double x = SecondsBefore(start, toMs_);
+    if (x >= span && x <= 0) points.append(QPointF(x, 0.97));
+  }
+  marks_->replace(points);
 }
 
 void HistoryChartView::UseDarkFace(bool dark) {

@@ -6,12 +6,14 @@
 #include <QChartView>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "history/history_plot.h"
 
 class QAreaSeries;
 class QCategoryAxis;
 class QLineSeries;
+class QScatterSeries;
 class QValueAxis;
 
 namespace qtx {
@@ -24,6 +26,10 @@ class HistoryChartView final : public QChartView {
 
   // Draws plot: replaces every series' points and the time axis.
   void Show(const HistoryPlot& plot);
+  // Marks the starts of events on the time axis, as points along the chart's top edge; those
+  // outside the shown span are left out. Call after Show.
+  void MarkEvents(const std::vector<int64_t>& startsMs);
+  QScatterSeries* EventMarks() const { return marks_; }
   // Light or dark face, to match the desktop.
   void UseDarkFace(bool dark);
 
@@ -53,6 +59,7 @@ class HistoryChartView final : public QChartView {
   QLineSeries* satellites_ = nullptr;
   QLineSeries* cno_ = nullptr;
   QLineSeries* drift_ = nullptr;
+  QScatterSeries* marks_ = nullptr;
   QCategoryAxis* timeAxis_ = nullptr;
   QValueAxis* leftAxis_ = nullptr;
   QValueAxis* driftAxis_ = nullptr;

@@ -19,6 +19,7 @@
 #include "config/message_boxes.h"
 #include "history/device_history.h"
 #include "history/history_chart_view.h"
+#include "history/history_events_table.h"
 #include "history/history_plot.h"
 #include "history/history_readout.h"
 #include "history/history_texts.h"
@@ -63,6 +64,9 @@ HistoryWindow::HistoryWindow(DeviceHistory& history, FilePicker* files, MessageB
   chart_ = new HistoryChartView(this);
   chart_->setMinimumSize(480, 260);
   layout->addWidget(chart_, 1);
+  events_ = new HistoryEventsTable(this);
+  events_->setMaximumHeight(130);
+  layout->addWidget(events_);
 
   readout_ = new QLabel(Text(texts::kHoverPrompt), this);
   readout_->setTextFormat(Qt::PlainText);
@@ -123,7 +127,12 @@ void HistoryWindow::ChooseSpan(std::size_t index) {
 void HistoryWindow::Refresh() {
   refreshTimer_.stop();
   ++refreshes_;
-  chart_->Show(BuildHistoryPlot(history_.Samples(), SpanMs()));
+  const HistoryPlot plot = BuildHistoryPlot(history_.Samples(), SpanMs());
+  chart_->Show(plot);
+  std::vector<int64_t> starts;
+  for (const events::ClockEvent& event : history_.Events().Events()) starts.push_back(event.startMs);
+  chart_->MarkEvents(starts);
+  events_->Show(history_.Events().Events(), plot.to_ms);
   ShowRecordingState();
 }
 

@@ -17,6 +17,7 @@ namespace qtx {
 class DeviceHistory;
 class FilePicker;
 class HistoryChartView;
+class HistoryEventsTable;
 class MessageBoxes;
 
 class HistoryWindow final : public QWidget {
@@ -42,6 +43,7 @@ class HistoryWindow final : public QWidget {
   void StartRecording(const QString& path);
 
   HistoryChartView* Chart() const { return chart_; }
+  HistoryEventsTable* EventsTable() const { return events_; }
   QPushButton* RecordButton() const { return record_; }
   QPushButton* StopButton() const { return stop_; }
   QLabel* RecordingLabel() const { return recording_; }
@@ -63,6 +65,7 @@ class HistoryWindow final : public QWidget {
   FilePicker* files_;
   MessageBoxes* messages_;
   HistoryChartView* chart_ = nullptr;
+  HistoryEventsTable* events_ = nullptr;
   std::array<QPushButton*, 4> spans_{};
   QButtonGroup* spanGroup_ = nullptr;
   QPushButton* record_ = nullptr;
