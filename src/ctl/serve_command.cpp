@@ -16,6 +16,7 @@
 #include "ctl/serve_link_path.h"
 #include "ctl/serve_service.h"
 #include "serve/listen_address.h"
+#include "serve/log_priority.h"
 #include "serve/metrics_server.h"
 #include "serve/service_manager.h"
 #include "serve/signal_relay.h"
@@ -43,7 +44,9 @@ const QString kDescription = QStringLiteral(
     "NAV-PVT, and off at SIGTERM. Devices plugged in later are picked up.\n\n"
     "Links: with --serial, --pty PATH is the link; without, PATH is a folder holding one link\n"
     "per serial number. Default: $RUNTIME_DIRECTORY/<serial> under systemd, else\n"
-    "$XDG_RUNTIME_DIR/qtx-gpsdo/<serial>.\n\n"
+    "$XDG_RUNTIME_DIR/qtx-gpsdo/<serial>. The folder must be this user's and writable by\n"
+    "nobody else; a missing folder is created, its missing parents only inside the runtime\n"
+    "directory. Serial numbers are escaped as \\xNN. One service per device: a second refuses.\n\n"
     "Test aid with --simulate: SIGUSR1 unplugs every simulated device, SIGUSR2 plugs them in again.");
 
 struct ServeOptions {
@@ -60,8 +63,9 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
                                      QStringLiteral("path"));
   const QCommandLineOption metricsOption(
       QStringLiteral("metrics"),
-      QStringLiteral("Serve Prometheus metrics at http://<address>/metrics; ADDR:PORT or PORT "
-                     "(127.0.0.1 unless an address is given; port 0 picks a free one)."),
+      QStringLiteral("Serve Prometheus metrics at http://<address>/metrics; ADDR:PORT, [ADDR]:PORT "
+                     "or PORT (127.0.0.1 unless an address is given; [::] is IPv6 and IPv4, "
+                     "0.0.0.0 IPv4 only; port 0 picks a free one)."),
       QStringLiteral("address"));
   parser.addOption(serialOption);
   parser.addOption(ptyOption);
@@ -77,8 +81,15 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
   }
   ServeOptions options;
   if (parser.isSet(serialOption)) options.settings.serial = Utf8(parser.value(serialOption));
-  if (parser.isSet(ptyOption)) options.settings.ptyPath = Utf8(parser.value(ptyOption));
+  if (parser.isSet(ptyOption)) {
+    options.settings.ptyPath = Utf8(parser.value(ptyOption));
+    if (options.settings.ptyPath->empty()) {
+      context.err << "qtx-gpsdoctl serve: --pty: the path is empty\n";
+      return kExitUsage;
+    }
+  }
   options.settings.defaultLinkFolder = DefaultLinkFolder(Environment);
+  options.settings.runtimeRoot = RuntimeRoot(Environment);
   if (parser.isSet(metricsOption)) {
     std::string error;
     options.metrics = serve::ParseListenAddress(Utf8(parser.value(metricsOption)), error);
@@ -99,10 +110,13 @@ std::unique_ptr<serve::MetricsServer> ListenForMetrics(CtlContext& context, Serv
   const bool v6 = address.host.find(':') != std::string::npos;
   const std::string host = v6 ? "[" + address.host + "]" : address.host;
   if (port == 0) {
-    context.err << "qtx-gpsdoctl serve: cannot listen on " << host << ":" << address.port << "\n";
+    context.err << serve::LogPrefix(serve::LogPriority::kError) << "qtx-gpsdoctl serve: cannot listen on "
+                << host << ":" << address.port << "\n";
     return nullptr;
   }
-  context.err << "qtx-gpsdoctl serve: metrics at http://" << host << ":" << port << "/metrics\n";
+  context.err << serve::LogPrefix(serve::LogPriority::kInfo) << "qtx-gpsdoctl serve: metrics at http://"
+              << host << ":" << port << "/metrics"
+              << (address.host == "::" ? " (IPv6 and IPv4)" : "") << "\n";
   context.err.flush();
   return metrics;
 }

@@ -1,11 +1,23 @@
 // Finding, attaching, reading and releasing the served devices.
 #include "ctl/serve_service.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
 #include "ctl/device_choice.h"
 #include "ctl/family_listing.h"
 #include "ctl/serve_link_path.h"
 
 namespace qtx::ctl {
+namespace {
+
+using serve::LogPriority;
+
+constexpr char kPtyFolder[] = "/dev/pts/";
+
+}  // namespace
 
 ServeService::ServeService(CtlContext& context, ServeSettings settings,
                            std::function<double()> unixSeconds)
@@ -14,27 +26,86 @@ ServeService::ServeService(CtlContext& context, ServeSettings settings,
 ServeService::~ServeService() { Stop(); }
 
 bool ServeService::Start() {
-  if (settings_.serial && Serve(*settings_.serial) == nullptr) return false;
+  const bool oneDevice = settings_.serial.has_value();
+  const std::string folder = LinkFolderFor(settings_.ptyPath, oneDevice, settings_.defaultLinkFolder);
+  std::string error;
+  if (!linkFolder_.Prepare(folder, settings_.runtimeRoot, error)) {
+    context_.err << serve::LogPrefix(LogPriority::kError) << "qtx-gpsdoctl serve: " << PrintableText(error) << "\n";
+    context_.err.flush();
+    return false;
+  }
+  lockFolder_ = !settings_.lockFolder.empty() ? settings_.lockFolder
+                : context_.simulated          ? folder + "/locks"
+                                              : serve::DeviceLock::DefaultFolder();
+  if (!oneDevice) RemoveStaleLinks(folder);
+  if (oneDevice && Serve(*settings_.serial) == nullptr) return false;
   Scan();
-  return true;
+  if (oneDevice && !AllWantedAttached()) NameAttachedSerials();
+  return !unbridged_;
 }
 
-void ServeService::Say(const std::string& serial, const std::string& text) {
-  context_.err << "qtx-gpsdoctl serve: " << PrintableText(serial) << ": " << text << "\n";
+void ServeService::Say(const std::string& serial, const std::string& text, LogPriority priority) {
+  context_.err << serve::LogPrefix(priority) << "qtx-gpsdoctl serve: " << PrintableText(serial)
+               << ": " << text << "\n";
   context_.err.flush();
+}
+
+void ServeService::Refuse(const std::string& serial, const std::string& reason, const std::string& text) {
+  const auto [it, first] = refused_.insert_or_assign(serial, reason);
+  if (first) Say(serial, text, LogPriority::kError);
+}
+
+void ServeService::RemoveStaleLinks(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (!entry.is_symlink(ec)) continue;
+    const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (ec || target.rfind(kPtyFolder, 0) != 0) continue;
+    // A link whose device lock nobody holds was left by a service that is gone: the kernel
+    // hands its terminal's number to the next pseudo-terminal, someone else's.
+    const std::string name = entry.path().filename().string();
+    if (serve::DeviceLock::IsHeldAt(lockFolder_ + "/" + name + ".lock")) continue;
+    if (std::filesystem::remove(entry.path(), ec)) {
+      Say(name, "removed the stale link to " + target, LogPriority::kWarning);
+    }
+  }
+}
+
+void ServeService::NameAttachedSerials() {
+  std::string attached;
+  for (const ListedDevice& listed : ListFamilyDevices(context_.hid, context_.unopenedIdentity)) {
+    attached += (attached.empty() ? "" : ", ") + PrintableText(listed.serial);
+  }
+  Say(*settings_.serial,
+      "not attached; waiting for it (attached: " + (attached.empty() ? std::string("none") : attached) + ")",
+      LogPriority::kWarning);
 }
 
 ServedDevice* ServeService::Serve(const std::string& serial) {
   if (const auto it = devices_.find(serial); it != devices_.end()) return it->second.get();
+  serve::DeviceLock::Result lock = serve::DeviceLock::Acquire(serial, lockFolder_);
+  if (lock.outcome == serve::DeviceLock::Outcome::kHeldByAnother) {
+    const std::string holder = lock.holder ? " (PID " + std::to_string(*lock.holder) + ")" : "";
+    Refuse(serial, "served_elsewhere",
+           "another qtx-gpsdoctl serve" + holder + " serves this device; not serving it twice");
+    return nullptr;
+  }
+  if (lock.outcome != serve::DeviceLock::Outcome::kHeld) {
+    Refuse(serial, "no_lock", lock.error);
+    unbridged_ = true;
+    return nullptr;
+  }
   const std::string link = LinkPathFor(serial, settings_.ptyPath, settings_.serial.has_value(),
                                        settings_.defaultLinkFolder);
   std::string error;
   std::unique_ptr<serve::PtyBridge> bridge = serve::PtyBridge::Open(link, error);
   if (!bridge) {
-    if (refused_.insert(serial).second) Say(serial, error);
+    Refuse(serial, "no_link", error);
+    unbridged_ = true;
     return nullptr;
   }
   Say(serial, PrintableText(link) + " -> " + bridge->TerminalPath());
+  locks_.insert_or_assign(serial, std::move(lock.lock));
   auto device = std::make_unique<ServedDevice>(serial, std::move(bridge));
   ServedDevice* served = device.get();
   devices_.emplace(serial, std::move(device));
@@ -48,7 +119,7 @@ void ServeService::Scan() {
     const auto it = devices_.find(listed.serial);
     if (it != devices_.end() && it->second->Attached()) continue;
     if (!listed.accessible) {
-      if (refused_.insert(listed.serial).second) Say(listed.serial, kAccessHint);
+      Refuse(listed.serial, "no_access", kAccessHint);
       continue;
     }
     std::string error;
@@ -56,12 +127,12 @@ void ServeService::Scan() {
         DeviceSession::Open(context_.hid, context_.sleeper, listed, error);
     if (session) {
       if (const std::optional<std::string> reason = session->UnsupportedFirmwareReason()) {
-        if (refused_.insert(listed.serial).second) Say(listed.serial, *reason);
+        Refuse(listed.serial, "unsupported_firmware", *reason);
         continue;
       }
     }
     if (!session) {
-      if (refused_.insert(listed.serial).second) Say(listed.serial, error);
+      Refuse(listed.serial, "open_failed", error);
       continue;
     }
     ServedDevice* served = Serve(listed.serial);
@@ -84,27 +155,50 @@ void ServeService::Tick() {
   for (auto& [serial, device] : devices_) {
     device->DiscardReaderInput();
     if (!device->Attached()) continue;
-    if (!device->Poll(context_.nowMs(), unixSeconds_())) Say(serial, "gone; waiting for it to come back");
+    if (!device->Poll(context_.nowMs(), unixSeconds_())) {
+      Say(serial, "gone; waiting for it to come back", LogPriority::kWarning);
+    }
   }
 }
 
 void ServeService::Stop() {
   for (auto& [serial, device] : devices_) device->SwitchOffAndDetach();
   devices_.clear();  // each bridge removes its link
+  const bool hadLocks = !locks_.empty();
+  locks_.clear();
+  // The simulated devices' lock folder sits beside the links and goes with them.
+  if (hadLocks && context_.simulated && settings_.lockFolder.empty()) ::rmdir(lockFolder_.c_str());
 }
 
 std::vector<serve::DeviceMetrics> ServeService::Metrics() const {
   std::vector<serve::DeviceMetrics> metrics;
-  for (const auto& [serial, device] : devices_) metrics.push_back(device->Metrics());
+  for (const auto& [serial, device] : devices_) {
+    metrics.push_back(device->Metrics());
+    if (metrics.back().up) continue;
+    const auto refused = refused_.find(serial);
+    metrics.back().downReason = refused != refused_.end() ? refused->second : "unplugged";
+  }
+  for (const auto& [serial, reason] : refused_) {
+    if (devices_.count(serial) != 0) continue;
+    serve::DeviceMetrics m;
+    m.serial = serial;
+    m.downReason = reason;
+    metrics.push_back(std::move(m));
+  }
   return metrics;
 }
 
 std::string ServeService::StatusText() const {
-  if (devices_.empty()) return "waiting for a device";
+  if (devices_.empty() && refused_.empty()) return "waiting for a device";
   std::string text;
   for (const auto& [serial, device] : devices_) {
     if (!text.empty()) text += ", ";
     text += PrintableText(serial) + (device->Attached() ? " attached" : " gone");
+  }
+  for (const auto& [serial, reason] : refused_) {
+    if (devices_.count(serial) != 0) continue;
+    if (!text.empty()) text += ", ";
+    text += PrintableText(serial) + " not served (" + reason + ")";
   }
   return text;
 }
