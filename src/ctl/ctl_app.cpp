@@ -50,7 +50,8 @@ int64_t SteadyNowMs() {
 bool SimulationRequested(const QStringList& arguments) {
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == QStringLiteral("--")) break;
-    if (arguments[i] == kSimulateOption) return true;
+    // "--serial --simulate" names a device whose serial is "--simulate": a value, not the switch.
+    if (arguments[i] == kSimulateOption && !TakesValue(arguments[i - 1])) return true;
   }
   return qEnvironmentVariable("QTX_SIMULATE") == QStringLiteral("1");
 }
