@@ -1,8 +1,6 @@
 // Finding, attaching, reading and releasing the served devices.
 #include "ctl/serve_service.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -164,10 +162,7 @@ void ServeService::Tick() {
 void ServeService::Stop() {
   for (auto& [serial, device] : devices_) device->SwitchOffAndDetach();
   devices_.clear();  // each bridge removes its link
-  const bool hadLocks = !locks_.empty();
   locks_.clear();
-  // The simulated devices' lock folder sits beside the links and goes with them.
-  if (hadLocks && context_.simulated && settings_.lockFolder.empty()) ::rmdir(lockFolder_.c_str());
 }
 
 std::vector<serve::DeviceMetrics> ServeService::Metrics() const {

@@ -68,17 +68,18 @@ std::string DeviceLock::PathFor(const std::string& serial, const std::string& fo
 
 DeviceLock::Result DeviceLock::Acquire(const std::string& serial, const std::string& folder) {
   Result result;
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    result.error = "cannot create " + folder + ": " + ec.message();
-    return result;
-  }
-  ::chmod(folder.c_str(), 0755);
   const std::string path = PathFor(serial, folder);
-  // A holder that lets go removes the file; whoever opened it meanwhile tries the new one.
+  // A holder that lets go removes its file (and an empty folder); whoever opened the file or
+  // made the folder meanwhile tries again.
   for (int attempt = 0; attempt < 8; ++attempt) {
+    std::error_code ec;
+    if (std::filesystem::create_directories(folder, ec)) ::chmod(folder.c_str(), 0755);
+    if (ec) {
+      result.error = "cannot create " + folder + ": " + ec.message();
+      return result;
+    }
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0 && errno == ENOENT) continue;
     if (fd < 0) {
       result.error = ErrnoText("cannot open " + path);
       return result;
@@ -122,6 +123,8 @@ bool DeviceLock::IsHeldAt(const std::string& path) {
 DeviceLock::~DeviceLock() {
   ::unlink(path_.c_str());
   ::close(fd_);
+  // The folder goes too once no lock is left in it; rmdir refuses while one is.
+  ::rmdir(std::filesystem::path(path_).parent_path().c_str());
 }
 
 }  // namespace qtx::serve

@@ -34,7 +34,7 @@ class DeviceLock {
   // The same for the lock file at path.
   static bool IsHeldAt(const std::string& path);
 
-  // Removes the file and lets the lock go.
+  // Removes the file (and the folder, when no other lock is in it) and lets the lock go.
   ~DeviceLock();
   DeviceLock(const DeviceLock&) = delete;
   DeviceLock& operator=(const DeviceLock&) = delete;
