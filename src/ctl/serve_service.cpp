@@ -120,6 +120,11 @@ void ServeService::Scan() {
       Refuse(listed.serial, "no_access", kAccessHint);
       continue;
     }
+    // Another service's device is left alone, not even opened.
+    if (it == devices_.end() && serve::DeviceLock::IsHeld(listed.serial, lockFolder_)) {
+      Refuse(listed.serial, "served_elsewhere", "another qtx-gpsdoctl serve serves this device; not serving it twice");
+      continue;
+    }
     std::string error;
     std::unique_ptr<DeviceSession> session =
         DeviceSession::Open(context_.hid, context_.sleeper, listed, error);

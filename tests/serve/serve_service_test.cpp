@@ -321,6 +321,28 @@ TEST_F(ServeServiceTest, ASecondServiceOfTheSameDeviceRefusesAndLeavesTheFirstAl
   EXPECT_EQ(std::filesystem::read_symlink(*settings.ptyPath).string(), terminal);
 }
 
+// Serving every device, one that another service holds is left alone: not opened, nothing
+// sent, and shown as served elsewhere.
+TEST_F(ServeServiceTest, ADeviceAnotherServiceHoldsIsLeftAlone) {
+  const sim::DemoFamily family = AddFamily();
+  serve::DeviceLock::Result other = serve::DeviceLock::Acquire("QTX8A10473", Folder() + "/locks");
+  ASSERT_EQ(other.outcome, serve::DeviceLock::Outcome::kHeld);
+  Start();
+  RunFor(2'000);
+  EXPECT_EQ(service_->Find("QTX8A10473"), nullptr);
+  EXPECT_TRUE(family.twoOutputs->ReceivedReports().empty());
+  EXPECT_TRUE(service_->Find("QTX10B20981")->Attached());
+  const std::vector<serve::DeviceMetrics> metrics = service_->Metrics();
+  const auto it = std::find_if(metrics.begin(), metrics.end(),
+                               [](const serve::DeviceMetrics& m) { return m.serial == "QTX8A10473"; });
+  ASSERT_NE(it, metrics.end());
+  EXPECT_EQ(it->downReason, "served_elsewhere");
+  other.lock.reset();
+  RunFor(1'100);
+  EXPECT_TRUE(service_->Find("QTX8A10473") != nullptr && service_->Find("QTX8A10473")->Attached())
+      << "taken over once the other service let go";
+}
+
 TEST_F(ServeServiceTest, AFolderOthersMayWriteToIsRefused) {
   std::filesystem::create_directories(Folder());
   std::filesystem::permissions(Folder(), std::filesystem::perms::all);
