@@ -103,14 +103,6 @@ class RawConnection {
   int fd_;
 };
 
-uint16_t MetricsPort(PeerProcess& serve) {
-  const std::optional<QByteArray> line = serve.LineMatching(
-      [](const QByteArray& l) { return l.contains("metrics at http://127.0.0.1:"); }, In(10s), true);
-  if (!line) return 0;
-  const qsizetype at = line->indexOf("127.0.0.1:") + 10;
-  return static_cast<uint16_t>(line->mid(at, line->indexOf('/', at) - at).toUInt());
-}
-
 // Receiver bytes that reach a reader of the link within ms.
 std::size_t BridgedBytes(const std::string& link, int ms) {
   const int fd = ::open(link.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -144,24 +136,24 @@ TEST(ServeHostileClients, BoundedInMemoryDescriptorsAndTimeAndTheBridgeGoesOn) {
   const std::size_t rssBefore = ResidentKiB(pid);
   const std::size_t fdsBefore = OpenDescriptors(pid);
 
-  // Four announce 10 GB bodies and start sending: each is refused at once and cut off.
-  const std::string body(1 << 20, 'x');
-  for (int i = 0; i < 4; ++i) {
+  // Four announce 10 GB bodies and start sending them; one sends a header that never ends.
+  // Each is refused at once and cut off, nothing of it kept.
+  struct Flood {
+    const char* head;
+    int megabytes;
+    const char* statusLine;
+  };
+  const std::string megabyte(1 << 20, 'x');
+  const Flood post{"POST /metrics HTTP/1.1\r\nHost: a\r\nContent-Length: 10000000000\r\n\r\n", 8,
+                   "HTTP/1.1 413 Content Too Large\r\n"};
+  for (const Flood& flood : {post, post, post, post,
+                             Flood{"GET /metrics HTTP/1.1\r\nX-Big: ", 4, "HTTP/1.1 431 Request Header Fields Too Large\r\n"}}) {
     RawConnection c(port);
     ASSERT_TRUE(c.WaitWritable(1000));
-    c.SendSome("POST /metrics HTTP/1.1\r\nHost: a\r\nContent-Length: 10000000000\r\n\r\n");
-    for (int k = 0; k < 8; ++k) c.SendSome(body);
+    c.SendSome(flood.head);
+    for (int k = 0; k < flood.megabytes; ++k) c.SendSome(megabyte);
     const std::string answer = c.Receive(2000);
-    EXPECT_EQ(answer.rfind("HTTP/1.1 413 Content Too Large\r\n", 0), 0u) << answer.substr(0, 200);
-  }
-  // A header that never ends.
-  {
-    RawConnection c(port);
-    ASSERT_TRUE(c.WaitWritable(1000));
-    c.SendSome("GET /metrics HTTP/1.1\r\nX-Big: ");
-    for (int k = 0; k < 4; ++k) c.SendSome(body);
-    const std::string answer = c.Receive(2000);
-    EXPECT_EQ(answer.rfind("HTTP/1.1 431 Request Header Fields Too Large\r\n", 0), 0u) << answer.substr(0, 200);
+    EXPECT_EQ(answer.rfind(flood.statusLine, 0), 0u) << answer.substr(0, 200);
   }
   // 3.3 MB of pipelined requests whose answers are never read.
   auto pipeliner = std::make_unique<RawConnection>(port);

@@ -52,15 +52,6 @@ double TpvUnixSeconds(const QJsonObject& tpv) {
   return static_cast<double>(time.toMSecsSinceEpoch()) / 1000.0;
 }
 
-// The port the service printed for its metrics page.
-uint16_t MetricsPort(PeerProcess& serve) {
-  const std::optional<QByteArray> line = serve.LineMatching(
-      [](const QByteArray& l) { return l.contains("metrics at http://127.0.0.1:"); }, In(10s), true);
-  if (!line) return 0;
-  const qsizetype at = line->indexOf("127.0.0.1:") + 10;
-  return static_cast<uint16_t>(line->mid(at, line->indexOf('/', at) - at).toUInt());
-}
-
 bool PageHasSatellitesFor(const QByteArray& page, const char* serial) {
   return page.contains(QByteArray("qtx_gpsdo_satellites_used{serial=\"") + serial + "\"}");
 }
