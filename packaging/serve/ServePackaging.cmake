@@ -18,6 +18,7 @@ install(CODE "
 install(FILES ${serve_dir}/qtx-gpsdo.sysusers.conf DESTINATION ${QTX_SYSUSERS_DIR}
         RENAME qtx-gpsdo.conf)
 install(FILES ${serve_dir}/gpsd-qtx-gpsdo.conf.example
+              ${serve_dir}/qtx-gpsdo-serve-remote.conf.example
               ${serve_dir}/prometheus-scrape.yml.example
               ${serve_dir}/qtx-gpsdo-dashboard.json
         DESTINATION ${QTX_SERVE_EXAMPLES_DIR})
@@ -27,6 +28,7 @@ set(QTX_SERVE_INSTALLED_FILES
   "${QTX_SYSTEMD_UNIT_DIR}/${QTX_SERVE_UNIT_NAME}"
   "${QTX_SYSUSERS_DIR}/qtx-gpsdo.conf"
   "${QTX_SERVE_EXAMPLES_DIR}/gpsd-qtx-gpsdo.conf.example"
+  "${QTX_SERVE_EXAMPLES_DIR}/qtx-gpsdo-serve-remote.conf.example"
   "${QTX_SERVE_EXAMPLES_DIR}/prometheus-scrape.yml.example"
   "${QTX_SERVE_EXAMPLES_DIR}/qtx-gpsdo-dashboard.json")
 
@@ -57,6 +59,12 @@ if(QTX_BUILD_TESTS)
                    -DSERVE_UNIT=${QTX_SERVE_TEST_UNIT}
                    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/gpsd-dropin-check
                    -P ${PROJECT_SOURCE_DIR}/tests/packaging/check_gpsd_dropin.cmake)
+  add_test(NAME packaging.ServeRemoteDropInPassesSystemdVerify
+           COMMAND ${CMAKE_COMMAND} -DSYSTEMD_ANALYZE=${QTX_SYSTEMD_ANALYZE}
+                   -DUNIT=${QTX_SERVE_TEST_UNIT}
+                   -DDROPIN=${serve_dir}/qtx-gpsdo-serve-remote.conf.example
+                   -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/serve-dropin-check
+                   -P ${PROJECT_SOURCE_DIR}/tests/packaging/check_serve_dropin.cmake)
   add_test(NAME packaging.PrometheusScrapeExampleIsValid
            COMMAND ${QTX_PROMTOOL} check config ${serve_dir}/prometheus-scrape.yml.example)
   add_test(NAME packaging.GrafanaDashboardShowsServedMetrics

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <QObject>
-#include <QTcpServer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -21,6 +21,8 @@ class MetricsServer final : public QObject {
   // page builds the exposition text at each request.
   explicit MetricsServer(std::function<std::string()> page, MetricsLimits limits = {});
   ~MetricsServer() override;
+  MetricsServer(const MetricsServer&) = delete;
+  MetricsServer& operator=(const MetricsServer&) = delete;
 
   // Starts listening; returns the bound port (useful with port 0), 0 on failure. "::" listens
   // on IPv6 and IPv4 both, "0.0.0.0" on IPv4 only.
@@ -37,7 +39,8 @@ class MetricsServer final : public QObject {
   MetricsLimits limits_;
   std::size_t cap_;
   std::size_t open_ = 0;
-  QTcpServer server_;
+  int listener_ = -1;
+  std::unique_ptr<QSocketNotifier> readable_;
   QTimer retry_;  // accepting again after the system ran out of descriptors
 };
 

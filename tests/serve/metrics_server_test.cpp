@@ -317,6 +317,14 @@ TEST_F(MetricsServerTest, OutOfDescriptorsItPausesAndAcceptsAgainLater) {
   limits.reservedDescriptors = 0;
   limits.acceptRetryMs = 100;
   StartServer(limits);
+  // One client served first: the sanitizers' runtime checks need descriptors of their own the
+  // first time they meet a type, which the tight limit below would refuse them.
+  {
+    Client warmUp(port_);
+    warmUp.Send(kGet);
+    ASSERT_EQ(WholeAnswers(warmUp.CollectAnswers(1)), 1);
+  }
+  Pump(200);
   std::vector<std::unique_ptr<RawClient>> clients;
   for (int i = 0; i < 4; ++i) {
     clients.push_back(std::make_unique<RawClient>(port_, kGet));
