@@ -20,6 +20,7 @@ namespace qtx::ctl {
 namespace {
 
 const QString kSimulateOption = QStringLiteral("--simulate");
+constexpr char kOwnProgram[] = "/proc/self/exe";
 
 void PrintProgramHelp(std::ostream& out) {
   out << "Usage: qtx-gpsdoctl [--simulate] COMMAND [options]\n"
@@ -101,6 +102,7 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
     CtlContext context{family.Bus(), sleeper, SteadyNowMs, out, err, true};
     context.interrupted = std::move(interrupted);
     context.plugSimulatedDevices = [&family](bool plugged) { family.SetPlugged(plugged); };
+    context.ownProgram = kOwnProgram;
     const int result = RunCommandLine(arguments, context);
     const QString record = qEnvironmentVariable("QTX_SIM_RECORD");
     if (!record.isEmpty() && !family.WriteReceivedReports(record.toStdString())) {
@@ -112,6 +114,7 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
   CtlContext context{hid, sleeper, SteadyNowMs, out, err, false};
   context.interrupted = std::move(interrupted);
   context.unopenedIdentity = ReadHidrawIdentity;
+  context.ownProgram = kOwnProgram;
   return RunCommandLine(arguments, context);
 }
 

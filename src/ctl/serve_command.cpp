@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QEventLoop>
 #include <QTimer>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/serve_link_path.h"
 #include "ctl/serve_service.h"
+#include "serve/link_keeper.h"
 #include "serve/listen_address.h"
 #include "serve/log_priority.h"
 #include "serve/metrics_server.h"
@@ -49,9 +52,12 @@ const QString kDescription = QStringLiteral(
     "directory. Serial numbers are escaped as \\xNN. One service per device: a second refuses.\n\n"
     "Test aid with --simulate: SIGUSR1 unplugs every simulated device, SIGUSR2 plugs them in again.");
 
+constexpr char kLinkKeeperOption[] = "link-keeper";
+
 struct ServeOptions {
   ServeSettings settings;
   std::optional<serve::ListenAddress> metrics;
+  bool linkKeeper = false;  // this process is the keeper of another one's links
 };
 
 // The options, or the exit code when the command is already done (help, a usage error).
@@ -67,9 +73,13 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
                      "or PORT (127.0.0.1 unless an address is given; [::] is IPv6 and IPv4, "
                      "0.0.0.0 IPv4 only; port 0 picks a free one)."),
       QStringLiteral("address"));
+  QCommandLineOption keeperOption(QString::fromLatin1(kLinkKeeperOption),
+                                  QStringLiteral("The service's own helper that removes its links."));
+  keeperOption.setFlags(QCommandLineOption::HiddenFromHelp);
   parser.addOption(serialOption);
   parser.addOption(ptyOption);
   parser.addOption(metricsOption);
+  parser.addOption(keeperOption);
   if (const std::optional<int> done =
           ParseCommand(parser, QStringLiteral("serve [options]"), kDescription, arguments, context)) {
     return *done;
@@ -80,6 +90,7 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
     return kExitUsage;
   }
   ServeOptions options;
+  options.linkKeeper = parser.isSet(keeperOption);
   if (parser.isSet(serialOption)) options.settings.serial = Utf8(parser.value(serialOption));
   if (parser.isSet(ptyOption)) {
     options.settings.ptyPath = Utf8(parser.value(ptyOption));
@@ -126,10 +137,26 @@ std::unique_ptr<serve::MetricsServer> ListenForMetrics(CtlContext& context, Serv
 int RunServe(CtlContext& context, const QStringList& arguments) {
   const std::variant<ServeOptions, int> parsed = ParseServeOptions(context, arguments);
   if (const int* done = std::get_if<int>(&parsed)) return *done;
-  const ServeOptions& options = std::get<ServeOptions>(parsed);
+  ServeOptions options = std::get<ServeOptions>(parsed);
+  if (options.linkKeeper) return serve::RunLinkKeeper(STDIN_FILENO);
 
   // Signals first, so a SIGTERM during start-up still ends in an orderly stop.
   serve::SignalRelay relay({SIGTERM, SIGINT, SIGUSR1, SIGUSR2});
+  // Started before any link is made, and destroyed after the service removed them.
+  std::unique_ptr<serve::LinkKeeper> keeper;
+  if (!context.ownProgram.empty()) {
+    std::string error;
+    keeper = serve::LinkKeeper::Start(context.ownProgram, std::string("--") + kLinkKeeperOption, error);
+    if (!keeper) {
+      context.err << serve::LogPrefix(serve::LogPriority::kWarning) << "qtx-gpsdoctl serve: " << error
+                  << "; links stay behind if the service is killed\n";
+    }
+  }
+  if (keeper) {
+    options.settings.linkMade = [&keeper](const std::string& link, const std::string& terminal) {
+      keeper->Keep(link, terminal);
+    };
+  }
   // Declared before the endpoint, whose page reads it, so that it outlives the endpoint.
   ServeService service(context, options.settings, UnixNowSeconds);
   if (!service.Start()) return kExitDeviceError;

@@ -103,6 +103,7 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
     return nullptr;
   }
   Say(serial, PrintableText(link) + " -> " + bridge->TerminalPath());
+  if (settings_.linkMade) settings_.linkMade(link, bridge->TerminalPath());
   locks_.insert_or_assign(serial, std::move(lock.lock));
   auto device = std::make_unique<ServedDevice>(serial, std::move(bridge));
   ServedDevice* served = device.get();

@@ -31,6 +31,8 @@ struct ServeSettings {
   // The device locks; empty: DeviceLock's default folder, or, for simulated devices (which
   // belong to this process), a "locks" folder beside the links.
   std::string lockFolder;
+  // Told of every link made, with its terminal (the link keeper).
+  std::function<void(const std::string& link, const std::string& terminal)> linkMade;
 };
 
 class ServeService {

@@ -198,6 +198,35 @@ TEST(ServeHostileClients, BoundedInMemoryDescriptorsAndTimeAndTheBridgeGoesOn) {
   EXPECT_TRUE(serve.Running());
 }
 
+// The service's children (its link keeper), from /proc.
+std::vector<pid_t> Children(qint64 pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<pid_t> children;
+  for (pid_t child = 0; in >> child;) children.push_back(child);
+  return children;
+}
+
+TEST(ServeLinks, AKilledServiceLeavesNoLinkToItsFormerTerminals) {
+  QTemporaryDir dir;
+  const std::string links = dir.filePath(QStringLiteral("links")).toStdString();
+  PeerProcess serve;
+  ASSERT_TRUE(serve.Start(kGpsdoctl, {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--pty"),
+                                      QString::fromStdString(links)},
+                          kServeEnvironment))
+      << serve.Error().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::is_symlink(links + "/QTX8A10473") &&
+                                   std::filesystem::is_symlink(links + "/QTX10B20981"); },
+                      In(5s)));
+  ASSERT_EQ(::kill(static_cast<pid_t>(serve.Pid()), SIGKILL), 0);
+  EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(std::filesystem::symlink_status(links + "/QTX8A10473")) &&
+                                   !std::filesystem::exists(std::filesystem::symlink_status(links + "/QTX10B20981")); },
+                      In(3s)))
+      << "a link outlived the service";
+}
+
+// Killed together with its keeper (as the whole unit is, by the OOM killer), the service left
+// its links; the next start removes those of devices it does not serve and links its own
+// terminals for those it does.
 TEST(ServeLinks, AfterAKillTheNextStartRemovesTheStaleLinksAndLinksItsOwnTerminals) {
   QTemporaryDir dir;
   const std::string links = dir.filePath(QStringLiteral("links")).toStdString();
@@ -210,12 +239,16 @@ TEST(ServeLinks, AfterAKillTheNextStartRemovesTheStaleLinksAndLinksItsOwnTermina
     ASSERT_TRUE(first.Start(kGpsdoctl, arguments, kServeEnvironment)) << first.Error().toStdString();
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::is_symlink(links + "/QTX8A10473"); }, In(5s)));
     killedTerminal = std::filesystem::read_symlink(links + "/QTX8A10473").string();
+    const std::vector<pid_t> keepers = Children(first.Pid());
+    ASSERT_EQ(keepers.size(), 1u);
+    ASSERT_EQ(::kill(keepers.front(), SIGKILL), 0);
     ASSERT_EQ(::kill(static_cast<pid_t>(first.Pid()), SIGKILL), 0);
     first.WaitForExit(3000);
   }
   ASSERT_EQ(std::filesystem::read_symlink(links + "/QTX8A10473").string(), killedTerminal) << "left behind";
   // A device that is not attached now: its link stays stale unless the start removes it.
   std::filesystem::create_symlink(killedTerminal, links + "/QTXGONE");
+
 
   PeerProcess second;
   ASSERT_TRUE(second.Start(kGpsdoctl, arguments, kServeEnvironment)) << second.Error().toStdString();
