@@ -179,7 +179,14 @@ TEST(ServeHostileClients, BoundedInMemoryDescriptorsAndTimeAndTheBridgeGoesOn) {
   const std::size_t fdsDuring = OpenDescriptors(pid);
   const std::size_t rssDuring = ResidentKiB(pid);
   EXPECT_LT(cpuSpent, 0.5) << "the service spins";
-  EXPECT_LE(fdsDuring, fdsBefore + 64 + 8 + 4) << "connections beyond the cap";
+  EXPECT_LE(fdsDuring, fdsBefore + 64 + 4) << "connections beyond the cap";
+  // A device unplugged and plugged in again meanwhile is attached again.
+  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGUSR1), 0);
+  EXPECT_TRUE(serve.LineMatching([](const QByteArray& l) { return l.endsWith("QTX8A10473: gone; waiting for it to come back"); },
+                                 In(5s), true));
+  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGUSR2), 0);
+  EXPECT_TRUE(serve.LineMatching([](const QByteArray& l) { return l.endsWith("QTX8A10473: attached"); }, In(5s), true))
+      << "not attached again while the endpoint was at its limits";
 
   // The hostile clients leave; the endpoint serves again and holds nothing of them.
   halfSent.clear();
