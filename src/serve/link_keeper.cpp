@@ -19,6 +19,8 @@ namespace qtx::serve {
 
 std::unique_ptr<LinkKeeper> LinkKeeper::Start(const std::string& program, const std::string& keeperArgument,
                                               std::string& error) {
+  // A keeper that was killed must not take the service with it when the next link is told.
+  std::signal(SIGPIPE, SIG_IGN);
   std::array<int, 2> ends{};
   if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
     error = std::string("cannot start the link keeper: ") + std::strerror(errno);
