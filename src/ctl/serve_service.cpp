@@ -35,6 +35,13 @@ bool ServeService::Start() {
   lockFolder_ = !settings_.lockFolder.empty() ? settings_.lockFolder
                 : context_.simulated          ? folder + "/locks"
                                               : serve::DeviceLock::DefaultFolder();
+  // A real device may be served by the system's service as well as by this user's.
+  lockFolders_ = {lockFolder_};
+  if (settings_.lockFolder.empty() && !context_.simulated) {
+    for (const std::string& other : serve::DeviceLock::Folders()) {
+      if (other != lockFolder_) lockFolders_.push_back(other);
+    }
+  }
   if (!oneDevice) RemoveStaleLinks(folder);
   if (oneDevice && Serve(*settings_.serial) == nullptr) return false;
   Scan();
@@ -81,15 +88,22 @@ void ServeService::NameAttachedSerials() {
 
 ServedDevice* ServeService::Serve(const std::string& serial) {
   if (const auto it = devices_.find(serial); it != devices_.end()) return it->second.get();
-  serve::DeviceLock::Result lock = serve::DeviceLock::Acquire(serial, lockFolder_);
-  if (lock.outcome == serve::DeviceLock::Outcome::kHeldByAnother) {
-    const std::string holder = lock.holder ? " (PID " + std::to_string(*lock.holder) + ")" : "";
+  std::string lockError;
+  bool heldElsewhere = serve::DeviceLock::IsHeld(lockFolders_, serial);
+  std::unique_ptr<serve::DeviceLock> lock;
+  if (!heldElsewhere) lock = serve::DeviceLock::Acquire(lockFolder_, serial, lockError, heldElsewhere);
+  if (heldElsewhere) {
+    std::optional<pid_t> pid;
+    for (const std::string& lockFolder : lockFolders_) {
+      if (!pid) pid = serve::DeviceLock::HolderOf(serve::DeviceLock::PathFor(lockFolder, serial));
+    }
+    const std::string holder = pid ? " (PID " + std::to_string(*pid) + ")" : "";
     Refuse(serial, "served_elsewhere",
            "another qtx-gpsdoctl serve" + holder + " serves this device; not serving it twice");
     return nullptr;
   }
-  if (lock.outcome != serve::DeviceLock::Outcome::kHeld) {
-    Refuse(serial, "no_lock", lock.error);
+  if (!lock) {
+    Refuse(serial, "no_lock", lockError);
     unbridged_ = true;
     return nullptr;
   }
@@ -104,7 +118,7 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
   }
   Say(serial, PrintableText(link) + " -> " + bridge->TerminalPath());
   if (settings_.linkMade) settings_.linkMade(link, bridge->TerminalPath());
-  locks_.insert_or_assign(serial, std::move(lock.lock));
+  locks_.insert_or_assign(serial, std::move(lock));
   auto device = std::make_unique<ServedDevice>(serial, std::move(bridge));
   ServedDevice* served = device.get();
   devices_.emplace(serial, std::move(device));
@@ -122,7 +136,7 @@ void ServeService::Scan() {
       continue;
     }
     // Another service's device is left alone, not even opened.
-    if (it == devices_.end() && serve::DeviceLock::IsHeld(listed.serial, lockFolder_)) {
+    if (it == devices_.end() && serve::DeviceLock::IsHeld(lockFolders_, listed.serial)) {
       Refuse(listed.serial, "served_elsewhere", "another qtx-gpsdoctl serve serves this device; not serving it twice");
       continue;
     }

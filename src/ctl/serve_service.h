@@ -75,7 +75,8 @@ class ServeService {
   CtlContext& context_;
   ServeSettings settings_;
   std::function<double()> unixSeconds_;
-  std::string lockFolder_;
+  std::string lockFolder_;                // where this service takes its locks
+  std::vector<std::string> lockFolders_;  // where another service's lock counts too
   serve::LinkFolder linkFolder_;
   // Destroyed after the devices, so a link never outlives the lock of its device.
   std::map<std::string, std::unique_ptr<serve::DeviceLock>> locks_;

@@ -2,7 +2,6 @@
 #include "serve/device_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,21 +18,17 @@
 namespace qtx::serve {
 namespace {
 
+constexpr char kSystemFolder[] = "/run/qtx-gpsdo/locks";
+
 std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-const char* NonEmptyEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-std::optional<pid_t> ReadHolder(int fd) {
-  std::array<char, 32> text{};
-  const ssize_t n = ::pread(fd, text.data(), text.size() - 1, 0);
-  if (n <= 0) return std::nullopt;
-  pid_t pid = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + n, pid);
-  if (ec != std::errc() || pid <= 0) return std::nullopt;
-  return pid;
+flock WholeFile(short type) {
+  flock lock{};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return lock;
 }
 
 // The file at path is still the one fd has open (a holder that released removes its file).
@@ -46,78 +41,98 @@ bool StillLinked(int fd, const std::string& path) {
 
 bool WritePid(int fd) {
   const std::string pid = std::to_string(::getpid()) + "\n";
-  return ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+  return ::ftruncate(fd, 0) == 0 &&
+         ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
 }
 
 }  // namespace
 
 std::string DeviceLock::DefaultFolder() {
-  if (const char* runtime = NonEmptyEnvironment("RUNTIME_DIRECTORY")) {
-    const std::string first(runtime);
-    return first.substr(0, first.find(':')) + "/locks";
-  }
-  if (const char* user = NonEmptyEnvironment("XDG_RUNTIME_DIR")) {
-    return std::string(user) + "/qtx-gpsdo/locks";
-  }
-  return "/run/qtx-gpsdo/locks";
+  const char* user = std::getenv("XDG_RUNTIME_DIR");
+  if (user == nullptr || *user == '\0') return kSystemFolder;
+  return std::string(user) + "/qtx-gpsdo/locks";
 }
 
-std::string DeviceLock::PathFor(const std::string& serial, const std::string& folder) {
+std::vector<std::string> DeviceLock::Folders() {
+  std::vector<std::string> folders{DefaultFolder()};
+  if (folders.front() != kSystemFolder) folders.emplace_back(kSystemFolder);
+  return folders;
+}
+
+std::string DeviceLock::PathFor(const std::string& folder, const std::string& serial) {
   return folder + "/" + SerialFileName(serial) + ".lock";
 }
 
-DeviceLock::Result DeviceLock::Acquire(const std::string& serial, const std::string& folder) {
-  Result result;
-  const std::string path = PathFor(serial, folder);
+std::unique_ptr<DeviceLock> DeviceLock::Acquire(const std::string& folder, const std::string& serial,
+                                                std::string& error, bool& heldElsewhere) {
+  heldElsewhere = false;
+  const std::string path = PathFor(folder, serial);
   // A holder that lets go removes its file (and an empty folder); whoever opened the file or
   // made the folder meanwhile tries again.
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::error_code ec;
     if (std::filesystem::create_directories(folder, ec)) ::chmod(folder.c_str(), 0755);
     if (ec) {
-      result.error = "cannot create " + folder + ": " + ec.message();
-      return result;
+      error = "cannot create " + folder + ": " + ec.message();
+      return nullptr;
     }
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0 && errno == ENOENT) continue;
     if (fd < 0) {
-      result.error = ErrnoText("cannot open " + path);
-      return result;
+      error = ErrnoText("cannot open " + path);
+      return nullptr;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EWOULDBLOCK) {
-        result.outcome = Outcome::kHeldByAnother;
-        result.holder = ReadHolder(fd);
+    flock lock = WholeFile(F_WRLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+      if (errno == EAGAIN || errno == EACCES) {
+        heldElsewhere = true;
+        error = path + " is held by another process";
       } else {
-        result.error = ErrnoText("cannot lock " + path);
+        error = ErrnoText("cannot lock " + path);
       }
       ::close(fd);
-      return result;
+      return nullptr;
     }
     if (!StillLinked(fd, path)) {
       ::close(fd);
       continue;
     }
-    // Without its PID the lock still holds; a second service just cannot name the holder.
+    // Without its ID the lock still holds; a second service just cannot name the holder.
     [[maybe_unused]] const bool named = WritePid(fd);
-    result.outcome = Outcome::kHeld;
-    result.lock.reset(new DeviceLock(fd, path));
-    return result;
+    return std::unique_ptr<DeviceLock>(new DeviceLock(fd, path));
   }
-  result.error = path + " keeps changing; cannot lock it";
-  return result;
+  error = path + " keeps changing; cannot lock it";
+  return nullptr;
 }
 
-bool DeviceLock::IsHeld(const std::string& serial, const std::string& folder) {
-  return IsHeldAt(PathFor(serial, folder));
+bool DeviceLock::IsHeld(const std::vector<std::string>& folders, const std::string& serial) {
+  for (const std::string& folder : folders) {
+    if (IsHeldAt(PathFor(folder, serial))) return true;
+  }
+  return false;
 }
 
 bool DeviceLock::IsHeldAt(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
-  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);  // also lets go of the shared lock taken when nobody held it
+  flock probe = WholeFile(F_WRLCK);
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
   return held;
+}
+
+std::optional<pid_t> DeviceLock::HolderOf(const std::string& path) {
+  if (!IsHeldAt(path)) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  std::array<char, 32> text{};
+  const ssize_t n = ::pread(fd, text.data(), text.size() - 1, 0);
+  ::close(fd);
+  pid_t pid = 0;
+  if (n <= 0 || std::from_chars(text.data(), text.data() + n, pid).ec != std::errc() || pid <= 0) {
+    return std::nullopt;
+  }
+  return pid;
 }
 
 DeviceLock::~DeviceLock() {

@@ -1,5 +1,7 @@
-// One service per device: an flock(2) on a file named after the device's serial number, held
-// for as long as the service serves it and released by the kernel however the process ends.
+// Which process serves a device: the receiver service holds a lock per device, named by its
+// serial number, for as long as it serves it. An open-file-description lock (fcntl
+// F_OFD_SETLK) on <folder>/<serial as a file name>.lock: the kernel drops it when its holder
+// exits however it exits, and it can be tested without being taken.
 #pragma once
 
 #include <sys/types.h>
@@ -7,34 +9,36 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qtx::serve {
 
 class DeviceLock {
  public:
-  enum class Outcome { kHeld, kHeldByAnother, kFailed };
-
-  struct Result {
-    Outcome outcome = Outcome::kFailed;
-    std::unique_ptr<DeviceLock> lock;  // with kHeld
-    std::optional<pid_t> holder;       // with kHeldByAnother, when the holder wrote its PID
-    std::string error;                 // with kFailed
-  };
-
-  // The folder of the locks: $RUNTIME_DIRECTORY/locks under systemd, else
-  // $XDG_RUNTIME_DIR/qtx-gpsdo/locks, else /run/qtx-gpsdo/locks.
+  // Where a lock is taken: $XDG_RUNTIME_DIR/qtx-gpsdo/locks, or /run/qtx-gpsdo/locks when the
+  // variable is unset (a system service).
   static std::string DefaultFolder();
-  // <folder>/<serial as a file name>.lock
-  static std::string PathFor(const std::string& serial, const std::string& folder);
+  // Every folder a lock may be held in: the default one and /run/qtx-gpsdo/locks, so that a
+  // user's programs see the system service's lock.
+  static std::vector<std::string> Folders();
+  // The lock file of serial in folder, named as its link is (SerialFileName).
+  static std::string PathFor(const std::string& folder, const std::string& serial);
 
-  // Takes the lock of serial without waiting, creating the folder (0755) when missing.
-  static Result Acquire(const std::string& serial, const std::string& folder = DefaultFolder());
-  // Whether another open file holds the lock now; takes nothing that outlasts the call.
-  static bool IsHeld(const std::string& serial, const std::string& folder = DefaultFolder());
+  // Takes serial's lock in folder (made, 0755, when missing) without waiting. nullptr when it
+  // cannot: heldElsewhere is set when another holder has it ("held by another process" in
+  // error), else error says why.
+  static std::unique_ptr<DeviceLock> Acquire(const std::string& folder, const std::string& serial,
+                                             std::string& error, bool& heldElsewhere);
+  // Whether anyone (this process too, through another Acquire) holds serial's lock in one of
+  // folders; takes and makes nothing.
+  static bool IsHeld(const std::vector<std::string>& folders, const std::string& serial);
   // The same for the lock file at path.
   static bool IsHeldAt(const std::string& path);
+  // The process that wrote its ID into the lock file at path, while it holds the lock.
+  static std::optional<pid_t> HolderOf(const std::string& path);
 
-  // Removes the file (and the folder, when no other lock is in it) and lets the lock go.
+  // Removes the file (and the folder, when no other lock is in it) and releases the lock, so
+  // that a service leaves nothing behind.
   ~DeviceLock();
   DeviceLock(const DeviceLock&) = delete;
   DeviceLock& operator=(const DeviceLock&) = delete;

@@ -1,4 +1,4 @@
-// One service per device: the lock as a second service, and the query, meet it.
+// One service per device: the lock as a second service, and the test of it, meet it.
 #include "serve/device_lock.h"
 
 #include <QTemporaryDir>
@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace qtx::serve {
@@ -14,40 +15,54 @@ namespace {
 class DeviceLockTest : public ::testing::Test {
  protected:
   std::string Folder() const { return dir_.filePath(QStringLiteral("locks")).toStdString(); }
+  std::unique_ptr<DeviceLock> Take(const std::string& serial, bool* heldElsewhere = nullptr) {
+    bool held = false;
+    error_.clear();
+    std::unique_ptr<DeviceLock> lock = DeviceLock::Acquire(Folder(), serial, error_, held);
+    if (heldElsewhere != nullptr) *heldElsewhere = held;
+    return lock;
+  }
   QTemporaryDir dir_;
+  std::string error_;
 };
 
 TEST_F(DeviceLockTest, TheFileIsNamedAfterTheEscapedSerial) {
-  EXPECT_EQ(DeviceLock::PathFor("QTX/1", "/run/qtx-gpsdo/locks"), "/run/qtx-gpsdo/locks/QTX\\x2f1.lock");
+  EXPECT_EQ(DeviceLock::PathFor("/run/qtx-gpsdo/locks", "QTX/1"), "/run/qtx-gpsdo/locks/QTX\\x2f1.lock");
 }
 
-TEST_F(DeviceLockTest, ASecondHolderIsRefusedAndToldTheFirstOnesPid) {
-  DeviceLock::Result first = DeviceLock::Acquire("QTX8A10473", Folder());
-  ASSERT_EQ(first.outcome, DeviceLock::Outcome::kHeld) << first.error;
-  EXPECT_TRUE(DeviceLock::IsHeld("QTX8A10473", Folder()));
-  // flock belongs to the open file, so a second open in this process meets it as another would.
-  const DeviceLock::Result second = DeviceLock::Acquire("QTX8A10473", Folder());
-  EXPECT_EQ(second.outcome, DeviceLock::Outcome::kHeldByAnother);
-  EXPECT_EQ(second.holder, ::getpid());
-  EXPECT_EQ(second.lock, nullptr);
+TEST_F(DeviceLockTest, ASecondHolderIsRefusedAndCanNameTheFirst) {
+  const auto first = Take("QTX8A10473");
+  ASSERT_NE(first, nullptr) << error_;
+  EXPECT_TRUE(DeviceLock::IsHeld({Folder()}, "QTX8A10473"));
+  // The lock belongs to the open file, so a second open in this process meets it as another would.
+  bool heldElsewhere = false;
+  EXPECT_EQ(Take("QTX8A10473", &heldElsewhere), nullptr);
+  EXPECT_TRUE(heldElsewhere);
+  EXPECT_NE(error_.find("held by another process"), std::string::npos) << error_;
+  EXPECT_EQ(DeviceLock::HolderOf(first->Path()), ::getpid());
   // Another serial is another device.
-  EXPECT_EQ(DeviceLock::Acquire("QTX_1", Folder()).outcome, DeviceLock::Outcome::kHeld);
+  EXPECT_NE(Take("QTX_1"), nullptr) << error_;
 }
 
 TEST_F(DeviceLockTest, ReleasingRemovesTheFileAndFreesTheDevice) {
-  DeviceLock::Result first = DeviceLock::Acquire("QTX8A10473", Folder());
-  ASSERT_EQ(first.outcome, DeviceLock::Outcome::kHeld);
-  const std::string path = first.lock->Path();
+  auto first = Take("QTX8A10473");
+  ASSERT_NE(first, nullptr) << error_;
+  const std::string path = first->Path();
   EXPECT_TRUE(std::filesystem::exists(path));
-  first.lock.reset();
+  first.reset();
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_FALSE(DeviceLock::IsHeld("QTX8A10473", Folder()));
-  EXPECT_EQ(DeviceLock::Acquire("QTX8A10473", Folder()).outcome, DeviceLock::Outcome::kHeld);
+  EXPECT_FALSE(std::filesystem::exists(Folder())) << "an emptied folder goes too";
+  EXPECT_FALSE(DeviceLock::IsHeld({Folder()}, "QTX8A10473"));
+  EXPECT_EQ(DeviceLock::HolderOf(path), std::nullopt);
+  EXPECT_NE(Take("QTX8A10473"), nullptr) << error_;
 }
 
-TEST_F(DeviceLockTest, TheQueryTakesNothing) {
-  EXPECT_FALSE(DeviceLock::IsHeld("QTX8A10473", Folder()));
-  EXPECT_EQ(DeviceLock::Acquire("QTX8A10473", Folder()).outcome, DeviceLock::Outcome::kHeld);
+TEST_F(DeviceLockTest, TheTestTakesNothingAndMakesNothing) {
+  EXPECT_FALSE(DeviceLock::IsHeld({Folder(), "/nonexistent"}, "QTX8A10473"));
+  EXPECT_FALSE(std::filesystem::exists(Folder()));
+  const auto lock = Take("QTX8A10473");
+  ASSERT_NE(lock, nullptr) << error_;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(DeviceLock::IsHeld({"/nonexistent", Folder()}, "QTX8A10473"));
 }
 
 // A holder killed without a chance to clean up leaves its file, but not its lock.
@@ -55,23 +70,36 @@ TEST_F(DeviceLockTest, AKilledHoldersLockIsFree) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    DeviceLock::Result held = DeviceLock::Acquire("QTX8A10473", Folder());
-    ::_exit(held.outcome == DeviceLock::Outcome::kHeld ? 0 : 1);  // no destructor runs
+    std::string error;
+    bool held = false;
+    const bool taken = DeviceLock::Acquire(Folder(), "QTX8A10473", error, held).release() != nullptr;
+    ::_exit(taken ? 0 : 1);  // no destructor runs
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_TRUE(std::filesystem::exists(DeviceLock::PathFor("QTX8A10473", Folder())));
-  EXPECT_FALSE(DeviceLock::IsHeld("QTX8A10473", Folder()));
-  EXPECT_EQ(DeviceLock::Acquire("QTX8A10473", Folder()).outcome, DeviceLock::Outcome::kHeld);
+  EXPECT_TRUE(std::filesystem::exists(DeviceLock::PathFor(Folder(), "QTX8A10473")));
+  EXPECT_FALSE(DeviceLock::IsHeld({Folder()}, "QTX8A10473"));
+  EXPECT_NE(Take("QTX8A10473"), nullptr) << error_;
 }
 
 TEST_F(DeviceLockTest, AFolderThatCannotBeMadeFails) {
   const std::string file = dir_.filePath(QStringLiteral("file")).toStdString();
-  { std::FILE* f = std::fopen(file.c_str(), "w"); std::fclose(f); }
-  const DeviceLock::Result result = DeviceLock::Acquire("QTX8A10473", file + "/locks");
-  EXPECT_EQ(result.outcome, DeviceLock::Outcome::kFailed);
-  EXPECT_NE(result.error.find("cannot create"), std::string::npos) << result.error;
+  std::fclose(std::fopen(file.c_str(), "w"));
+  std::string error;
+  bool held = true;
+  EXPECT_EQ(DeviceLock::Acquire(file + "/locks", "QTX8A10473", error, held), nullptr);
+  EXPECT_FALSE(held);
+  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+}
+
+TEST(DeviceLockFoldersTest, TheUsersFolderFirstThenTheSystemServices) {
+  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", "/run/user/1000");
+  EXPECT_EQ(DeviceLock::Folders(), (std::vector<std::string>{"/run/user/1000/qtx-gpsdo/locks", "/run/qtx-gpsdo/locks"}));
+  qunsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(DeviceLock::Folders(), (std::vector<std::string>{"/run/qtx-gpsdo/locks"}));
+  if (!saved.isNull()) qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 }  // namespace

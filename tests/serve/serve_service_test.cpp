@@ -282,8 +282,10 @@ TEST_F(ServeServiceTest, StaleLinksOfAServiceThatDiedAreRemovedAtStart) {
   std::filesystem::create_symlink("/dev/pts/999", LinkOf("QTXDEAD"));
   std::filesystem::create_symlink("/dev/pts/998", LinkOf("QTXLIVE"));
   std::filesystem::create_symlink("/etc/hostname", LinkOf("notes"));
-  serve::DeviceLock::Result live = serve::DeviceLock::Acquire("QTXLIVE", Folder() + "/locks");
-  ASSERT_EQ(live.outcome, serve::DeviceLock::Outcome::kHeld);
+  std::string error;
+  bool held = false;
+  const auto live = serve::DeviceLock::Acquire(Folder() + "/locks", "QTXLIVE", error, held);
+  ASSERT_NE(live, nullptr) << error;
   Start();
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(LinkOf("QTXDEAD"))));
   EXPECT_EQ(std::filesystem::read_symlink(LinkOf("QTXLIVE")), "/dev/pts/998");
@@ -325,8 +327,10 @@ TEST_F(ServeServiceTest, ASecondServiceOfTheSameDeviceRefusesAndLeavesTheFirstAl
 // sent, and shown as served elsewhere.
 TEST_F(ServeServiceTest, ADeviceAnotherServiceHoldsIsLeftAlone) {
   const sim::DemoFamily family = AddFamily();
-  serve::DeviceLock::Result other = serve::DeviceLock::Acquire("QTX8A10473", Folder() + "/locks");
-  ASSERT_EQ(other.outcome, serve::DeviceLock::Outcome::kHeld);
+  std::string error;
+  bool held = false;
+  auto other = serve::DeviceLock::Acquire(Folder() + "/locks", "QTX8A10473", error, held);
+  ASSERT_NE(other, nullptr) << error;
   Start();
   RunFor(2'000);
   EXPECT_EQ(service_->Find("QTX8A10473"), nullptr);
@@ -337,7 +341,7 @@ TEST_F(ServeServiceTest, ADeviceAnotherServiceHoldsIsLeftAlone) {
                                [](const serve::DeviceMetrics& m) { return m.serial == "QTX8A10473"; });
   ASSERT_NE(it, metrics.end());
   EXPECT_EQ(it->downReason, "served_elsewhere");
-  other.lock.reset();
+  other.reset();
   RunFor(1'100);
   EXPECT_TRUE(service_->Find("QTX8A10473") != nullptr && service_->Find("QTX8A10473")->Attached())
       << "taken over once the other service let go";
