@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <ctime>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -203,6 +205,54 @@ TEST(ServeHostileClients, BoundedInMemoryDescriptorsAndTimeAndTheBridgeGoesOn) {
   EXPECT_LT(rssDuring, rssBefore + 32 * 1024) << "grew with what the clients sent";
   EXPECT_LT(rssAfter, rssBefore + 32 * 1024);
   EXPECT_TRUE(serve.Running());
+}
+
+// The UTC time of the first NAV-PVT in bytes (a UBX stream), as Unix seconds.
+std::optional<double> FirstNavPvtUnixSeconds(const std::string& bytes) {
+  for (std::size_t at = bytes.find("\xB5\x62\x01\x07"); at != std::string::npos && at + 6 + 92 <= bytes.size();
+       at = bytes.find("\xB5\x62\x01\x07", at + 1)) {
+    const auto u8 = [&](std::size_t i) { return static_cast<uint8_t>(bytes[at + 6 + i]); };
+    if (u8(-2) != 92 || u8(-1) != 0) continue;  // the payload length
+    std::tm utc{};
+    utc.tm_year = (u8(4) | (u8(5) << 8)) - 1900;
+    utc.tm_mon = u8(6) - 1;
+    utc.tm_mday = u8(7);
+    utc.tm_hour = u8(8);
+    utc.tm_min = u8(9);
+    utc.tm_sec = u8(10);
+    return static_cast<double>(::timegm(&utc));
+  }
+  return std::nullopt;
+}
+
+// A reader that stalls for longer than the terminal keeps bytes, then resumes, reads current
+// data first, not what waited for it.
+TEST(ServeStalledReader, ResumesWithCurrentData) {
+  QTemporaryDir dir;
+  const QString link = dir.filePath(QStringLiteral("gps0"));
+  PeerProcess serve;
+  ASSERT_TRUE(serve.Start(kGpsdoctl, {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--serial=QTX8A10473"),
+                                      QStringLiteral("--pty"), link},
+                          kServeEnvironment))
+      << serve.Error().toStdString();
+  ASSERT_TRUE(serve.LineMatching([](const QByteArray& l) { return l.endsWith("QTX8A10473: attached"); }, In(5s), true));
+  const int fd = ::open(link.toStdString().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  std::this_thread::sleep_for(7s);  // the reader stalls
+  std::string resumed;
+  std::array<char, 4096> buffer{};
+  const auto deadline = In(1500ms);
+  while (Clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) != 1) continue;
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n > 0) resumed.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  const double now = static_cast<double>(std::time(nullptr));
+  const std::optional<double> first = FirstNavPvtUnixSeconds(resumed);
+  ASSERT_TRUE(first.has_value()) << resumed.size() << " bytes, no NAV-PVT";
+  EXPECT_GT(*first, now - 5.5) << "the first solution read is " << now - *first << " s old";
 }
 
 // The service's children (its link keeper), from /proc.
