@@ -349,6 +349,8 @@ TEST_F(MetricsServerTest, OutOfDescriptorsItPausesAndAcceptsAgainLater) {
 }
 
 TEST_F(MetricsServerTest, TheIpv6AnyAddressListensOnBothFamilies) {
+  MetricsServer probe([] { return std::string(); });
+  if (probe.Listen({"::", 0}) == 0) GTEST_SKIP() << "SKIPPED: this machine has no IPv6";
   StartServer({}, kPage, "::");
   Client v4(port_, QStringLiteral("127.0.0.1"));
   v4.Send(kGet);
