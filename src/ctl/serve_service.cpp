@@ -2,6 +2,7 @@
 #include "ctl/serve_service.h"
 
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "ctl/device_choice.h"
@@ -61,17 +62,26 @@ void ServeService::Refuse(const std::string& serial, const std::string& reason, 
 }
 
 void ServeService::RemoveStaleLinks(const std::string& folder) {
+  // The links running services keep, as their device locks name them.
+  std::set<std::string> kept;
   std::error_code ec;
+  for (const std::string& lockFolder : lockFolders_) {
+    for (const auto& lock : std::filesystem::directory_iterator(lockFolder, ec)) {
+      if (const std::optional<std::string> link = serve::DeviceLock::DescriptionOf(lock.path().string())) {
+        kept.insert(*link);
+      }
+    }
+  }
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     if (!entry.is_symlink(ec)) continue;
     const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
     if (ec || target.rfind(kPtyFolder, 0) != 0) continue;
-    // A link whose device lock nobody holds was left by a service that is gone: the kernel
-    // hands its terminal's number to the next pseudo-terminal, someone else's.
-    const std::string name = entry.path().filename().string();
-    if (serve::DeviceLock::IsHeldAt(lockFolder_ + "/" + name + ".lock")) continue;
+    // A link no running service keeps was left by one that is gone: the kernel hands its
+    // terminal's number to the next pseudo-terminal, someone else's.
+    const std::string path = std::filesystem::absolute(entry.path(), ec).lexically_normal().string();
+    if (kept.count(path) != 0) continue;
     if (std::filesystem::remove(entry.path(), ec)) {
-      Say(name, "removed the stale link to " + target, LogPriority::kWarning);
+      Say(entry.path().filename().string(), "removed the stale link to " + target, LogPriority::kWarning);
     }
   }
 }
@@ -117,6 +127,9 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
     return nullptr;
   }
   Say(serial, PrintableText(link) + " -> " + bridge->TerminalPath());
+  // Other services starting in the same folder leave this link alone.
+  std::error_code ec;
+  lock->Describe(std::filesystem::absolute(link, ec).lexically_normal().string());
   if (settings_.linkMade) settings_.linkMade(link, bridge->TerminalPath());
   locks_.insert_or_assign(serial, std::move(lock));
   auto device = std::make_unique<ServedDevice>(serial, std::move(bridge));

@@ -121,18 +121,43 @@ bool DeviceLock::IsHeldAt(const std::string& path) {
   return held;
 }
 
-std::optional<pid_t> DeviceLock::HolderOf(const std::string& path) {
-  if (!IsHeldAt(path)) return std::nullopt;
+namespace {
+
+// The lock file's text while it is held: the holder's ID on the first line, then its description.
+std::optional<std::string> HeldText(const std::string& path) {
+  if (!DeviceLock::IsHeldAt(path)) return std::nullopt;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return std::nullopt;
-  std::array<char, 32> text{};
-  const ssize_t n = ::pread(fd, text.data(), text.size() - 1, 0);
+  std::array<char, 8192> text{};
+  const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
   ::close(fd);
+  if (n <= 0) return std::nullopt;
+  return std::string(text.data(), static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+std::optional<pid_t> DeviceLock::HolderOf(const std::string& path) {
+  const std::optional<std::string> text = HeldText(path);
+  if (!text) return std::nullopt;
   pid_t pid = 0;
-  if (n <= 0 || std::from_chars(text.data(), text.data() + n, pid).ec != std::errc() || pid <= 0) {
-    return std::nullopt;
-  }
+  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), pid);
+  if (ec != std::errc() || pid <= 0 || end == text->data() + text->size() || *end != '\n') return std::nullopt;
   return pid;
+}
+
+std::optional<std::string> DeviceLock::DescriptionOf(const std::string& path) {
+  const std::optional<std::string> text = HeldText(path);
+  if (!text) return std::nullopt;
+  const std::size_t lineEnd = text->find('\n');
+  if (lineEnd == std::string::npos) return std::nullopt;
+  return text->substr(lineEnd + 1);
+}
+
+bool DeviceLock::Describe(const std::string& text) {
+  const std::string content = std::to_string(::getpid()) + "\n" + text;
+  return ::ftruncate(fd_, 0) == 0 &&
+         ::pwrite(fd_, content.data(), content.size(), 0) == static_cast<ssize_t>(content.size());
 }
 
 DeviceLock::~DeviceLock() {

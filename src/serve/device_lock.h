@@ -36,6 +36,12 @@ class DeviceLock {
   static bool IsHeldAt(const std::string& path);
   // The process that wrote its ID into the lock file at path, while it holds the lock.
   static std::optional<pid_t> HolderOf(const std::string& path);
+  // What the holder wrote after its ID (see Describe), while it holds the lock.
+  static std::optional<std::string> DescriptionOf(const std::string& path);
+
+  // Writes text after this process's ID into the lock file, for others to read (the link the
+  // service keeps for the device). False when it cannot be written.
+  bool Describe(const std::string& text);
 
   // Removes the file (and the folder, when no other lock is in it) and releases the lock, so
   // that a service leaves nothing behind.

@@ -44,6 +44,18 @@ TEST_F(DeviceLockTest, ASecondHolderIsRefusedAndCanNameTheFirst) {
   EXPECT_NE(Take("QTX_1"), nullptr) << error_;
 }
 
+TEST_F(DeviceLockTest, TheDescriptionIsReadWhileTheLockIsHeld) {
+  auto lock = Take("QTX8A10473");
+  ASSERT_NE(lock, nullptr) << error_;
+  EXPECT_EQ(DeviceLock::DescriptionOf(lock->Path()), "");
+  ASSERT_TRUE(lock->Describe("/run/qtx-gpsdo/QTX8A10473"));
+  EXPECT_EQ(DeviceLock::DescriptionOf(lock->Path()), "/run/qtx-gpsdo/QTX8A10473");
+  EXPECT_EQ(DeviceLock::HolderOf(lock->Path()), ::getpid());
+  const std::string path = lock->Path();
+  lock.reset();
+  EXPECT_EQ(DeviceLock::DescriptionOf(path), std::nullopt);
+}
+
 TEST_F(DeviceLockTest, ReleasingRemovesTheFileAndFreesTheDevice) {
   auto first = Take("QTX8A10473");
   ASSERT_NE(first, nullptr) << error_;

@@ -275,20 +275,26 @@ TEST_F(ServeServiceTest, AReaderThatNeverReadsCostsNoMemoryAndNoDeviceReads) {
 }
 
 // Links that a killed service left name terminal numbers the kernel hands out again: at
-// start those no running service keeps are removed; others' links, and anything that is not a
-// link to a terminal, stay.
+// start those no running service keeps are removed; the link another service keeps (whatever
+// its name), and anything that is not a link to a terminal, stay.
 TEST_F(ServeServiceTest, StaleLinksOfAServiceThatDiedAreRemovedAtStart) {
   std::filesystem::create_directories(Folder());
   std::filesystem::create_symlink("/dev/pts/999", LinkOf("QTXDEAD"));
-  std::filesystem::create_symlink("/dev/pts/998", LinkOf("QTXLIVE"));
+  std::filesystem::create_symlink("/dev/pts/998", LinkOf("gps0"));
   std::filesystem::create_symlink("/etc/hostname", LinkOf("notes"));
   std::string error;
   bool held = false;
   const auto live = serve::DeviceLock::Acquire(Folder() + "/locks", "QTXLIVE", error, held);
   ASSERT_NE(live, nullptr) << error;
+  ASSERT_TRUE(live->Describe(LinkOf("gps0")));  // as a service with --serial QTXLIVE --pty gps0 does
+  const auto silent = serve::DeviceLock::Acquire(Folder() + "/locks", "QTXDEAD2", error, held);
+  ASSERT_NE(silent, nullptr) << error;
+  std::filesystem::create_symlink("/dev/pts/997", LinkOf("QTXDEAD2"));
   Start();
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(LinkOf("QTXDEAD"))));
-  EXPECT_EQ(std::filesystem::read_symlink(LinkOf("QTXLIVE")), "/dev/pts/998");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(LinkOf("QTXDEAD2"))))
+      << "a lock that names no link keeps none";
+  EXPECT_EQ(std::filesystem::read_symlink(LinkOf("gps0")), "/dev/pts/998");
   EXPECT_EQ(std::filesystem::read_symlink(LinkOf("notes")), "/etc/hostname");
   EXPECT_NE(err_.str().find("QTXDEAD: removed the stale link to /dev/pts/999"), std::string::npos) << err_.str();
 }
