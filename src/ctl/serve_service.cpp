@@ -1,6 +1,7 @@
 // Finding, attaching, reading and releasing the served devices.
 #include "ctl/serve_service.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -47,6 +48,15 @@ bool ServeService::Start() {
   if (oneDevice && Serve(*settings_.serial) == nullptr) return false;
   Scan();
   if (oneDevice && !AllWantedAttached()) NameAttachedSerials();
+  const bool servedElsewhere = std::any_of(refused_.begin(), refused_.end(),
+                                           [](const auto& refused) { return refused.second == "served_elsewhere"; });
+  if (!oneDevice && devices_.empty() && servedElsewhere) {
+    context_.err << serve::LogPrefix(LogPriority::kError)
+                 << "qtx-gpsdoctl serve: every device found is served by another qtx-gpsdoctl serve; "
+                    "not starting a second\n";
+    context_.err.flush();
+    return false;
+  }
   return !unbridged_;
 }
 

@@ -353,6 +353,23 @@ TEST_F(ServeServiceTest, ADeviceAnotherServiceHoldsIsLeftAlone) {
       << "taken over once the other service let go";
 }
 
+TEST_F(ServeServiceTest, ASecondServiceOfEveryDeviceRefusesToStart) {
+  AddFamily();
+  Start();
+  std::ostringstream secondErr;
+  CtlContext second{bus_, clock_, [this] { return clock_.NowMs(); }, out_, secondErr, true};
+  ServeSettings settings;
+  settings.defaultLinkFolder = Folder();
+  ServeService other(second, settings, [] { return 0.0; });
+  EXPECT_FALSE(other.Start());
+  EXPECT_NE(secondErr.str().find("every device found is served by another qtx-gpsdoctl serve; not starting a second"),
+            std::string::npos)
+      << secondErr.str();
+  other.Stop();
+  EXPECT_TRUE(std::filesystem::is_symlink(LinkOf("QTX8A10473"))) << "the first keeps its links";
+  EXPECT_TRUE(std::filesystem::is_symlink(LinkOf("QTX10B20981")));
+}
+
 TEST_F(ServeServiceTest, AFolderOthersMayWriteToIsRefused) {
   std::filesystem::create_directories(Folder());
   std::filesystem::permissions(Folder(), std::filesystem::perms::all);
