@@ -163,7 +163,10 @@ class frmMain : public QWidget {
   void UpdateSatelliteChart();   // the NAV-SAT branch of HandleUbxMessage
   void SetClockFromNavPvt();     // the first step of handling a NAV-PVT
   void FeedHistory();            // every NAV message goes to the open device's history
+  void HandOutDueHistory();      // the epoch that waited an interval for its other messages
   QString OpenedSerial() const;  // the open device's serial number; empty while none is open
+  // Whether a receiver service serves the open device (its lock is held).
+  bool ServedByAService() const;
   // The tooltip of the bar under pos (PicSat's pixels); false away from the drawn bars.
   bool ShowSatelliteBarTip(const QPoint& pos, const QPoint& globalPos);
   void ClockAnswered(const ClockAnswer& answer);

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "ctl/cli_parser.h"
@@ -11,6 +12,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/hidraw_identity.h"
 #include "ctl/simulated_family.h"
+#include "sim/replay_options.h"
 #include "device/hidapi_platform.h"
 #include "device/sleeper.h"
 #include "program_version.h"
@@ -23,7 +25,8 @@ const QString kSimulateOption = QStringLiteral("--simulate");
 constexpr char kOwnProgram[] = "/proc/self/exe";
 
 void PrintProgramHelp(std::ostream& out) {
-  out << "Usage: qtx-gpsdoctl [--simulate] COMMAND [options]\n"
+  out << "Usage: qtx-gpsdoctl [--simulate [--replay FILE [--replay-speed N] [--replay-loop]]]\n"
+         "                    COMMAND [options]\n"
          "Shows and changes the settings of QTX-7306/08/10 GPS clock sources and shows their\n"
          "receiver's status.\n\n"
          "Commands:\n";
@@ -34,6 +37,8 @@ void PrintProgramHelp(std::ostream& out) {
   }
   out << "\nOptions:\n"
          "  --simulate      Run against the simulated devices (also QTX_SIMULATE=1).\n"
+      << sim::ReplayOptionsHelp()
+      << 
          "  -h, --help      Show this help; COMMAND --help shows the command's.\n"
          "  --version       Show the program's version.\n\n"
          "Exit status: 0 ok, 1 device or I/O error, 2 usage or invalid value, 3 read-back\n"
@@ -97,13 +102,43 @@ int RunCommandLine(const QStringList& arguments, CtlContext& context) {
 int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
            std::function<bool()> interrupted) {
   ThreadSleeper sleeper;
-  if (SimulationRequested(arguments)) {
-    SimulatedFamily family;
+  QStringList rest = arguments;
+  std::string usageError;
+  const std::optional<sim::ReplayRequest> replay = sim::TakeReplayOptions(rest, usageError);
+  if (!usageError.empty()) {
+    err << "qtx-gpsdoctl: " << usageError << " (see qtx-gpsdoctl --help)\n";
+    return kExitUsage;
+  }
+  if (replay && !SimulationRequested(rest)) {
+    err << "qtx-gpsdoctl: --replay plays a recording on the simulated device: add --simulate\n";
+    return kExitUsage;
+  }
+  if (SimulationRequested(rest)) {
+    std::string timingError;
+    const std::optional<SimulatedTiming> timing = SimulatedTimingFromEnvironment(timingError);
+    if (!timing) {
+      err << "qtx-gpsdoctl: " << timingError << "\n";
+      return kExitUsage;
+    }
+    std::optional<SimulatedFamily> simulated;
+    if (replay) {
+      sim::ReceiverRecording recording;
+      std::string reason;
+      const sim::RecordingLoad load = sim::LoadReceiverRecording(replay->file, recording, reason);
+      if (load != sim::RecordingLoad::kLoaded) {
+        err << "qtx-gpsdoctl: " << PrintableText(reason) << "\n";
+        return load == sim::RecordingLoad::kUnreadable ? kExitDeviceError : kExitUsage;
+      }
+      simulated.emplace(std::move(recording), replay->pace, *timing);
+    } else {
+      simulated.emplace(*timing);
+    }
+    SimulatedFamily& family = *simulated;
     CtlContext context{family.Bus(), sleeper, SteadyNowMs, out, err, true};
     context.interrupted = std::move(interrupted);
     context.plugSimulatedDevices = [&family](bool plugged) { family.SetPlugged(plugged); };
     context.ownProgram = kOwnProgram;
-    const int result = RunCommandLine(arguments, context);
+    const int result = RunCommandLine(rest, context);
     const QString record = qEnvironmentVariable("QTX_SIM_RECORD");
     if (!record.isEmpty() && !family.WriteReceivedReports(record.toStdString())) {
       err << "qtx-gpsdoctl: cannot write " << Utf8(record) << "\n";
@@ -115,7 +150,7 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
   context.interrupted = std::move(interrupted);
   context.unopenedIdentity = ReadHidrawIdentity;
   context.ownProgram = kOwnProgram;
-  return RunCommandLine(arguments, context);
+  return RunCommandLine(rest, context);
 }
 
 }  // namespace qtx::ctl

@@ -14,6 +14,10 @@ std::string Optional(const std::optional<double>& value) {
   return value ? DecimalText(*value) : std::string("-");
 }
 
+std::string Count(const std::optional<uint8_t>& value) {
+  return value ? std::to_string(*value) : std::string("-");
+}
+
 std::string Utc(const NavEpoch& epoch) {
   return epoch.utc_valid ? Iso8601UtcText(epoch.utc_unix_ms) : std::string("unknown");
 }
@@ -37,6 +41,7 @@ std::string EpochKeyValueText(const NavEpoch& e) {
   text += "lon_deg=" + DecimalText(e.lon_deg) + "\n";
   text += "alt_msl_m=" + DecimalText(e.alt_msl_m) + "\n";
   text += "satellites_used=" + std::to_string(e.satellites_used) + "\n";
+  text += "satellites_with_signal=" + Count(e.satellites_with_signal) + "\n";
   text += "cno_avg_dbhz=" + Optional(e.cno_avg_dbhz) + "\n";
   text += "drift_ns_per_s=" + Optional(e.drift_ns_per_s) + "\n";
   return text;
@@ -44,6 +49,7 @@ std::string EpochKeyValueText(const NavEpoch& e) {
 
 std::string EpochLineText(const NavEpoch& e) {
   return Utc(e) + " fix=" + FixTypeText(e.fix_type) + " sats=" + std::to_string(e.satellites_used) +
+         " signal_sats=" + Count(e.satellites_with_signal) +
          " cno=" + Optional(e.cno_avg_dbhz) + " lat=" + DecimalText(e.lat_deg) +
          " lon=" + DecimalText(e.lon_deg) + " alt=" + DecimalText(e.alt_msl_m) +
          " drift=" + Optional(e.drift_ns_per_s) + " antenna=" + (e.antenna_ok ? "ok" : "shorted") +
@@ -64,6 +70,8 @@ QJsonObject EpochJson(const NavEpoch& e) {
   o[QStringLiteral("lon_deg")] = e.lon_deg;
   o[QStringLiteral("alt_msl_m")] = e.alt_msl_m;
   o[QStringLiteral("satellites_used")] = e.satellites_used;
+  o[QStringLiteral("satellites_with_signal")] =
+      e.satellites_with_signal ? QJsonValue(*e.satellites_with_signal) : QJsonValue();
   o[QStringLiteral("cno_avg_dbhz")] = JsonNumber(e.cno_avg_dbhz);
   o[QStringLiteral("drift_ns_per_s")] = JsonNumber(e.drift_ns_per_s);
   QJsonArray satellites;

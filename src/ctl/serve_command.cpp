@@ -2,7 +2,6 @@
 // service-manager notifications.
 #include <QCommandLineParser>
 #include <QEventLoop>
-#include <QTimer>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "ctl/device_choice.h"
 #include "ctl/exit_codes.h"
 #include "ctl/serve_link_path.h"
+#include "ctl/serve_read_loop.h"
 #include "ctl/serve_service.h"
 #include "serve/link_keeper.h"
 #include "serve/listen_address.h"
@@ -26,8 +26,6 @@
 
 namespace qtx::ctl {
 namespace {
-
-constexpr int kTickMs = 10;  // as the window's poll loop while a device is open
 
 double UnixNowSeconds() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -171,10 +169,7 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
   manager.Ready(lastStatus);
 
   QEventLoop loop;
-  QTimer tick;
-  tick.setInterval(kTickMs);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    service.Tick();
+  ServeReadLoop reads(service, [&] {
     if (const std::string status = service.StatusText(); status != lastStatus) {
       lastStatus = status;
       manager.Status(status);
@@ -186,11 +181,11 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
       return;
     }
     manager.Stopping();
-    tick.stop();
+    reads.Stop();
     service.Stop();
     loop.quit();
   });
-  tick.start();
+  reads.Start();
   loop.exec();
   return kExitOk;
 }

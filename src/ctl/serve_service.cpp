@@ -20,8 +20,11 @@ constexpr char kPtyFolder[] = "/dev/pts/";
 }  // namespace
 
 ServeService::ServeService(CtlContext& context, ServeSettings settings,
-                           std::function<double()> unixSeconds)
-    : context_(context), settings_(std::move(settings)), unixSeconds_(std::move(unixSeconds)) {}
+                           std::function<double()> unixSeconds, NavPvtArrival onNavPvt)
+    : context_(context),
+      settings_(std::move(settings)),
+      unixSeconds_(std::move(unixSeconds)),
+      onNavPvt_(std::move(onNavPvt)) {}
 
 ServeService::~ServeService() { Stop(); }
 
@@ -142,7 +145,7 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
   lock->Describe(std::filesystem::absolute(link, ec).lexically_normal().string());
   if (settings_.linkMade) settings_.linkMade(link, bridge->TerminalPath());
   locks_.insert_or_assign(serial, std::move(lock));
-  auto device = std::make_unique<ServedDevice>(serial, std::move(bridge));
+  auto device = std::make_unique<ServedDevice>(serial, std::move(bridge), unixSeconds_, onNavPvt_);
   ServedDevice* served = device.get();
   devices_.emplace(serial, std::move(device));
   return served;
@@ -191,21 +194,45 @@ bool ServeService::AllWantedAttached() const {
 }
 
 void ServeService::Tick() {
+  Housekeep();
+  for (auto& [serial, device] : devices_) ReadDevice(serial);
+}
+
+void ServeService::Housekeep() {
   const int64_t now = context_.nowMs();
   if ((!lastScanMs_ || now - *lastScanMs_ >= kServeScanIntervalMs) && !AllWantedAttached()) Scan();
   for (auto& [serial, device] : devices_) {
     device->DiscardReaderInput();
-    if (!device->Attached()) continue;
-    if (!device->Poll(context_.nowMs(), unixSeconds_())) {
-      Say(serial, "gone; waiting for it to come back", LogPriority::kWarning);
-    }
+    device->Housekeep(context_.nowMs());
   }
+}
+
+std::optional<int64_t> ServeService::QuietForMs(const std::string& serial) const {
+  const ServedDevice* device = Find(serial);
+  if (device == nullptr || !device->Attached()) return std::nullopt;
+  return device->QuietForMs(context_.nowMs());
+}
+
+bool ServeService::ReadDevice(const std::string& serial, bool followed) {
+  const auto it = devices_.find(serial);
+  if (it == devices_.end() || !it->second->Attached()) return false;
+  if (it->second->Poll(context_.nowMs(), followed)) return true;
+  Say(serial, "gone; waiting for it to come back", LogPriority::kWarning);
+  return false;
+}
+
+std::vector<std::pair<std::string, int>> ServeService::ReadDescriptors() const {
+  std::vector<std::pair<std::string, int>> descriptors;
+  for (const auto& [serial, device] : devices_) {
+    if (device->Attached()) descriptors.emplace_back(serial, device->ReadDescriptor());
+  }
+  return descriptors;
 }
 
 void ServeService::Stop() {
   for (auto& [serial, device] : devices_) device->SwitchOffAndDetach();
   devices_.clear();  // each bridge removes its link
-  locks_.clear();
+  locks_.clear();    // only once the messages are off
 }
 
 std::vector<serve::DeviceMetrics> ServeService::Metrics() const {

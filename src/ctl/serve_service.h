@@ -1,6 +1,8 @@
 // The receiver service: finds the devices to serve, keeps one pseudo-terminal per device, reads
-// every attached device in turn and switches their navigation messages off when it stops.
-// Event-loop free: the caller runs Tick() every few milliseconds.
+// each attached device and switches their navigation messages off when it stops.
+// Event-loop free: the caller either reads each device when its ReadDescriptors() entry polls
+// readable (ReadDevice) and runs Housekeep() every kServeHousekeepingMs, or, for a platform
+// without descriptors, runs Tick() every few milliseconds.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +24,16 @@
 namespace qtx::ctl {
 
 inline constexpr int64_t kServeScanIntervalMs = 1000;
+inline constexpr int64_t kServeHousekeepingMs = 1000;
 
 struct ServeSettings {
   std::optional<std::string> serial;   // serve this device only; otherwise every device
   std::optional<std::string> ptyPath;  // --pty: the link (one device) or the links' folder
   std::string defaultLinkFolder;       // without --pty
   std::string runtimeRoot;             // missing folders are created only inside it
-  // The device locks; empty: DeviceLock's default folder, or, for simulated devices (which
-  // belong to this process), a "locks" folder beside the links.
+  // Where each served device's lock is held (serve/device_lock.h): one service per device, and
+  // the window leaves a served device's messages on. Empty: DeviceLock's default folder, or,
+  // for simulated devices (which belong to this process), a "locks" folder beside the links.
   std::string lockFolder;
   // Told of every link made, with its terminal (the link keeper).
   std::function<void(const std::string& link, const std::string& terminal)> linkMade;
@@ -37,8 +41,10 @@ struct ServeSettings {
 
 class ServeService {
  public:
-  // unixSeconds is the wall clock that stamps the navigation solutions.
-  ServeService(CtlContext& context, ServeSettings settings, std::function<double()> unixSeconds);
+  // unixSeconds reads the host's CLOCK_REALTIME, which stamps every read as it returns;
+  // onNavPvt, when given, hears of every NAV-PVT with the arrival of the read that completed it.
+  ServeService(CtlContext& context, ServeSettings settings, std::function<double()> unixSeconds,
+               NavPvtArrival onNavPvt = {});
   ~ServeService();
   ServeService(const ServeService&) = delete;
   ServeService& operator=(const ServeService&) = delete;
@@ -49,8 +55,19 @@ class ServeService {
   // the reason on stderr, when the folder is unsafe, the device is served by another process,
   // or a device found cannot get its link.
   bool Start();
-  // One round: look for devices when due, read every attached device once.
+  // One round: Housekeep(), then read every attached device once.
   void Tick();
+  // Looks for devices when due, throws away what readers wrote, switches messages on again after
+  // a silence and re-reads settings when due: everything but the reads.
+  void Housekeep();
+  // One read of the device with serial, when it is attached. False when the device is not
+  // attached (any more): the set of ReadDescriptors() may have changed.
+  bool ReadDevice(const std::string& serial, bool followed = true);
+  // How long the attached device's reports may stay queued now (ServedDevice::QuietForMs).
+  std::optional<int64_t> QuietForMs(const std::string& serial) const;
+  // Every attached device with the descriptor that polls readable when its read would not wait
+  // (-1: the platform offers none; read it on Tick()'s rhythm).
+  std::vector<std::pair<std::string, int>> ReadDescriptors() const;
   // Rate-0 commands to every attached device, handles closed, links removed.
   void Stop();
 
@@ -75,6 +92,7 @@ class ServeService {
   CtlContext& context_;
   ServeSettings settings_;
   std::function<double()> unixSeconds_;
+  NavPvtArrival onNavPvt_;
   std::string lockFolder_;                // where this service takes its locks
   std::vector<std::string> lockFolders_;  // where another service's lock counts too
   serve::LinkFolder linkFolder_;

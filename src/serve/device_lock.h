@@ -1,5 +1,6 @@
 // Which process serves a device: the receiver service holds a lock per device, named by its
-// serial number, for as long as it serves it. An open-file-description lock (fcntl
+// serial number, for as long as it serves it; the window asks whether one is held before it
+// switches the receiver's messages off. An open-file-description lock (fcntl
 // F_OFD_SETLK) on <folder>/<serial as a file name>.lock: the kernel drops it when its holder
 // exits however it exits, and it can be tested without being taken.
 #pragma once
@@ -10,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "device/service_presence.h"
 
 namespace qtx::serve {
 
@@ -56,6 +59,17 @@ class DeviceLock {
 
   int fd_ = -1;
   std::string path_;
+};
+
+// The window's view of the service: a device is served while its lock is held in folders.
+class LockedServicePresence final : public ServicePresence {
+ public:
+  explicit LockedServicePresence(std::vector<std::string> folders = DeviceLock::Folders())
+      : folders_(std::move(folders)) {}
+  bool Serves(const std::string& serial) override { return DeviceLock::IsHeld(folders_, serial); }
+
+ private:
+  std::vector<std::string> folders_;
 };
 
 }  // namespace qtx::serve

@@ -12,7 +12,7 @@
 namespace qtx::serve {
 namespace {
 
-class DeviceLockTest : public ::testing::Test {
+class DeviceLockFileTest : public ::testing::Test {
  protected:
   std::string Folder() const { return dir_.filePath(QStringLiteral("locks")).toStdString(); }
   std::unique_ptr<DeviceLock> Take(const std::string& serial, bool* heldElsewhere = nullptr) {
@@ -26,11 +26,11 @@ class DeviceLockTest : public ::testing::Test {
   std::string error_;
 };
 
-TEST_F(DeviceLockTest, TheFileIsNamedAfterTheEscapedSerial) {
+TEST_F(DeviceLockFileTest, TheFileIsNamedAfterTheEscapedSerial) {
   EXPECT_EQ(DeviceLock::PathFor("/run/qtx-gpsdo/locks", "QTX/1"), "/run/qtx-gpsdo/locks/QTX\\x2f1.lock");
 }
 
-TEST_F(DeviceLockTest, ASecondHolderIsRefusedAndCanNameTheFirst) {
+TEST_F(DeviceLockFileTest, ASecondHolderIsRefusedAndCanNameTheFirst) {
   const auto first = Take("QTX8A10473");
   ASSERT_NE(first, nullptr) << error_;
   EXPECT_TRUE(DeviceLock::IsHeld({Folder()}, "QTX8A10473"));
@@ -44,7 +44,7 @@ TEST_F(DeviceLockTest, ASecondHolderIsRefusedAndCanNameTheFirst) {
   EXPECT_NE(Take("QTX_1"), nullptr) << error_;
 }
 
-TEST_F(DeviceLockTest, TheDescriptionIsReadWhileTheLockIsHeld) {
+TEST_F(DeviceLockFileTest, TheDescriptionIsReadWhileTheLockIsHeld) {
   auto lock = Take("QTX8A10473");
   ASSERT_NE(lock, nullptr) << error_;
   EXPECT_EQ(DeviceLock::DescriptionOf(lock->Path()), "");
@@ -56,7 +56,7 @@ TEST_F(DeviceLockTest, TheDescriptionIsReadWhileTheLockIsHeld) {
   EXPECT_EQ(DeviceLock::DescriptionOf(path), std::nullopt);
 }
 
-TEST_F(DeviceLockTest, ReleasingRemovesTheFileAndFreesTheDevice) {
+TEST_F(DeviceLockFileTest, ReleasingRemovesTheFileAndFreesTheDevice) {
   auto first = Take("QTX8A10473");
   ASSERT_NE(first, nullptr) << error_;
   const std::string path = first->Path();
@@ -69,7 +69,7 @@ TEST_F(DeviceLockTest, ReleasingRemovesTheFileAndFreesTheDevice) {
   EXPECT_NE(Take("QTX8A10473"), nullptr) << error_;
 }
 
-TEST_F(DeviceLockTest, TheTestTakesNothingAndMakesNothing) {
+TEST_F(DeviceLockFileTest, TheTestTakesNothingAndMakesNothing) {
   EXPECT_FALSE(DeviceLock::IsHeld({Folder(), "/nonexistent"}, "QTX8A10473"));
   EXPECT_FALSE(std::filesystem::exists(Folder()));
   const auto lock = Take("QTX8A10473");
@@ -78,7 +78,7 @@ TEST_F(DeviceLockTest, TheTestTakesNothingAndMakesNothing) {
 }
 
 // A holder killed without a chance to clean up leaves its file, but not its lock.
-TEST_F(DeviceLockTest, AKilledHoldersLockIsFree) {
+TEST_F(DeviceLockFileTest, AKilledHoldersLockIsFree) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -95,7 +95,7 @@ TEST_F(DeviceLockTest, AKilledHoldersLockIsFree) {
   EXPECT_NE(Take("QTX8A10473"), nullptr) << error_;
 }
 
-TEST_F(DeviceLockTest, AFolderThatCannotBeMadeFails) {
+TEST_F(DeviceLockFileTest, AFolderThatCannotBeMadeFails) {
   const std::string file = dir_.filePath(QStringLiteral("file")).toStdString();
   std::fclose(std::fopen(file.c_str(), "w"));
   std::string error;

@@ -103,6 +103,12 @@ uint16_t MetricsPort(PeerProcess& serve) {
   return static_cast<uint16_t>(line->mid(at, line->indexOf('/', at) - at).toUInt());
 }
 
+bool AcceptsConnections(uint16_t port) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  return socket.waitForConnected(200);
+}
+
 uint16_t FreeLoopbackPort() {
   QTcpServer probe;
   if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
