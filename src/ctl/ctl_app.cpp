@@ -11,6 +11,7 @@
 #include "ctl/device_choice.h"
 #include "ctl/exit_codes.h"
 #include "ctl/hidraw_identity.h"
+#include "ctl/line_output.h"
 #include "ctl/simulated_family.h"
 #include "sim/replay_options.h"
 #include "device/hidapi_platform.h"
@@ -40,9 +41,9 @@ void PrintProgramHelp(std::ostream& out) {
       << sim::ReplayOptionsHelp()
       << 
          "  -h, --help      Show this help; COMMAND --help shows the command's.\n"
-         "  --version       Show the program's version.\n\n"
+         "  -v, --version   Show the program's version.\n\n"
          "Exit status: 0 ok, 1 device or I/O error, 2 usage or invalid value, 3 read-back\n"
-         "mismatch, 4 timeout.\n";
+         "mismatch, 4 timeout, 128 + N stopped by signal N (SIGHUP, SIGINT, SIGTERM).\n";
 }
 
 int64_t SteadyNowMs() {
@@ -65,19 +66,27 @@ bool SimulationRequested(const QStringList& arguments) {
 int RunCommandLine(const QStringList& arguments, CtlContext& context) {
   // Global options stand before the command's name.
   qsizetype index = 1;
+  bool simulateGiven = false;
   for (; index < arguments.size(); ++index) {
     const QString& argument = arguments[index];
-    if (argument == kSimulateOption) continue;
+    if (argument == kSimulateOption) {
+      if (simulateGiven) {
+        context.err << "qtx-gpsdoctl: option --simulate given more than once; give it once\n";
+        return kExitUsage;
+      }
+      simulateGiven = true;
+      continue;
+    }
     if (argument == QStringLiteral("-h") || argument == QStringLiteral("--help")) {
       PrintProgramHelp(context.out);
       return kExitOk;
     }
-    if (argument == QStringLiteral("--version")) {
+    if (argument == QStringLiteral("--version") || argument == QStringLiteral("-v")) {
       context.out << "qtx-gpsdoctl " << kProgramVersionText << "\n";
       return kExitOk;
     }
     if (argument.startsWith(QLatin1Char('-'))) {
-      context.err << "qtx-gpsdoctl: unknown option " << Utf8(argument)
+      context.err << "qtx-gpsdoctl: unknown option " << EscapedText(argument)
                   << " (see qtx-gpsdoctl --help)\n";
       return kExitUsage;
     }
@@ -96,11 +105,17 @@ int RunCommandLine(const QStringList& arguments, CtlContext& context) {
   }
   QStringList commandArguments{QStringLiteral("qtx-gpsdoctl ") + arguments[index]};
   commandArguments += arguments.mid(index + 1);
-  return command->run(context, commandArguments);
+  const int result = command->run(context, commandArguments);
+  context.out.flush();
+  if (context.out.good() || OutputReaderGone(context.out)) return result;
+  context.err << "qtx-gpsdoctl " << name
+              << ": cannot write the output: " << OutputFailureText(context.out) << "\n";
+  return result == kExitOk ? kExitDeviceError : result;
 }
 
 int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
-           std::function<bool()> interrupted) {
+           std::function<int()> interruption) {
+  const auto interrupted = [interruption] { return interruption() != 0; };
   ThreadSleeper sleeper;
   QStringList rest = arguments;
   std::string usageError;
@@ -135,7 +150,8 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
     }
     SimulatedFamily& family = *simulated;
     CtlContext context{family.Bus(), sleeper, SteadyNowMs, out, err, true};
-    context.interrupted = std::move(interrupted);
+    context.interrupted = interrupted;
+    context.interruption = interruption;
     context.plugSimulatedDevices = [&family](bool plugged) { family.SetPlugged(plugged); };
     context.ownProgram = kOwnProgram;
     const int result = RunCommandLine(rest, context);
@@ -147,7 +163,8 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
   }
   HidapiPlatform hid;
   CtlContext context{hid, sleeper, SteadyNowMs, out, err, false};
-  context.interrupted = std::move(interrupted);
+  context.interrupted = interrupted;
+  context.interruption = interruption;
   context.unopenedIdentity = ReadHidrawIdentity;
   context.ownProgram = kOwnProgram;
   return RunCommandLine(rest, context);

@@ -139,7 +139,7 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
   if (options.linkKeeper) return serve::RunLinkKeeper(STDIN_FILENO);
 
   // Signals first, so a SIGTERM during start-up still ends in an orderly stop.
-  serve::SignalRelay relay({SIGTERM, SIGINT, SIGUSR1, SIGUSR2});
+  serve::SignalRelay relay({SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2});
   // Started before any link is made, and destroyed after the service removed them.
   std::unique_ptr<serve::LinkKeeper> keeper;
   if (!context.ownProgram.empty()) {

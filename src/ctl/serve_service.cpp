@@ -158,7 +158,7 @@ void ServeService::Scan() {
     const auto it = devices_.find(listed.serial);
     if (it != devices_.end() && it->second->Attached()) continue;
     if (!listed.accessible) {
-      Refuse(listed.serial, "no_access", kAccessHint);
+      Refuse(listed.serial, "no_access", OpenFailureReason(listed));
       continue;
     }
     // Another service's device is left alone, not even opened.
