@@ -83,7 +83,7 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
     return *done;
   }
   if (!parser.positionalArguments().isEmpty()) {
-    context.err << "qtx-gpsdoctl serve: unexpected argument "
+    context.err << serve::LogPrefix(serve::LogPriority::kError) << "qtx-gpsdoctl serve: unexpected argument "
                 << PrintableText(Utf8(parser.positionalArguments().first())) << "\n";
     return kExitUsage;
   }
@@ -93,7 +93,7 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
   if (parser.isSet(ptyOption)) {
     options.settings.ptyPath = Utf8(parser.value(ptyOption));
     if (options.settings.ptyPath->empty()) {
-      context.err << "qtx-gpsdoctl serve: --pty: the path is empty\n";
+      context.err << serve::LogPrefix(serve::LogPriority::kError) << "qtx-gpsdoctl serve: --pty: the path is empty\n";
       return kExitUsage;
     }
   }
@@ -103,7 +103,7 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
     std::string error;
     options.metrics = serve::ParseListenAddress(Utf8(parser.value(metricsOption)), error);
     if (!options.metrics) {
-      context.err << "qtx-gpsdoctl serve: --metrics: " << error << "\n";
+      context.err << serve::LogPrefix(serve::LogPriority::kError) << "qtx-gpsdoctl serve: --metrics: " << error << "\n";
       return kExitUsage;
     }
   }
