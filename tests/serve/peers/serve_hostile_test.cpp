@@ -137,6 +137,11 @@ TEST(ServeHostileClients, BoundedInMemoryDescriptorsAndTimeAndTheBridgeGoesOn) {
   const qint64 pid = serve.Pid();
   const std::size_t rssBefore = ResidentKiB(pid);
   const std::size_t fdsBefore = OpenDescriptors(pid);
+  // A request that never ends: the service answers 408 after its 5 s and closes.
+  RawConnection slow(port);
+  ASSERT_TRUE(slow.WaitWritable(1000));
+  slow.SendSome("GET /metrics HTTP/1.1\r\nHost: a\r\n");
+  const auto slowSince = Clock::now();
 
   // Four announce 10 GB bodies and start sending them; one sends a header that never ends.
   // Each is refused at once and cut off, nothing of it kept.
@@ -189,6 +194,10 @@ TEST(ServeHostileClients, BoundedInMemoryDescriptorsAndTimeAndTheBridgeGoesOn) {
   ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGUSR2), 0);
   EXPECT_TRUE(serve.LineMatching([](const QByteArray& l) { return l.endsWith("QTX8A10473: attached"); }, In(5s), true))
       << "not attached again while the endpoint was at its limits";
+
+  const std::string timedOut = slow.Receive(8000);
+  EXPECT_EQ(timedOut.rfind("HTTP/1.1 408 Request Timeout\r\n", 0), 0u) << timedOut;
+  EXPECT_GE(Clock::now() - slowSince, 4500ms);
 
   // The hostile clients leave; the endpoint serves again and holds nothing of them.
   halfSent.clear();
