@@ -65,16 +65,24 @@ int ReadRequestLine(std::string_view line, HttpRequest& request) {
   const std::size_t lastSpace = line.rfind(' ');
   if (firstSpace == std::string_view::npos || firstSpace == lastSpace) return 400;
   const std::string_view method = line.substr(0, firstSpace);
-  const std::string_view target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
+  std::string_view target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
   const std::string_view version = line.substr(lastSpace + 1);
   if (!IsToken(method)) return 400;
-  if (target.empty() || target.front() != '/' ||
-      !std::all_of(target.begin(), target.end(), [](char c) {
+  if (!std::all_of(target.begin(), target.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u > 0x20 && u < 0x7f;
       })) {
     return 400;
   }
+  // The absolute form a proxy sends ("http://host:port/metrics") names the same path.
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (Lower(target.substr(0, scheme.size())) != scheme) continue;
+    const std::size_t pathAt = target.find('/', scheme.size());
+    if (pathAt == scheme.size()) return 400;  // no host
+    target = pathAt == std::string_view::npos ? std::string_view("/") : target.substr(pathAt);
+    break;
+  }
+  if (target.empty() || target.front() != '/') return 400;
   if (version.size() != 8 || version.substr(0, 5) != "HTTP/" || version[6] != '.' ||
       std::isdigit(static_cast<unsigned char>(version[5])) == 0 ||
       std::isdigit(static_cast<unsigned char>(version[7])) == 0) {
