@@ -452,7 +452,8 @@ TEST_F(ServeServiceTest, AServedSerialThatIsNotAttachedNamesTheAttachedOnes) {
 
 // Serials that a file name would confuse each get their own link, none outside the folder.
 TEST_F(ServeServiceTest, HostileSerialsEachGetTheirOwnLinkInTheFolder) {
-  const std::vector<std::u16string> serials{u"QTX/1", u"QTX_1", u"..", u"-x", u"", u"A\x1b[2J", u"\u00e9t\u00e9"};
+  const std::vector<std::u16string> serials{u"QTX/1", u"QTX_1", u"..", u"-x", u"", u"A\x1b[2J", u"\u00e9t\u00e9",
+                                            std::u16string(250, u'Q')};
   for (const std::u16string& serial : serials) {
     bus_.AddDevice(sim::DeviceIdentity::ForModel(family::kProductId7308, serial));
   }
