@@ -1,8 +1,9 @@
 // A recording of a receiver, as a simulated device plays it back: its bytes cut into pieces with
 // the time each came at. Two kinds of file are read: a plain byte stream of UBX and NMEA (u-blox
 // logs, gpsd's test logs, what `qtx-gpsdoctl record` writes), which may begin with '#' comment
-// lines and is paced by the iTOW of its NAV messages; and a log of whole input reports with
-// their arrival times (`qtx-gpsdoctl record --reports`), paced by those times.
+// lines and is paced by the iTOW of its NAV messages (without any, by the UTC time of its NMEA
+// sentences); and a log of whole input reports with their arrival times (`qtx-gpsdoctl record
+// --reports`), paced by those times.
 #pragma once
 
 #include <cstdint>
