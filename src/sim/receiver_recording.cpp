@@ -219,11 +219,11 @@ std::optional<ReceiverRecording> ParseReportLog(std::string_view text, std::stri
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
-    const std::size_t space = line.find(' ');
+    const std::size_t space = std::min(line.find(' '), line.size());
     int64_t ms = -1;
-    const auto [end, ec] = std::from_chars(line.data(), line.data() + std::min(space, line.size()), ms);
-    const auto report = space == std::string_view::npos ? std::nullopt
-                                                        : HexBytes(line.substr(space + 1));
+    const auto [end, ec] = std::from_chars(line.data(), line.data() + space, ms);
+    const auto report =
+        space == line.size() ? std::nullopt : HexBytes(line.substr(space + 1));
     if (ec != std::errc{} || end != line.data() + space || ms < 0 || ms < lastMs || !report ||
         report->size() <= kReportFirstReceiverByte) {
       reason = "line " + std::to_string(lineNumber) +

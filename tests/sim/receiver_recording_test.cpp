@@ -110,6 +110,8 @@ TEST(ReceiverRecording, FilesThatAreNoRecordingAreRefusedWithTheReason) {
       {"# qtx-gpsdoctl input reports\n0 00050301\n5 0005zz01\n", "line 3 is not"},
       {"# qtx-gpsdoctl input reports\n10 00050301\n5 00050301\n", "line 3 is not"},
       {"# qtx-gpsdoctl input reports\n10 000503\n", "line 2 is not"},
+      // A line without the space between time and report (found by the fuzzer).
+      {"# qtx-gpsdoctl input reports\n0 00050301\n12\n", "line 3 is not"},
       {"# qtx-gpsdoctl input reports\n0 0005000102\n", "it holds no receiver bytes"},
   };
   for (const Case& c : cases) {
