@@ -33,8 +33,8 @@ void AddPiece(ReceiverRecording& recording, int64_t atMs, std::span<const uint8_
               bool signal) {
   while (!bytes.empty()) {
     const std::size_t n = std::min(bytes.size(), kLargestPiece);
-    recording.pieces.push_back(
-        RecordedPiece{atMs, std::vector<uint8_t>(bytes.begin(), bytes.begin() + n), signal});
+    recording.pieces.push_back(RecordedPiece{
+        atMs, std::vector<uint8_t>(bytes.begin(), bytes.begin() + n), signal, std::nullopt});
     bytes = bytes.subspan(n);
   }
 }
@@ -233,9 +233,10 @@ std::optional<ReceiverRecording> ParseReportLog(std::string_view text, std::stri
     if (ms > lastMs) gapMs = ms - lastMs;
     lastMs = ms;
     if ((*report)[kReportDataPresentByte] == 0) continue;
-    const bool signal = ((*report)[kReportStatusByte] & kStatusSignalOkBit) != 0;
-    AddPiece(recording, ms,
-             std::span<const uint8_t>(*report).subspan(kReportFirstReceiverByte), signal);
+    const uint8_t status = (*report)[kReportStatusByte];
+    AddPiece(recording, ms, std::span<const uint8_t>(*report).subspan(kReportFirstReceiverByte),
+             (status & kStatusSignalOkBit) != 0);
+    recording.pieces.back().status = status;
   }
   recording.periodMs = std::max<int64_t>(gapMs, 1);
   return recording;

@@ -18,6 +18,7 @@ struct RecordedPiece {
   int64_t atMs = 0;  // from the recording's start
   std::vector<uint8_t> bytes;
   bool signal = false;  // the receiver had a fix (gnssFixOK, or the report's signal flag)
+  std::optional<uint8_t> status;  // a report log's status byte of the report
 };
 
 struct ReceiverRecording {

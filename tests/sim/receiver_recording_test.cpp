@@ -95,6 +95,14 @@ TEST(ReceiverRecording, AReportLogPlaysEachReportsReceiverBytesAtItsTime) {
   ExpectPieces(*recording, {{0, {0x01, 0x02, 0xFF}}, {7, {0xB5, 0x62}}});
   EXPECT_TRUE(recording->pieces[0].signal);
   EXPECT_FALSE(recording->pieces[1].signal);
+  // Played back, the status byte of each report is the recorded one.
+  RecordedReceiver receiver(*recording, ReplayPace{}, 62);
+  receiver.PowerUp(0);
+  EXPECT_EQ(receiver.RecordedStatus(), std::nullopt);
+  receiver.AdvanceTo(0);
+  EXPECT_EQ(receiver.RecordedStatus(), std::optional<uint8_t>(0x05));
+  receiver.AdvanceTo(7);
+  EXPECT_EQ(receiver.RecordedStatus(), std::optional<uint8_t>(0x04));
   EXPECT_EQ(ReportLogLine(7, Bytes{0x00, 0x01, 0x03, 0xB5, 0x62}), "7 000103b562");
 }
 
@@ -124,8 +132,9 @@ TEST(ReceiverRecording, FilesThatAreNoRecordingAreRefusedWithTheReason) {
 // When each piece goes out, for a recording of three pieces.
 std::vector<int64_t> OutTimes(ReplayPace pace, std::size_t linkBytesPerMs, int64_t untilMs) {
   ReceiverRecording recording;
-  recording.pieces = {{0, Bytes(620, 0x11), true}, {1000, Bytes(10, 0x22), false},
-                      {1005, Bytes(10, 0x33), true}};
+  recording.pieces = {{0, Bytes(620, 0x11), true, std::nullopt},
+                      {1000, Bytes(10, 0x22), false, std::nullopt},
+                      {1005, Bytes(10, 0x33), true, std::nullopt}};
   recording.periodMs = 1000;
   RecordedReceiver receiver(recording, pace, linkBytesPerMs);
   receiver.PowerUp(100);
