@@ -21,7 +21,7 @@ _qtx_gpsdoctl() {
   fi
   if [[ $prev == --serial ]]; then
     local serials
-    serials=$(qtx-gpsdoctl list 2>/dev/null | cut -f1)
+    serials=$(qtx-gpsdoctl list 2>/dev/null | tail -n +2 | cut -f1)  # after the header line
     COMPREPLY=($(compgen -W "$serials" -- "$cur"))
     return
   fi

@@ -15,6 +15,7 @@
 #include "diag/desktop_url_opener.h"
 #include "diag/linux_os_version.h"
 #include "gnss/linux_system_clock.h"
+#include "serve/device_lock.h"
 
 int main(int argc, char* argv[]) {
   QStringList arguments;
@@ -43,7 +44,9 @@ int main(int argc, char* argv[]) {
   qtx::QtMessageBoxes messages;
   qtx::QtFilePicker files;
   qtx::SteadyClock steady;
-  const qtx::Platform platform{&hid, &sleeper, &clock, &browser, &os, &messages, &files, &steady};
+  qtx::serve::LockedServicePresence services;
+  const qtx::Platform platform{&hid, &sleeper, &clock, &browser, &os, &messages, &files, &steady,
+                               &services};
 
   qtx::frmMain window(platform);
   // A logout or a kill runs the same shut-down as closing the window, and the program exits 0.

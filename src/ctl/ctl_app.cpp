@@ -11,6 +11,7 @@
 #include "ctl/device_choice.h"
 #include "ctl/exit_codes.h"
 #include "ctl/hidraw_identity.h"
+#include "ctl/line_output.h"
 #include "ctl/simulated_family.h"
 #include "sim/replay_options.h"
 #include "device/hidapi_platform.h"
@@ -39,9 +40,9 @@ void PrintProgramHelp(std::ostream& out) {
       << sim::ReplayOptionsHelp()
       << 
          "  -h, --help      Show this help; COMMAND --help shows the command's.\n"
-         "  --version       Show the program's version.\n\n"
+         "  -v, --version   Show the program's version.\n\n"
          "Exit status: 0 ok, 1 device or I/O error, 2 usage or invalid value, 3 read-back\n"
-         "mismatch, 4 timeout.\n";
+         "mismatch, 4 timeout, 128 + N stopped by signal N (SIGHUP, SIGINT, SIGTERM).\n";
 }
 
 int64_t SteadyNowMs() {
@@ -63,19 +64,27 @@ bool SimulationRequested(const QStringList& arguments) {
 int RunCommandLine(const QStringList& arguments, CtlContext& context) {
   // Global options stand before the command's name.
   qsizetype index = 1;
+  bool simulateGiven = false;
   for (; index < arguments.size(); ++index) {
     const QString& argument = arguments[index];
-    if (argument == kSimulateOption) continue;
+    if (argument == kSimulateOption) {
+      if (simulateGiven) {
+        context.err << "qtx-gpsdoctl: option --simulate given more than once; give it once\n";
+        return kExitUsage;
+      }
+      simulateGiven = true;
+      continue;
+    }
     if (argument == QStringLiteral("-h") || argument == QStringLiteral("--help")) {
       PrintProgramHelp(context.out);
       return kExitOk;
     }
-    if (argument == QStringLiteral("--version")) {
+    if (argument == QStringLiteral("--version") || argument == QStringLiteral("-v")) {
       context.out << "qtx-gpsdoctl " << kProgramVersionText << "\n";
       return kExitOk;
     }
     if (argument.startsWith(QLatin1Char('-'))) {
-      context.err << "qtx-gpsdoctl: unknown option " << Utf8(argument)
+      context.err << "qtx-gpsdoctl: unknown option " << EscapedText(argument)
                   << " (see qtx-gpsdoctl --help)\n";
       return kExitUsage;
     }
@@ -94,11 +103,17 @@ int RunCommandLine(const QStringList& arguments, CtlContext& context) {
   }
   QStringList commandArguments{QStringLiteral("qtx-gpsdoctl ") + arguments[index]};
   commandArguments += arguments.mid(index + 1);
-  return command->run(context, commandArguments);
+  const int result = command->run(context, commandArguments);
+  context.out.flush();
+  if (context.out.good() || OutputReaderGone(context.out)) return result;
+  context.err << "qtx-gpsdoctl " << name
+              << ": cannot write the output: " << OutputFailureText(context.out) << "\n";
+  return result == kExitOk ? kExitDeviceError : result;
 }
 
 int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
-           std::function<bool()> interrupted) {
+           std::function<int()> interruption) {
+  const auto interrupted = [interruption] { return interruption() != 0; };
   ThreadSleeper sleeper;
   QStringList rest = arguments;
   std::string usageError;
@@ -112,6 +127,12 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
     return kExitUsage;
   }
   if (SimulationRequested(rest)) {
+    std::string timingError;
+    const std::optional<SimulatedTiming> timing = SimulatedTimingFromEnvironment(timingError);
+    if (!timing) {
+      err << "qtx-gpsdoctl: " << timingError << "\n";
+      return kExitUsage;
+    }
     std::optional<SimulatedFamily> simulated;
     if (replay) {
       sim::ReceiverRecording recording;
@@ -121,13 +142,14 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
         err << "qtx-gpsdoctl: " << PrintableText(reason) << "\n";
         return load == sim::RecordingLoad::kUnreadable ? kExitDeviceError : kExitUsage;
       }
-      simulated.emplace(std::move(recording), replay->pace);
+      simulated.emplace(std::move(recording), replay->pace, *timing);
     } else {
-      simulated.emplace();
+      simulated.emplace(*timing);
     }
     SimulatedFamily& family = *simulated;
     CtlContext context{family.Bus(), sleeper, SteadyNowMs, out, err, true};
-    context.interrupted = std::move(interrupted);
+    context.interrupted = interrupted;
+    context.interruption = interruption;
     context.plugSimulatedDevices = [&family](bool plugged) { family.SetPlugged(plugged); };
     const int result = RunCommandLine(rest, context);
     const QString record = qEnvironmentVariable("QTX_SIM_RECORD");
@@ -138,7 +160,8 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
   }
   HidapiPlatform hid;
   CtlContext context{hid, sleeper, SteadyNowMs, out, err, false};
-  context.interrupted = std::move(interrupted);
+  context.interrupted = interrupted;
+  context.interruption = interruption;
   context.unopenedIdentity = ReadHidrawIdentity;
   return RunCommandLine(rest, context);
 }

@@ -3,6 +3,8 @@
 
 #include <QJsonArray>
 #include <array>
+#include <cmath>
+#include <cstdio>
 
 #include "ctl/json_output.h"
 
@@ -16,6 +18,14 @@ std::string Optional(const std::optional<double>& value) {
 
 std::string Count(const std::optional<uint8_t>& value) {
   return value ? std::to_string(*value) : std::string("-");
+}
+
+// C/N0 in the text output: one decimal is the receiver's precision per satellite.
+std::string OneDecimal(const std::optional<double>& value) {
+  if (!value || !std::isfinite(*value)) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", *value);
+  return text;
 }
 
 std::string Utc(const NavEpoch& epoch) {
@@ -42,7 +52,7 @@ std::string EpochKeyValueText(const NavEpoch& e) {
   text += "alt_msl_m=" + DecimalText(e.alt_msl_m) + "\n";
   text += "satellites_used=" + std::to_string(e.satellites_used) + "\n";
   text += "satellites_with_signal=" + Count(e.satellites_with_signal) + "\n";
-  text += "cno_avg_dbhz=" + Optional(e.cno_avg_dbhz) + "\n";
+  text += "cno_avg_dbhz=" + OneDecimal(e.cno_avg_dbhz) + "\n";
   text += "drift_ns_per_s=" + Optional(e.drift_ns_per_s) + "\n";
   return text;
 }
@@ -50,7 +60,7 @@ std::string EpochKeyValueText(const NavEpoch& e) {
 std::string EpochLineText(const NavEpoch& e) {
   return Utc(e) + " fix=" + FixTypeText(e.fix_type) + " sats=" + std::to_string(e.satellites_used) +
          " signal_sats=" + Count(e.satellites_with_signal) +
-         " cno=" + Optional(e.cno_avg_dbhz) + " lat=" + DecimalText(e.lat_deg) +
+         " cno=" + OneDecimal(e.cno_avg_dbhz) + " lat=" + DecimalText(e.lat_deg) +
          " lon=" + DecimalText(e.lon_deg) + " alt=" + DecimalText(e.alt_msl_m) +
          " drift=" + Optional(e.drift_ns_per_s) + " antenna=" + (e.antenna_ok ? "ok" : "shorted") +
          " signal=" + (e.signal_ok ? "ok" : "none");

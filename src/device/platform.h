@@ -11,6 +11,7 @@ class OsVersionSource;
 class MessageBoxes;
 class FilePicker;
 class MonotonicClock;
+class ServicePresence;
 
 // Non-owning: whoever builds the window keeps the backends alive for its whole life.
 struct Platform {
@@ -24,6 +25,7 @@ struct Platform {
   // When the receiver's messages arrived; none: an epoch waiting for its other messages goes to
   // the history only with a later epoch's first message.
   MonotonicClock* steady = nullptr;
+  ServicePresence* services = nullptr;  // none: no service serves a device beside the window
 };
 
 }  // namespace qtx
