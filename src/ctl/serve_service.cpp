@@ -17,6 +17,12 @@ using serve::LogPriority;
 
 constexpr char kPtyFolder[] = "/dev/pts/";
 
+// A link as the device locks name it.
+std::string AbsoluteLinkPath(const std::string& link) {
+  std::error_code ec;
+  return std::filesystem::absolute(link, ec).lexically_normal().string();
+}
+
 }  // namespace
 
 ServeService::ServeService(CtlContext& context, ServeSettings settings,
@@ -74,25 +80,29 @@ void ServeService::Refuse(const std::string& serial, const std::string& reason, 
   if (first) Say(serial, text, LogPriority::kError);
 }
 
-void ServeService::RemoveStaleLinks(const std::string& folder) {
-  // The links running services keep, as their device locks name them.
-  std::set<std::string> kept;
+std::map<std::string, std::string> ServeService::KeptLinks() const {
+  std::map<std::string, std::string> kept;
   std::error_code ec;
   for (const std::string& lockFolder : lockFolders_) {
     for (const auto& lock : std::filesystem::directory_iterator(lockFolder, ec)) {
       if (const std::optional<std::string> link = serve::DeviceLock::DescriptionOf(lock.path().string())) {
-        kept.insert(*link);
+        kept.emplace(*link, lock.path().string());
       }
     }
   }
+  return kept;
+}
+
+void ServeService::RemoveStaleLinks(const std::string& folder) {
+  const std::map<std::string, std::string> kept = KeptLinks();
+  std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     if (!entry.is_symlink(ec)) continue;
     const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
     if (ec || target.rfind(kPtyFolder, 0) != 0) continue;
     // A link no running service keeps was left by one that is gone: the kernel hands its
     // terminal's number to the next pseudo-terminal, someone else's.
-    const std::string path = std::filesystem::absolute(entry.path(), ec).lexically_normal().string();
-    if (kept.count(path) != 0) continue;
+    if (kept.count(AbsoluteLinkPath(entry.path().string())) != 0) continue;
     if (std::filesystem::remove(entry.path(), ec)) {
       Say(entry.path().filename().string(), "removed the stale link to " + target, LogPriority::kWarning);
     }
@@ -132,6 +142,16 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
   }
   const std::string link = LinkPathFor(serial, settings_.ptyPath, settings_.serial.has_value(),
                                        settings_.defaultLinkFolder);
+  // A link another running service keeps (another device's, at the same --pty path) is not taken.
+  const std::map<std::string, std::string> keptLinks = KeptLinks();
+  if (const auto kept = keptLinks.find(AbsoluteLinkPath(link)); kept != keptLinks.end()) {
+    const std::optional<pid_t> pid = serve::DeviceLock::HolderOf(kept->second);
+    Refuse(serial, "no_link",
+           PrintableText(link) + " is kept by another qtx-gpsdoctl serve" +
+               (pid ? " (PID " + std::to_string(*pid) + ")" : std::string()) + "; not taking it over");
+    unbridged_ = true;
+    return nullptr;
+  }
   std::string error;
   std::unique_ptr<serve::PtyBridge> bridge = serve::PtyBridge::Open(link, error);
   if (!bridge) {
@@ -141,8 +161,7 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
   }
   Say(serial, PrintableText(link) + " -> " + bridge->TerminalPath());
   // Other services starting in the same folder leave this link alone.
-  std::error_code ec;
-  lock->Describe(std::filesystem::absolute(link, ec).lexically_normal().string());
+  lock->Describe(AbsoluteLinkPath(link));
   if (settings_.linkMade) settings_.linkMade(link, bridge->TerminalPath());
   locks_.insert_or_assign(serial, std::move(lock));
   auto device = std::make_unique<ServedDevice>(serial, std::move(bridge), unixSeconds_, onNavPvt_);

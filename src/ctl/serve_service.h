@@ -84,6 +84,8 @@ class ServeService {
   ServedDevice* Serve(const std::string& serial);
   // Says once why serial is not served, and shows the reason on its qtx_gpsdo_up.
   void Refuse(const std::string& serial, const std::string& reason, const std::string& text);
+  // The links that running services keep, each with its lock file.
+  std::map<std::string, std::string> KeptLinks() const;
   void RemoveStaleLinks(const std::string& folder);
   void NameAttachedSerials();
   void Say(const std::string& serial, const std::string& text,

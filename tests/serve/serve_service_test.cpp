@@ -400,6 +400,30 @@ TEST_F(ServeServiceTest, ASecondServiceOfEveryDeviceRefusesToStart) {
   EXPECT_TRUE(std::filesystem::is_symlink(LinkOf("QTX10B20981")));
 }
 
+// Two services of two devices given the same link: the second leaves the first's link alone.
+TEST_F(ServeServiceTest, ALinkAnotherServiceKeepsIsNotTakenOver) {
+  AddFamily();
+  ServeSettings settings;
+  settings.serial = "QTX8A10473";
+  settings.ptyPath = dir_.filePath(QStringLiteral("gps0")).toStdString();
+  settings.lockFolder = dir_.filePath(QStringLiteral("locks")).toStdString();
+  Start(settings);
+  const std::string terminal = service_->Find("QTX8A10473")->Bridge().TerminalPath();
+
+  std::ostringstream secondErr;
+  CtlContext second{bus_, clock_, [this] { return clock_.NowMs(); }, out_, secondErr, true};
+  ServeSettings other = settings;
+  other.serial = "QTX10B20981";
+  ServeService otherService(second, other, [] { return 0.0; });
+  EXPECT_FALSE(otherService.Start());
+  EXPECT_NE(secondErr.str().find("QTX10B20981: " + *settings.ptyPath + " is kept by another qtx-gpsdoctl serve (PID " +
+                                 std::to_string(::getpid()) + "); not taking it over"),
+            std::string::npos)
+      << secondErr.str();
+  otherService.Stop();
+  EXPECT_EQ(std::filesystem::read_symlink(*settings.ptyPath).string(), terminal);
+}
+
 TEST_F(ServeServiceTest, AFolderOthersMayWriteToIsRefused) {
   std::filesystem::create_directories(Folder());
   std::filesystem::permissions(Folder(), std::filesystem::perms::all);
