@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <sstream>
 #include <vector>
 
+#include "ctl/read_pacer.h"
 #include "ctl/serve_read_loop.h"
 #include "ctl/serve_service.h"
 #include "ctl/simulated_family.h"
@@ -43,6 +45,21 @@ int64_t SteadyMs() {
       .count();
 }
 
+// Runs the event loop until done() or ms have passed.
+void RunUntil(const std::function<bool()>& done, int ms) {
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  deadline.start(ms);
+  check.start(5);
+  loop.exec();
+}
+
 // Serves the two-output device until count NAV-PVT have come (at most 5 s).
 std::vector<Sample> ServeUntil(SimulatedTiming timing, std::size_t count) {
   SimulatedFamily family(timing);
@@ -55,18 +72,15 @@ std::vector<Sample> ServeUntil(SimulatedTiming timing, std::size_t count) {
   settings.serial = "QTX8A10473";
   settings.defaultLinkFolder = dir.filePath(QStringLiteral("links")).toStdString();
   std::vector<Sample> samples;
-  QEventLoop loop;
   ServeService service(context, settings, UnixNow,
                        [&](const std::string&, std::span<const uint8_t> pvt, const ReadStamp& read) {
                          EXPECT_TRUE(read.followed) << "the read waited for the NAV-PVT";
                          samples.push_back(Sample{EpochOf(pvt), read.unixSeconds});
-                         if (samples.size() == count) loop.quit();
                        });
   EXPECT_TRUE(service.Start()) << err.str();
   ServeReadLoop reads(service, {});
   reads.Start();
-  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-  loop.exec();
+  RunUntil([&] { return samples.size() >= count; }, 5000);
   reads.Stop();
   return samples;
 }
@@ -84,6 +98,42 @@ TEST(ServeRealTimeTest, EachNavPvtComesTheLatencyAfterItsWholeSecondAndIsStamped
     EXPECT_LE(lateMs, 48.0) << "the stamp is the arrival, on a loaded host within a few ms";
   }
   EXPECT_NEAR(samples[1].epochUnixSeconds - samples[0].epochUnixSeconds, 1.0, 1e-6);
+}
+
+// Unplugging while the service waits on the device's descriptor, or between two batch reads:
+// the wait ends, the device detaches within a batch interval, and it is served again once back.
+TEST(ServeRealTimeTest, UnpluggingEndsThePendingWaitAndTheDeviceComesBack) {
+  SimulatedFamily family;
+  ThreadSleeper sleeper;
+  std::ostringstream out;
+  std::ostringstream err;
+  CtlContext context{family.Bus(), sleeper, SteadyMs, out, err, true};
+  QTemporaryDir dir;
+  ServeSettings settings;
+  settings.serial = "QTX8A10473";
+  settings.defaultLinkFolder = dir.filePath(QStringLiteral("links")).toStdString();
+  int navPvts = 0;
+  ServeService service(context, settings, UnixNow,
+                       [&](const std::string&, std::span<const uint8_t>, const ReadStamp&) { ++navPvts; });
+  ASSERT_TRUE(service.Start()) << err.str();
+  ServeReadLoop reads(service, {});
+  reads.Start();
+  RunUntil([&] { return navPvts >= 2; }, 5000);
+  ASSERT_EQ(navPvts, 2) << "served, and paced: the interval is known";
+
+  // 300 ms after an epoch the service is between two batch reads.
+  RunUntil([] { return false; }, 300);
+  family.SetPlugged(false);
+  const ServedDevice& served = *service.Find("QTX8A10473");
+  RunUntil([&] { return !served.Attached(); }, static_cast<int>(kBatchReadMs) + 50);
+  EXPECT_FALSE(served.Attached()) << "not noticed within a batch interval";
+
+  family.SetPlugged(true);
+  navPvts = 0;
+  RunUntil([&] { return navPvts >= 1; }, 4000);
+  EXPECT_TRUE(served.Attached()) << err.str();
+  EXPECT_GE(navPvts, 1) << "the stream is back";
+  reads.Stop();
 }
 
 }  // namespace
