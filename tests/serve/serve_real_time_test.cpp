@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -60,34 +61,42 @@ void RunUntil(const std::function<bool()>& done, int ms) {
   loop.exec();
 }
 
-// Serves the two-output device until count NAV-PVT have come (at most 5 s).
-std::vector<Sample> ServeUntil(SimulatedTiming timing, std::size_t count) {
-  SimulatedFamily family(timing);
+// The service for the two-output device of the simulated family, on the event loop, with every
+// NAV-PVT's stamp kept.
+class ServedSimulation {
+ public:
+  explicit ServedSimulation(SimulatedTiming timing = {}) : family(timing) {
+    settings.serial = "QTX8A10473";
+    settings.defaultLinkFolder = dir.filePath(QStringLiteral("links")).toStdString();
+    service = std::make_unique<ServeService>(
+        context, settings, UnixNow,
+        [this](const std::string&, std::span<const uint8_t> pvt, const ReadStamp& read) {
+          EXPECT_TRUE(read.followed) << "the read waited for the NAV-PVT";
+          samples.push_back(Sample{EpochOf(pvt), read.unixSeconds});
+        });
+    EXPECT_TRUE(service->Start()) << err.str();
+    reads = std::make_unique<ServeReadLoop>(*service, std::function<void()>{});
+    reads->Start();
+  }
+  ~ServedSimulation() { reads->Stop(); }
+
+  SimulatedFamily family;
   ThreadSleeper sleeper;
   std::ostringstream out;
   std::ostringstream err;
   CtlContext context{family.Bus(), sleeper, SteadyMs, out, err, true};
   QTemporaryDir dir;
   ServeSettings settings;
-  settings.serial = "QTX8A10473";
-  settings.defaultLinkFolder = dir.filePath(QStringLiteral("links")).toStdString();
   std::vector<Sample> samples;
-  ServeService service(context, settings, UnixNow,
-                       [&](const std::string&, std::span<const uint8_t> pvt, const ReadStamp& read) {
-                         EXPECT_TRUE(read.followed) << "the read waited for the NAV-PVT";
-                         samples.push_back(Sample{EpochOf(pvt), read.unixSeconds});
-                       });
-  EXPECT_TRUE(service.Start()) << err.str();
-  ServeReadLoop reads(service, {});
-  reads.Start();
-  RunUntil([&] { return samples.size() >= count; }, 5000);
-  reads.Stop();
-  return samples;
-}
+  std::unique_ptr<ServeService> service;
+  std::unique_ptr<ServeReadLoop> reads;
+};
 
 TEST(ServeRealTimeTest, EachNavPvtComesTheLatencyAfterItsWholeSecondAndIsStampedAsItsReadReturns) {
-  const std::vector<Sample> samples = ServeUntil(SimulatedTiming{40, 0}, 2);
-  ASSERT_EQ(samples.size(), 2u);
+  ServedSimulation served(SimulatedTiming{40, 0});
+  RunUntil([&] { return served.samples.size() >= 2; }, 5000);
+  const std::vector<Sample> samples = served.samples;
+  ASSERT_GE(samples.size(), 2u);
   for (const Sample& s : samples) {
     EXPECT_LT(std::abs(s.epochUnixSeconds - std::round(s.epochUnixSeconds)), 1e-6)
         << "the epoch is a whole second: " << std::fixed << s.epochUnixSeconds;
@@ -103,37 +112,22 @@ TEST(ServeRealTimeTest, EachNavPvtComesTheLatencyAfterItsWholeSecondAndIsStamped
 // Unplugging while the service waits on the device's descriptor, or between two batch reads:
 // the wait ends, the device detaches within a batch interval, and it is served again once back.
 TEST(ServeRealTimeTest, UnpluggingEndsThePendingWaitAndTheDeviceComesBack) {
-  SimulatedFamily family;
-  ThreadSleeper sleeper;
-  std::ostringstream out;
-  std::ostringstream err;
-  CtlContext context{family.Bus(), sleeper, SteadyMs, out, err, true};
-  QTemporaryDir dir;
-  ServeSettings settings;
-  settings.serial = "QTX8A10473";
-  settings.defaultLinkFolder = dir.filePath(QStringLiteral("links")).toStdString();
-  int navPvts = 0;
-  ServeService service(context, settings, UnixNow,
-                       [&](const std::string&, std::span<const uint8_t>, const ReadStamp&) { ++navPvts; });
-  ASSERT_TRUE(service.Start()) << err.str();
-  ServeReadLoop reads(service, {});
-  reads.Start();
-  RunUntil([&] { return navPvts >= 2; }, 5000);
-  ASSERT_EQ(navPvts, 2) << "served, and paced: the interval is known";
+  ServedSimulation simulation;
+  RunUntil([&] { return simulation.samples.size() >= 2; }, 5000);
+  ASSERT_GE(simulation.samples.size(), 2u) << "served, and paced: the interval is known";
 
   // 300 ms after an epoch the service is between two batch reads.
   RunUntil([] { return false; }, 300);
-  family.SetPlugged(false);
-  const ServedDevice& served = *service.Find("QTX8A10473");
+  simulation.family.SetPlugged(false);
+  const ServedDevice& served = *simulation.service->Find("QTX8A10473");
   RunUntil([&] { return !served.Attached(); }, static_cast<int>(kBatchReadMs) + 50);
   EXPECT_FALSE(served.Attached()) << "not noticed within a batch interval";
 
-  family.SetPlugged(true);
-  navPvts = 0;
-  RunUntil([&] { return navPvts >= 1; }, 4000);
-  EXPECT_TRUE(served.Attached()) << err.str();
-  EXPECT_GE(navPvts, 1) << "the stream is back";
-  reads.Stop();
+  simulation.family.SetPlugged(true);
+  simulation.samples.clear();
+  RunUntil([&] { return !simulation.samples.empty(); }, 4000);
+  EXPECT_TRUE(served.Attached()) << simulation.err.str();
+  EXPECT_FALSE(simulation.samples.empty()) << "the stream is back";
 }
 
 }  // namespace

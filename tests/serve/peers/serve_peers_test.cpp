@@ -72,25 +72,37 @@ bool AcceptsConnections(uint16_t port) {
   return socket.waitForConnected(200);
 }
 
-// gpsd closes an epoch at NAV-EOE and takes the GPS week for NAV-SAT from NAV-TIMEGPS: without
-// them it reports a TPV for each message with a time and dates SKY by its own guess of the week.
-TEST(ServePeers, GpsdReportsOneTpvPerEpochAndDatesSkyToday) {
+// serve --simulate for the two-output device on a link in a private folder, and gpsd read-only
+// on that link on a free loopback port.
+class ServeGpsdPeers : public ::testing::Test {
+ protected:
+  void StartServeAndGpsd() {
+    ASSERT_TRUE(serve.Start(kGpsdoctl,
+                            {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--serial"),
+                             QString::fromLatin1(kTwoOutputSerial), QStringLiteral("--pty"), link},
+                            kServeEnvironment))
+        << serve.Error().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::is_symlink(link.toStdString()); }, In(5s)));
+    port = FreeLoopbackPort();
+    ASSERT_TRUE(gpsd.Start(kGpsd, {QStringLiteral("-N"), QStringLiteral("-b"), QStringLiteral("-n"),
+                                   QStringLiteral("-S"), QString::number(port), QStringLiteral("-F"),
+                                   dir.filePath(QStringLiteral("gpsd.sock")), link}))
+        << gpsd.Error().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return AcceptsConnections(port); }, In(5s))) << "gpsd does not listen";
+  }
+
   QTemporaryDir dir;
   const QString link = dir.filePath(QStringLiteral("gps0"));
   PeerProcess serve;
-  ASSERT_TRUE(serve.Start(kGpsdoctl,
-                          {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--serial"),
-                           QString::fromLatin1(kTwoOutputSerial), QStringLiteral("--pty"), link},
-                          kServeEnvironment))
-      << serve.Error().toStdString();
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::is_symlink(link.toStdString()); }, In(5s)));
-  const uint16_t port = FreeLoopbackPort();
   PeerProcess gpsd;
-  ASSERT_TRUE(gpsd.Start(kGpsd, {QStringLiteral("-N"), QStringLiteral("-b"), QStringLiteral("-n"),
-                                 QStringLiteral("-S"), QString::number(port), QStringLiteral("-F"),
-                                 dir.filePath(QStringLiteral("gpsd.sock")), link}))
-      << gpsd.Error().toStdString();
-  ASSERT_TRUE(WaitFor([&] { return AcceptsConnections(port); }, In(5s))) << "gpsd does not listen";
+  uint16_t port = 0;
+};
+
+// gpsd closes an epoch at NAV-EOE and takes the GPS week for NAV-SAT from NAV-TIMEGPS: without
+// them it reports a TPV for each message with a time and dates SKY by its own guess of the week.
+TEST_F(ServeGpsdPeers, GpsdReportsOneTpvPerEpochAndDatesSkyToday) {
+  StartServeAndGpsd();
+  if (HasFatalFailure()) return;
 
   PeerProcess pipe;
   ASSERT_TRUE(pipe.Start(kGpspipe, {QStringLiteral("-w"), QStringLiteral("127.0.0.1:") + QString::number(port)}))
@@ -113,25 +125,10 @@ TEST(ServePeers, GpsdReportsOneTpvPerEpochAndDatesSkyToday) {
   for (double sky : skyTimes) EXPECT_NEAR(sky, now, 30.0) << "SKY dated " << std::fixed << sky;
 }
 
-TEST(ServePeers, GpsdDecodesTheBridgedReceiverAndKeepsItAcrossUnplugging) {
-  QTemporaryDir dir;
-  const QString link = dir.filePath(QStringLiteral("gps0"));
-  PeerProcess serve;
-  ASSERT_TRUE(serve.Start(kGpsdoctl,
-                          {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--serial"),
-                           QString::fromLatin1(kTwoOutputSerial), QStringLiteral("--pty"), link},
-                          kServeEnvironment))
-      << serve.Error().toStdString();
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::is_symlink(link.toStdString()); }, In(5s)));
+TEST_F(ServeGpsdPeers, GpsdDecodesTheBridgedReceiverAndKeepsItAcrossUnplugging) {
+  StartServeAndGpsd();
+  if (HasFatalFailure()) return;
   const auto terminal = std::filesystem::read_symlink(link.toStdString());
-
-  const uint16_t port = FreeLoopbackPort();
-  PeerProcess gpsd;
-  ASSERT_TRUE(gpsd.Start(kGpsd, {QStringLiteral("-N"), QStringLiteral("-b"), QStringLiteral("-n"),
-                                 QStringLiteral("-S"), QString::number(port), QStringLiteral("-F"),
-                                 dir.filePath(QStringLiteral("gpsd.sock")), link}))
-      << gpsd.Error().toStdString();
-  ASSERT_TRUE(WaitFor([&] { return AcceptsConnections(port); }, In(5s))) << "gpsd does not listen";
 
   PeerProcess pipe;
   const QString server = QStringLiteral("127.0.0.1:") + QString::number(port);
