@@ -36,6 +36,7 @@ void frmMain::Form_Load() {
   LoadDeviceSettings();
   UpdateNoDeviceCaption();
   Timer->start();
+  SettingsWatch->start();
 }
 
 void frmMain::CentreOnScreen() {
@@ -67,6 +68,7 @@ bool frmMain::ServedByAService() const {
 void frmMain::Form_Unload(int& /*Cancel*/) {
   shutDown = true;
   Timer->stop();
+  SettingsWatch->stop();
   state.DeviceListReady = kClear;
   // A receiver service serving this device keeps the messages for its clients.
   if (!ServedByAService()) SetNavigationMessageRates(0);

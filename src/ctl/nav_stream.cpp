@@ -60,8 +60,7 @@ void NavStream::SendRates(uint8_t rate) {
   }
 }
 
-bool NavStream::Read(
-    const std::function<void(uint8_t, uint8_t, std::span<const uint8_t>)>& onMessage) {
+bool NavStream::Read(const MessageHandler& onMessage) {
   uint32_t bytesRead = 0;
   buffer_[0] = 0;
   // With a descriptor the read waits for the report to arrive, or between the receiver's epochs
@@ -81,6 +80,8 @@ bool NavStream::Read(
     return true;
   }
   const std::span<const uint8_t> read = std::span<const uint8_t>(buffer_).first(bytesRead);
+  const int64_t now = nowMs_();
+  if (observer_) observer_(read, reportLength, now);
   // The status of the newest whole report goes with the epochs this read completes.
   const std::size_t reports = bytesRead / reportLength;
   if (reports > 0) assembler_.SetStatusByte(read[(reports - 1) * reportLength + kReportStatusByte]);
@@ -90,7 +91,8 @@ bool NavStream::Read(
     navPvt = navPvt || (state.MessageClass == kUbxClassNav && state.MessageId == kUbxIdNavPvt);
     onMessage(state.MessageClass, state.MessageId,
               std::span<const uint8_t>(state.PayloadBuffer)
-                  .first(static_cast<std::size_t>(state.PayloadLength)));
+                  .first(static_cast<std::size_t>(state.PayloadLength)),
+              now);
   });
   pacer_.OnRead(nowMs_(), reports, CarriesReceiverBytes(read, reportLength), navPvt);
   if (ready < 0) sleeper_.Sleep(kPollPauseMs);
@@ -107,7 +109,8 @@ bool NavStream::Start(const std::function<int64_t()>& nowMs, int64_t probeMs) {
   }
   const int64_t deadline = nowMs() + probeMs;
   while (!answered && !alreadyOn && nowMs() < deadline) {
-    const bool present = Read([&](uint8_t cls, uint8_t id, std::span<const uint8_t> payload) {
+    const bool present = Read([&](uint8_t cls, uint8_t id, std::span<const uint8_t> payload,
+                                  int64_t arrivalMs) {
       if (cls == kUbxClassCfg && id == kUbxIdCfgMsg && payload.size() > kCfgMsgPort0Rate &&
           payload[0] == kUbxClassNav && payload[1] == kUbxIdNavPvt) {
         answered = true;
@@ -115,7 +118,7 @@ bool NavStream::Start(const std::function<int64_t()>& nowMs, int64_t probeMs) {
       }
       if (cls == kUbxClassNav) alreadyOn = true;
       // Epochs that arrive meanwhile are handed out by the first Poll.
-      if (auto epoch = assembler_.OnUbxMessage(cls, id, payload))
+      if (auto epoch = assembler_.OnUbxMessage(cls, id, payload, arrivalMs))
         early_.push_back(std::move(*epoch));
     });
     if (!present) return false;
@@ -130,9 +133,14 @@ bool NavStream::Start(const std::function<int64_t()>& nowMs, int64_t probeMs) {
 bool NavStream::Poll(std::vector<NavEpoch>& epochs) {
   for (NavEpoch& epoch : early_) epochs.push_back(std::move(epoch));
   early_.clear();
-  return Read([&](uint8_t cls, uint8_t id, std::span<const uint8_t> payload) {
-    if (auto epoch = assembler_.OnUbxMessage(cls, id, payload)) epochs.push_back(std::move(*epoch));
+  const bool present = Read([&](uint8_t cls, uint8_t id, std::span<const uint8_t> payload,
+                                int64_t arrivalMs) {
+    if (auto epoch = assembler_.OnUbxMessage(cls, id, payload, arrivalMs)) {
+      epochs.push_back(std::move(*epoch));
+    }
   });
+  if (auto epoch = assembler_.HandOutDue(nowMs_())) epochs.push_back(std::move(*epoch));
+  return present;
 }
 
 }  // namespace qtx::ctl

@@ -118,7 +118,7 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
   const ServeOptions& options = std::get<ServeOptions>(parsed);
 
   // Signals first, so a SIGTERM during start-up still ends in an orderly stop.
-  serve::SignalRelay relay({SIGTERM, SIGINT, SIGUSR1, SIGUSR2});
+  serve::SignalRelay relay({SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2});
   // Declared before the endpoint, whose page reads it, so that it outlives the endpoint.
   ServeService service(context, options.settings, UnixNowSeconds);
   if (!service.Start()) return kExitDeviceError;

@@ -62,7 +62,7 @@ void ServeService::Scan() {
     const auto it = devices_.find(listed.serial);
     if (it != devices_.end() && it->second->Attached()) continue;
     if (!listed.accessible) {
-      if (refused_.insert(listed.serial).second) Say(listed.serial, kAccessHint);
+      if (refused_.insert(listed.serial).second) Say(listed.serial, OpenFailureReason(listed));
       continue;
     }
     std::string error;

@@ -99,6 +99,7 @@ bool ServedDevice::Poll(int64_t nowMs, bool followed) {
 
 void ServedDevice::Housekeep(int64_t nowMs) {
   if (!session_) return;
+  TakeEpoch(assembler_.HandOutDue(nowMs));
   if (watchdog_.Expired(nowMs)) {
     // Someone switched the messages off (the window closing, for one): switch them on again.
     SwitchNavigation(NavigationMessageRate(session_->Firmware().major, session_->Firmware().minor));
@@ -114,9 +115,14 @@ void ServedDevice::OnMessage(uint8_t messageClass, uint8_t messageId,
     lastNavUnixSeconds_ = pollStamp_.unixSeconds;
     if (onNavPvt_) onNavPvt_(serial_, payload, pollStamp_);
   }
-  if (std::optional<NavEpoch> epoch = assembler_.OnUbxMessage(messageClass, messageId, payload)) {
-    epoch_ = std::move(*epoch);
-  }
+  TakeEpoch(assembler_.OnUbxMessage(messageClass, messageId, payload, pollNowMs_));
+}
+
+void ServedDevice::TakeEpoch(std::optional<NavEpoch> epoch) {
+  if (!epoch) return;
+  // Many receivers send NAV-SAT less often than NAV-PVT: the latest count stands till the next.
+  if (epoch->satellites_with_signal) satellitesWithSignal_ = epoch->satellites_with_signal;
+  epoch_ = std::move(*epoch);
 }
 
 void ServedDevice::SwitchOffAndDetach() {
@@ -132,6 +138,7 @@ void ServedDevice::Detach() {
   assembler_.Reset();
   status_.reset();
   epoch_.reset();
+  satellitesWithSignal_.reset();
 }
 
 serve::DeviceMetrics ServedDevice::Metrics() const {
@@ -147,6 +154,7 @@ serve::DeviceMetrics ServedDevice::Metrics() const {
   if (epoch_) {
     m.fixType = epoch_->fix_type;
     m.satellitesUsed = epoch_->satellites_used;
+    m.satellitesWithSignal = satellitesWithSignal_;
     m.cnoAvgDbhz = epoch_->cno_avg_dbhz;
     m.clockDriftNsPerS = epoch_->drift_ns_per_s;
   }

@@ -74,6 +74,7 @@ class ServedDevice {
   void SwitchNavigation(uint8_t rate);
   void ReadSettings(int64_t nowMs);
   void OnMessage(uint8_t messageClass, uint8_t messageId, std::span<const uint8_t> payload);
+  void TakeEpoch(std::optional<NavEpoch> epoch);
   void Detach();
 
   std::string serial_;
@@ -91,6 +92,7 @@ class ServedDevice {
   std::string firmware_;
   std::optional<uint8_t> status_;
   std::optional<NavEpoch> epoch_;
+  std::optional<uint8_t> satellitesWithSignal_;
   std::optional<double> out1Hz_;
   std::optional<double> out2Hz_;
   std::optional<double> lastNavUnixSeconds_;

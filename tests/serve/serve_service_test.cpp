@@ -15,6 +15,8 @@
 #include "sim/demo_family.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
+#include "sim/replay_options.h"
+#include "support/receiver_captures.h"
 #include "support/ubx_oracles.h"
 
 namespace qtx::ctl {
@@ -206,6 +208,31 @@ TEST_F(ServeServiceTest, MetricsFollowTheReceiverAndTheSettings) {
   EXPECT_EQ(single.model, "QTX-7310");
   EXPECT_EQ(single.out1Hz, 10'000'000.0);
   EXPECT_FALSE(single.out2Hz.has_value()) << "the single-output model has no OUT2";
+}
+
+TEST_F(ServeServiceTest, SatelliteCountsAreNumSvAndTheLatestNavSatsWhenNavSatComesLessOften) {
+  // A real receiver that sends NAV-SAT every tenth epoch, the first with the seventh NAV-PVT.
+  const qtx::testing::Capture capture = qtx::testing::LoadCapture("ublox-zed-f9p-hp");
+  ASSERT_GE(capture.satItows.size(), 1u);
+  ASSERT_EQ(capture.satItows[0], capture.pvts[6].itow);
+  const sim::DemoFamily family = AddFamily();
+  bus_.Unplug(*family.singleOutput);
+  sim::ReceiverRecording recording;
+  std::string reason;
+  ASSERT_EQ(sim::LoadReceiverRecording(capture.path, recording, reason), sim::RecordingLoad::kLoaded)
+      << reason;
+  sim::PlayRecording(*family.twoOutputs, std::move(recording), sim::ReplayPace{});
+  Start();
+  RunFor(5'500);  // epochs up to the sixth, none with NAV-SAT
+  serve::DeviceMetrics m = MetricsOf("QTX8A10473");
+  EXPECT_EQ(m.satellitesUsed, capture.pvts[4].numSv);
+  EXPECT_FALSE(m.satellitesWithSignal.has_value());
+  RunFor(4'000);  // the seventh, with NAV-SAT, and two after it without
+  m = MetricsOf("QTX8A10473");
+  EXPECT_EQ(m.satellitesUsed, capture.pvts[8].numSv);
+  // gpsd's SKY of that NAV-SAT: its used satellites with a signal above the horizon.
+  EXPECT_EQ(m.satellitesWithSignal, std::optional<uint8_t>(15));
+  EXPECT_EQ(capture.skySignalCount.at("2019-04-22T21:19:26.000Z"), 15);
 }
 
 TEST_F(ServeServiceTest, WhatGpsdWritesToTheTerminalNeverReachesTheDevice) {

@@ -18,19 +18,12 @@
 #include <thread>
 
 #include "peer_process.h"
+#include "peer_programs.h"
 
 namespace qtx::peers {
 namespace {
 
 using namespace std::chrono_literals;
-
-const QString kGpsdoctl = QStringLiteral(QTX_GPSDOCTL_PATH);
-const QString kGpsd = QStringLiteral(QTX_GPSD_PATH);
-const QString kGpspipe = QStringLiteral(QTX_GPSPIPE_PATH);
-const QString kPromtool = QStringLiteral(QTX_PROMTOOL_PATH);
-const QString kPrometheus = QStringLiteral(QTX_PROMETHEUS_PATH);
-// A sanitizer build of the service reports the system libraries' own leaks at exit otherwise.
-const QStringList kServeEnvironment{QStringLiteral("LSAN_OPTIONS=suppressions=" QTX_LSAN_SUPPRESSIONS)};
 
 // The simulated receivers' surveyed position, reported without noise.
 constexpr double kLatDeg = 51.4778161;
@@ -66,12 +59,6 @@ bool PageHasSatellitesFor(const QByteArray& page, const char* serial) {
   return page.contains(QByteArray("qtx_gpsdo_satellites_used{serial=\"") + serial + "\"}");
 }
 
-bool AcceptsConnections(uint16_t port) {
-  QTcpSocket socket;
-  socket.connectToHost(QHostAddress::LocalHost, port);
-  return socket.waitForConnected(200);
-}
-
 // serve --simulate for the two-output device on a link in a private folder, and gpsd read-only
 // on that link on a free loopback port.
 class ServeGpsdPeers : public ::testing::Test {
@@ -84,9 +71,7 @@ class ServeGpsdPeers : public ::testing::Test {
         << serve.Error().toStdString();
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::is_symlink(link.toStdString()); }, In(5s)));
     port = FreeLoopbackPort();
-    ASSERT_TRUE(gpsd.Start(kGpsd, {QStringLiteral("-N"), QStringLiteral("-b"), QStringLiteral("-n"),
-                                   QStringLiteral("-S"), QString::number(port), QStringLiteral("-F"),
-                                   dir.filePath(QStringLiteral("gpsd.sock")), link}))
+    ASSERT_TRUE(gpsd.Start(kGpsd, GpsdArguments(port, dir.filePath(QStringLiteral("gpsd.sock")), link)))
         << gpsd.Error().toStdString();
     ASSERT_TRUE(WaitFor([&] { return AcceptsConnections(port); }, In(5s))) << "gpsd does not listen";
   }
