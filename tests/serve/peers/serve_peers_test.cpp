@@ -104,7 +104,10 @@ TEST_F(ServeGpsdPeers, GpsdReportsOneTpvPerEpochAndDatesSkyToday) {
     if (IsClass(object, "SKY")) skyTimes.push_back(TpvUnixSeconds(object));
   }
   ASSERT_GE(skyTimes.size(), 5u) << "no five dated SKY reports in 20 s";
-  ASSERT_GE(tpvsPerTime.size(), 4u);
+  ASSERT_GE(tpvsPerTime.size(), 5u);
+  // gpsd learns that the receiver ends its epochs with NAV-EOE from the first one it sees, so
+  // the epoch it joined in may report twice.
+  tpvsPerTime.erase(tpvsPerTime.begin());
   for (const auto& [time, count] : tpvsPerTime) EXPECT_EQ(count, 1) << time.toStdString();
   const double now = UnixNowSeconds();
   for (double sky : skyTimes) EXPECT_NEAR(sky, now, 30.0) << "SKY dated " << std::fixed << sky;
