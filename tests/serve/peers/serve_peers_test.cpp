@@ -67,7 +67,7 @@ class ServeGpsdPeers : public ::testing::Test {
     ASSERT_TRUE(serve.Start(kGpsdoctl,
                             {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--serial"),
                              QString::fromLatin1(kTwoOutputSerial), QStringLiteral("--pty"), link},
-                            kServeEnvironment))
+                            ServeEnvironment(dir.path())))
         << serve.Error().toStdString();
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::is_symlink(link.toStdString()); }, In(5s)));
     port = FreeLoopbackPort();
@@ -169,7 +169,7 @@ TEST(ServePeers, PromtoolAcceptsTheMetricsPage) {
   ASSERT_TRUE(serve.Start(kGpsdoctl,
                           {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--pty"),
                            dir.path(), QStringLiteral("--metrics"), QStringLiteral("127.0.0.1:0")},
-                          kServeEnvironment))
+                          ServeEnvironment(dir.path())))
       << serve.Error().toStdString();
   const uint16_t port = MetricsPort(serve);
   ASSERT_NE(port, 0) << serve.AllStderr().toStdString();
@@ -198,7 +198,7 @@ TEST(ServePeers, PrometheusScrapesEveryServedSerial) {
                           {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--pty"),
                            dir.filePath(QStringLiteral("links")), QStringLiteral("--metrics"),
                            QStringLiteral("127.0.0.1:0")},
-                          kServeEnvironment))
+                          ServeEnvironment(dir.path())))
       << serve.Error().toStdString();
   const uint16_t metricsPort = MetricsPort(serve);
   ASSERT_NE(metricsPort, 0) << serve.AllStderr().toStdString();
@@ -239,7 +239,7 @@ TEST(ServePeers, SigtermSwitchesTheMessagesOffRemovesTheLinksAndExitsZero) {
   const QString record = dir.filePath(QStringLiteral("received"));
   const QString links = dir.filePath(QStringLiteral("links"));
   PeerProcess serve;
-  QStringList environment = kServeEnvironment;
+  QStringList environment = ServeEnvironment(dir.path());
   environment << QStringLiteral("QTX_SIM_RECORD=") + record;
   ASSERT_TRUE(serve.Start(kGpsdoctl, {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--pty"), links},
                           environment))
