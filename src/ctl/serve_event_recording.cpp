@@ -2,6 +2,7 @@
 
 #include "ctl/device_choice.h"
 #include "serve/journal_events.h"
+#include "serve/log_priority.h"
 
 namespace qtx::ctl {
 
@@ -14,18 +15,18 @@ ServeEventRecording::JournalSend ServeEventRecording::DefaultJournal() {
 
 void ServeEventRecording::Open(const std::string& folder) {
   if (folder.empty()) {
-    err_ << "qtx-gpsdoctl serve: no state folder (set STATE_DIRECTORY, XDG_STATE_HOME or HOME); "
+    err_ << serve::LogPrefix(serve::LogPriority::kWarning)
+         << "qtx-gpsdoctl serve: no state folder (set STATE_DIRECTORY, XDG_STATE_HOME or HOME); "
             "events go to the journal only\n";
     return;
   }
   log_ = std::make_unique<events::EventLogWriter>(folder);
   if (!log_->Open()) {
-    err_ << "qtx-gpsdoctl serve: event log: " << PrintableText(log_->Error())
-         << "; events go to the journal only\n";
+    err_ << serve::LogPrefix(serve::LogPriority::kWarning) << "qtx-gpsdoctl serve: event log: "
+         << PrintableText(log_->Error()) << "; events go to the journal only\n";
     log_.reset();
     return;
   }
-  err_ << "qtx-gpsdoctl serve: events to " << PrintableText(log_->Path()) << "\n";
 }
 
 EventSink ServeEventRecording::Sink() {
@@ -34,13 +35,16 @@ EventSink ServeEventRecording::Sink() {
 
 void ServeEventRecording::Record(const events::EventUpdate& update) {
   if (log_ && !log_->Append(update)) {
-    if (!saidLogError_) err_ << "qtx-gpsdoctl serve: event log: " << PrintableText(log_->Error()) << "\n";
+    if (!saidLogError_)
+      err_ << serve::LogPrefix(serve::LogPriority::kWarning) << "qtx-gpsdoctl serve: event log: "
+           << PrintableText(log_->Error()) << "\n";
     saidLogError_ = true;
   } else {
     saidLogError_ = false;
   }
   if (journal_ && !journal_(update) && !saidJournalError_) {
-    err_ << "qtx-gpsdoctl serve: the journal is not reachable; events go to the log only\n";
+    err_ << serve::LogPrefix(serve::LogPriority::kWarning)
+         << "qtx-gpsdoctl serve: the journal is not reachable; events go to the log only\n";
     saidJournalError_ = true;
   }
 }

@@ -77,15 +77,15 @@ std::vector<uint8_t> SimDevice::ConfigReport() const {
 }
 
 uint8_t SimDevice::StatusByte() {
-  if (statusOverride_) return *statusOverride_;
   SyncReceiver();
-  return ComposedStatus(clock_.NowMs());
+  return StatusAt(clock_.NowMs());
 }
 
-uint8_t SimDevice::ComposedStatus(int64_t atMs) const {
-  const bool signal = !signalLost_ && source_->HasFix(atMs);
+uint8_t SimDevice::StatusAt(int64_t ms) const {
+  if (statusOverride_) return *statusOverride_;
+  if (const std::optional<uint8_t> recorded = source_->RecordedStatus()) return *recorded;
   return static_cast<uint8_t>((antennaShorted_ ? 0 : kStatusAntennaOk) |
-                              (signal ? kStatusSignalOk : 0));
+                              (!signalLost_ && source_->HasFix(ms) ? kStatusSignalOk : 0));
 }
 
 std::size_t SimDevice::ReceiverBytesPerReport() const {
@@ -148,8 +148,7 @@ void SimDevice::SendReport(int64_t atMs) {
   const std::size_t carried = std::min(pending_.size(), ReceiverBytesPerReport());
   std::vector<uint8_t> report(length, 0);
   std::span<uint8_t> out(report);
-  const uint8_t status = statusOverride_ ? *statusOverride_ : ComposedStatus(atMs);
-  PutU8(out, kReportStatusByte, status);
+  PutU8(out, kReportStatusByte, StatusAt(atMs));
   PutU8(out, kReportDataPresentByte, static_cast<uint8_t>(std::min<std::size_t>(carried, 255)));
   if (carried > 0) {
     std::copy_n(pending_.begin(), carried, report.begin() + kReportFirstReceiverByte);
