@@ -5,8 +5,13 @@
 #include "ctl/device_choice.h"
 #include "ctl/exit_codes.h"
 #include "ctl/family_listing.h"
+#include "device/sleeper.h"
 
 namespace qtx::ctl {
+
+namespace {
+constexpr int kReplugPollMs = 200;  // how often a device that went away is looked for
+}  // namespace
 
 std::variant<std::unique_ptr<DeviceSession>, int> OpenChosenDevice(
     CtlContext& context, const std::optional<std::string>& serial, const std::string& command) {
@@ -41,6 +46,30 @@ bool NoPositionalArguments(const QCommandLineParser& parser, CtlContext& context
   context.err << "qtx-gpsdoctl " << command << ": unexpected argument "
               << PrintableText(Utf8(parser.positionalArguments().front())) << "\n";
   return false;
+}
+
+std::unique_ptr<DeviceSession> WaitForDevice(CtlContext& context, const std::string& serial,
+                                              const std::string& command) {
+  std::string toldReason;
+  while (!context.interrupted()) {
+    for (const ListedDevice& device : ListFamilyDevices(context.hid, context.unopenedIdentity)) {
+      if (device.serial != serial) continue;
+      std::string reason;
+      if (!device.accessible) {
+        reason = OpenFailureReason(device);
+      } else if (auto session = DeviceSession::Open(context.hid, context.sleeper, device, reason)) {
+        return session;
+      }
+      if (reason != toldReason) {
+        context.err << "qtx-gpsdoctl " << command << ": device " << PrintableText(serial)
+                    << " is back but cannot be opened: " << PrintableText(reason)
+                    << "; still waiting\n";
+        toldReason = reason;
+      }
+    }
+    context.sleeper.Sleep(kReplugPollMs);
+  }
+  return nullptr;
 }
 
 }  // namespace qtx::ctl

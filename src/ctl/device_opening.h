@@ -17,6 +17,11 @@ namespace qtx::ctl {
 std::variant<std::unique_ptr<DeviceSession>, int> OpenChosenDevice(
     CtlContext& context, const std::optional<std::string>& serial, const std::string& command);
 
+// Waits until the device with serial is attached again and opens it; nullptr when interrupted.
+// A device that is back but cannot be opened says why, once for each new reason.
+std::unique_ptr<DeviceSession> WaitForDevice(CtlContext& context, const std::string& serial,
+                                              const std::string& command);
+
 // The --serial value, if given.
 std::optional<std::string> SerialArgument(const QCommandLineParser& parser);
 

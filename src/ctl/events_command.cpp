@@ -12,12 +12,16 @@
 #include "ctl/cli_parser.h"
 #include "ctl/commands.h"
 #include "ctl/device_choice.h"
+#include "ctl/device_opening.h"
 #include "ctl/event_log_folders.h"
+#include "ctl/events_device_watch.h"
+#include "ctl/family_listing.h"
 #include "ctl/exit_codes.h"
 #include "events/event_json.h"
 #include "events/event_log.h"
 #include "events/event_log_tail.h"
 #include "gnss/nav_epoch.h"
+#include "serve/device_lock.h"
 
 namespace qtx::ctl {
 
@@ -82,8 +86,10 @@ int RunEvents(CtlContext& context, const QStringList& arguments) {
                                  QStringLiteral("Only what happened from TIME on: an ISO 8601 UTC "
                                                 "time or an age such as 30m, 2h, 7d."),
                                  QStringLiteral("time"));
-  const QCommandLineOption follow(QStringLiteral("follow"),
-                                  QStringLiteral("Keep printing events as serve logs them."));
+  const QCommandLineOption follow(
+      QStringLiteral("follow"),
+      QStringLiteral("Keep printing events as serve logs them; a device no service serves is "
+                     "read by this command itself."));
   const QCommandLineOption log(QStringLiteral("log"),
                                QStringLiteral("Read the event log in this folder (repeatable)."),
                                QStringLiteral("folder"));
@@ -129,6 +135,17 @@ int RunEvents(CtlContext& context, const QStringList& arguments) {
     if (sinceMs && UpdateMs(update) < *sinceMs) return;
     context.out << (asJson ? events::EventJsonLine(update) : EventLineText(update)) << "\n";
   };
+  // --follow of one attached device that no service serves: this command reads it itself.
+  std::unique_ptr<DeviceSession> unserved;
+  if (parser.isSet(follow)) {
+    const auto listed = ListFamilyDevices(context.hid, context.unopenedIdentity);
+    const bool one = serial || listed.size() == 1;
+    const std::string chosen = serial ? *serial : (listed.empty() ? std::string() : listed.front().serial);
+    if (one && !chosen.empty() && !serve::DeviceLock::IsHeld(serve::DeviceLock::Folders(), chosen)) {
+      auto opened = OpenChosenDevice(context, chosen, "events");
+      if (auto* device = std::get_if<std::unique_ptr<DeviceSession>>(&opened)) unserved = std::move(*device);
+    }
+  }
 
   // Started before reading what is there, so nothing appended meanwhile is missed.
   std::optional<events::EventLogTail> tail;
@@ -150,6 +167,14 @@ int RunEvents(CtlContext& context, const QStringList& arguments) {
     context.err << "qtx-gpsdoctl events: skipped " << skipped << " unreadable line"
                 << (skipped == 1 ? "" : "s") << "\n";
   context.out.flush();
+  if (unserved) {
+    WatchDeviceEvents(context, std::move(unserved), [&](const events::EventUpdate& update) {
+      print(update);
+      context.out.flush();
+      return context.out.good();
+    });
+    return kExitOk;
+  }
   if (!tail) return kExitOk;
 
   while (!context.interrupted() && context.out.good()) {

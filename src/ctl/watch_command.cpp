@@ -17,8 +17,6 @@ namespace qtx::ctl {
 
 namespace {
 
-constexpr int kReplugPollMs = 200;
-
 enum class Format { Text, Json, Csv };
 
 // False when the output can take no more: a full disk or a reader that went away.
@@ -36,31 +34,6 @@ bool Print(CtlContext& context, Format format, const NavEpoch& epoch) {
   }
   context.out.flush();  // a reader at the other end of a pipe sees each epoch at once
   return context.out.good();
-}
-
-// Waits until the device with serial is attached again and opens it; nullptr when interrupted.
-// A device that is back but cannot be opened says why, once for each new reason.
-std::unique_ptr<DeviceSession> WaitForDevice(CtlContext& context, const std::string& serial) {
-  std::string toldReason;
-  while (!context.interrupted()) {
-    for (const ListedDevice& device : ListFamilyDevices(context.hid, context.unopenedIdentity)) {
-      if (device.serial != serial) continue;
-      std::string reason;
-      if (!device.accessible) {
-        reason = OpenFailureReason(device);
-      } else if (auto session = DeviceSession::Open(context.hid, context.sleeper, device, reason)) {
-        return session;
-      }
-      if (reason != toldReason) {
-        context.err << "qtx-gpsdoctl watch: device " << PrintableText(serial)
-                    << " is back but cannot be opened: " << PrintableText(reason)
-                    << "; still waiting\n";
-        toldReason = reason;
-      }
-    }
-    context.sleeper.Sleep(kReplugPollMs);
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -137,7 +110,7 @@ int RunWatch(CtlContext& context, const QStringList& arguments) {
     device.reset();
     context.err << "qtx-gpsdoctl watch: device " << PrintableText(serial)
                 << " is gone; waiting for it to come back\n";
-    device = WaitForDevice(context, serial);
+    device = WaitForDevice(context, serial, "watch");
     if (!device) break;
     context.err << "qtx-gpsdoctl watch: device " << PrintableText(serial) << " is back\n";
   }
