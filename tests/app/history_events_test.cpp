@@ -18,20 +18,24 @@ namespace {
 
 constexpr int64_t kStartUtcMs = 1'709'794'800'000;  // 2024-03-07T07:00:00Z
 
+// The epoch of second s with a 3D fix.
+NavEpoch EpochAt(int64_t s, bool signalOk, bool antennaOk) {
+  NavEpoch epoch;
+  epoch.utc_valid = true;
+  epoch.utc_unix_ms = kStartUtcMs + s * 1000;
+  epoch.fix_type = 3;
+  epoch.fix_ok = true;
+  epoch.satellites_used = 9;
+  epoch.signal_ok = signalOk;
+  epoch.antenna_ok = antennaOk;
+  return epoch;
+}
+
 // Two minutes of epochs, one a second: the signal lost from 0:30 to 1:00, the antenna shorted
-// from 1:20 to 1:30, the fix 3D throughout.
+// from 1:20 to 1:30.
 void FillTwoMinutes(DeviceHistory& history) {
-  for (int64_t s = 0; s < 120; ++s) {
-    NavEpoch epoch;
-    epoch.utc_valid = true;
-    epoch.utc_unix_ms = kStartUtcMs + s * 1000;
-    epoch.fix_type = 3;
-    epoch.fix_ok = true;
-    epoch.satellites_used = 9;
-    epoch.signal_ok = !(s >= 30 && s < 60);
-    epoch.antenna_ok = !(s >= 80 && s < 90);
-    history.Add(epoch);
-  }
+  for (int64_t s = 0; s < 120; ++s)
+    history.Add(EpochAt(s, !(s >= 30 && s < 60), !(s >= 80 && s < 90)));
 }
 
 TEST(HistoryEvents, TheWindowMarksAndListsEachEventWithItsDuration) {
@@ -64,16 +68,7 @@ TEST(HistoryEvents, TheWindowMarksAndListsEachEventWithItsDuration) {
 
 TEST(HistoryEvents, ALossStillLastingSaysSo) {
   DeviceHistory history("QTX8A10473");
-  for (int64_t s = 0; s < 100; ++s) {
-    NavEpoch epoch;
-    epoch.utc_valid = true;
-    epoch.utc_unix_ms = kStartUtcMs + s * 1000;
-    epoch.fix_type = 3;
-    epoch.fix_ok = true;
-    epoch.antenna_ok = true;
-    epoch.signal_ok = s < 20;
-    history.Add(epoch);
-  }
+  for (int64_t s = 0; s < 100; ++s) history.Add(EpochAt(s, s < 20, true));
   HistoryWindow window(history, nullptr, nullptr, nullptr);
   window.show();
   window.Refresh();

@@ -42,15 +42,20 @@ class LinkNotificationsTest : public testing::WindowTest {
     while (sim.clock.NowMs() < end) Tick(10);
   }
   QString StatusText() const { return form->Status->text(); }
+  // The window on QTX8A10473, its signal and antenna good for longer than the hold (the
+  // receiver's search for a fix at power-up is over).
+  sim::SimDevice& StartGood(DesktopNotifier* notifier) {
+    sim::SimDevice& device = AddDevice(family::kProductId7308, u"QTX8A10473");
+    StartWithNotifier(notifier);
+    device.SetStatusOverride(kStatusSignalOkBit | kStatusAntennaOkBit);
+    RunFor(5'000);
+    return device;
+  }
 };
 
 TEST_F(LinkNotificationsTest, ALossShowsHowLongItLastedAndIsToldWhenItStartsAndEnds) {
-  sim::SimDevice& device = AddDevice(family::kProductId7308, u"QTX8A10473");
   RecordingNotifier notifier;
-  StartWithNotifier(&notifier);
-  // Longer than the hold: the receiver's search for a fix at power-up is over.
-  device.SetStatusOverride(kStatusSignalOkBit | kStatusAntennaOkBit);
-  RunFor(5'000);
+  sim::SimDevice& device = StartGood(&notifier);
   ASSERT_EQ(StatusText(), QString::fromUtf8(texts::kStatusSignalOk));
 
   device.SetStatusOverride(kStatusAntennaOkBit);
@@ -71,11 +76,8 @@ TEST_F(LinkNotificationsTest, ALossShowsHowLongItLastedAndIsToldWhenItStartsAndE
 }
 
 TEST_F(LinkNotificationsTest, AnAntennaShortAndItsEndAreToldAndFlapsAreNot) {
-  sim::SimDevice& device = AddDevice(family::kProductId7308, u"QTX8A10473");
   RecordingNotifier notifier;
-  StartWithNotifier(&notifier);
-  device.SetStatusOverride(kStatusSignalOkBit | kStatusAntennaOkBit);
-  RunFor(2'000);
+  sim::SimDevice& device = StartGood(&notifier);
   for (int flap = 0; flap < 5; ++flap) {  // a loose connector: signal gone for 0.5 s at a time
     device.SetStatusOverride(kStatusAntennaOkBit);
     RunFor(500);
@@ -94,8 +96,7 @@ TEST_F(LinkNotificationsTest, AnAntennaShortAndItsEndAreToldAndFlapsAreNot) {
 }
 
 TEST_F(LinkNotificationsTest, WithoutANotifierTheStatusStillCounts) {
-  sim::SimDevice& device = AddDevice(family::kProductId7308, u"QTX8A10473");
-  StartWithNotifier(nullptr);
+  sim::SimDevice& device = StartGood(nullptr);
   device.SetStatusOverride(kStatusAntennaOkBit);
   RunFor(10'000);
   EXPECT_TRUE(StatusText().startsWith(QString::fromUtf8(texts::kStatusNoSignal) + " for 0:"))
