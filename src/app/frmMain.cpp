@@ -28,6 +28,7 @@
 #include "app/window_texts.h"
 #include "device/hid_platform.h"
 #include "device/device_family.h"
+#include "history/attached_readers.h"
 #include "history/history_desk.h"
 #include "history/history_texts.h"
 
@@ -56,7 +57,8 @@ frmMain::frmMain(const Platform& platform, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       platform(platform),
       twipsPerPixel(ScreenTwipsPerPixel()),
-      histories(std::make_unique<HistoryDesk>(platform.files, platform.messages)) {
+      histories(std::make_unique<HistoryDesk>(platform.files, platform.messages)),
+      attachedReaders(std::make_unique<AttachedReaders>(*platform.hid, *histories)) {
   // The designed fonts' stand-ins and the logo must be in place before any control is made.
   PrepareDesktopLook();
   setObjectName(QStringLiteral("frmMain"));

@@ -31,6 +31,7 @@ class QTimer;
 
 namespace qtx {
 
+class AttachedReaders;
 class HistoryDesk;
 class SatelliteChartView;
 
@@ -284,6 +285,8 @@ class frmMain : public QWidget {
   int openedSerialEntry = -1;
   // Every device's history and history window.
   std::unique_ptr<HistoryDesk> histories;
+  // The attached devices the window does not show, read for their histories.
+  std::unique_ptr<AttachedReaders> attachedReaders;
 };
 
 }  // namespace qtx

@@ -10,6 +10,7 @@
 #include "app/window_placement.h"
 #include "device/hid_platform.h"
 #include "gnss/ubx_parser.h"
+#include "history/attached_readers.h"
 
 namespace qtx {
 
@@ -63,6 +64,7 @@ void frmMain::Form_Unload(int& /*Cancel*/) {
   Timer->stop();
   state.DeviceListReady = kClear;
   SetNavigationMessageRates(0);
+  attachedReaders->Release();
   CloseHandleField(state.DeviceHandle);
   CloseHandleField(state.OverlappedHandle);
 }

@@ -93,6 +93,9 @@ class HidPlatform {
   // report already queued that fits. Each report is laid out whole, InputReportLength bytes with
   // the report-ID byte in front. Returns false when the device is gone.
   virtual bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) = 0;
+  // Read without the wait: takes the reports already queued, none (bytesRead = 0) when nothing
+  // is, so a caller reading several devices in turn never waits on one of them.
+  virtual bool ReadQueued(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) = 0;
 
   // Whether a search should walk the interfaces again: an interface may have come or gone since
   // the last PresentInterfaces (the platform saw a plug event), or 2 s have passed since it, so

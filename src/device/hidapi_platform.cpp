@@ -276,6 +276,15 @@ bool HidapiPlatform::SetFeature(Handle handle, std::span<const uint8_t> report) 
 }
 
 bool HidapiPlatform::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) {
+  return ReadReports(handle, buffer, bytesRead, kFirstReportWaitMs);
+}
+
+bool HidapiPlatform::ReadQueued(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) {
+  return ReadReports(handle, buffer, bytesRead, 0);
+}
+
+bool HidapiPlatform::ReadReports(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead,
+                                 int firstWaitMs) {
   BeginCall();
   bytesRead = 0;
   OpenDevice* const open = OpenDeviceOf(handle, "hid_read_timeout");
@@ -287,7 +296,7 @@ bool HidapiPlatform::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& by
   std::vector<uint8_t> chunk(format.reportLength);
   InputReportWriter writer(buffer, format);
 
-  int got = hid_read_timeout(open->device.get(), chunk.data(), chunk.size(), kFirstReportWaitMs);
+  int got = hid_read_timeout(open->device.get(), chunk.data(), chunk.size(), firstWaitMs);
   if (got < 0) {
     // A device still present that failed its read is tried again by the search even without a
     // plug event.

@@ -37,6 +37,7 @@ class HidapiPlatform final : public HidPlatform {
   bool GetFeature(Handle handle, std::span<uint8_t> buffer) override;
   bool SetFeature(Handle handle, std::span<const uint8_t> report) override;
   bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
+  bool ReadQueued(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
   bool Close(Handle handle) override;
   // After a hidraw plug event; 2 s after the last enumeration only when a call on one of the
   // family's interfaces failed since it, or when the kernel's list of hidraw nodes, read every
@@ -52,6 +53,8 @@ class HidapiPlatform final : public HidPlatform {
   std::vector<OpenFailure> OpenFailures() const override;
 
  private:
+  // Read and ReadQueued: waits at most firstWaitMs for the first report.
+  bool ReadReports(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead, int firstWaitMs);
   struct DeviceCloser {
     void operator()(hid_device_* device) const;
   };

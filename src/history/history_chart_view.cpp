@@ -92,6 +92,7 @@ HistoryChartView::HistoryChartView(QWidget* parent) : QChartView(new QChart(), p
   line(satellites_, texts::kSeriesSatellites, leftAxis_);
   line(cno_, texts::kSeriesCno, leftAxis_);
   line(drift_, texts::kSeriesDrift, driftAxis_);
+  lines_ = {Line{satellites_, leftAxis_, {}}, Line{cno_, leftAxis_, {}}, Line{drift_, driftAxis_, {}}};
   ColourSeries(false);
 }
 
@@ -119,6 +120,13 @@ void HistoryChartView::ColourSeries(bool dark) {
   pen(satellites_, dark ? QColor(100, 170, 255) : QColor(20, 90, 200));
   pen(cno_, dark ? QColor(110, 220, 120) : QColor(0, 140, 60));
   pen(drift_, dark ? QColor(230, 150, 255) : QColor(150, 40, 170));
+  for (const Line& line : lines_) {
+    for (QLineSeries* run : line.laterRuns) {
+      run->setPen(line.series->pen());
+      // The legend names each line once, at its first run.
+      for (QLegendMarker* marker : chart()->legend()->markers(run)) marker->setVisible(false);
+    }
+  }
   antenna_.area->setBrush(WithAlpha(QColor(220, 40, 40), dark ? 90 : 60));
   noSignal_.area->setBrush(WithAlpha(dark ? QColor(200, 200, 200) : QColor(110, 110, 110), 60));
   const std::array<QColor, 4> fixColours{QColor(220, 40, 40), QColor(240, 170, 0),
@@ -148,9 +156,9 @@ void HistoryChartView::Show(const HistoryPlot& plot) {
   }
   timeAxis_->setRange(span, 0);
 
-  satellites_->replace(Points(plot.satellites, plot.to_ms));
-  cno_->replace(Points(plot.cno, plot.to_ms));
-  drift_->replace(Points(plot.drift, plot.to_ms));
+  ShowLine(lines_[0], plot.satellites);
+  ShowLine(lines_[1], plot.cno);
+  ShowLine(lines_[2], plot.drift);
 
   double leftMax = 54;  // the main chart's full scale
   for (const PlotPoint& p : plot.satellites) leftMax = std::max(leftMax, p.value);
@@ -184,6 +192,38 @@ void HistoryChartView::Show(const HistoryPlot& plot) {
     }
     shade(fix_[i], Rectangles(ofClass, plot.to_ms, 0, kBandTop), 0);
   }
+}
+
+void HistoryChartView::ShowLine(Line& line, const std::vector<PlotPoint>& points) {
+  const std::vector<std::vector<PlotPoint>> runs = LineRuns(points);
+  line.series->replace(runs.empty() ? QList<QPointF>{} : Points(runs.front(), toMs_));
+  for (std::size_t i = 1; i < runs.size(); ++i) {
+    if (line.laterRuns.size() < i) {
+      auto* run = new QLineSeries(chart());
+      chart()->addSeries(run);
+      run->attachAxis(timeAxis_);
+      run->attachAxis(line.axis);
+      line.laterRuns.push_back(run);
+      ColourSeries(dark_);
+    }
+    line.laterRuns[i - 1]->replace(Points(runs[i], toMs_));
+  }
+  // Runs a longer plot needed before stay, empty, for the next one.
+  for (std::size_t i = runs.empty() ? 0 : runs.size() - 1; i < line.laterRuns.size(); ++i) {
+    line.laterRuns[i]->clear();
+  }
+}
+
+std::vector<QLineSeries*> HistoryChartView::RunsOf(const QLineSeries* series) const {
+  for (const Line& line : lines_) {
+    if (line.series != series) continue;
+    std::vector<QLineSeries*> runs{line.series};
+    for (QLineSeries* run : line.laterRuns) {
+      if (run->count() > 0) runs.push_back(run);
+    }
+    return runs;
+  }
+  return {};
 }
 
 std::optional<int64_t> HistoryChartView::TimeAt(const QPoint& pos) const {

@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "history/history_plot.h"
 
@@ -47,12 +48,27 @@ class HistoryChartView final : public QChartView {
     QLineSeries* upper = nullptr;
     QLineSeries* lower = nullptr;
   };
+  // A line drawn as its first run in the legend's series and each later run in a series of its
+  // own, so nothing is drawn across a gap.
+  struct Line {
+    QLineSeries* series = nullptr;
+    QValueAxis* axis = nullptr;
+    std::vector<QLineSeries*> laterRuns;
+  };
   Shading AddShading(const QString& name, double bottom, double top);
   void ColourSeries(bool dark);
+  void ShowLine(Line& line, const std::vector<PlotPoint>& points);
+
+ public:
+  // Every series a line is drawn with now: its first run, then one per later run.
+  std::vector<QLineSeries*> RunsOf(const QLineSeries* line) const;
+
+ private:
 
   QLineSeries* satellites_ = nullptr;
   QLineSeries* cno_ = nullptr;
   QLineSeries* drift_ = nullptr;
+  std::array<Line, 3> lines_;  // satellites, C/N0, drift
   QCategoryAxis* timeAxis_ = nullptr;
   QValueAxis* leftAxis_ = nullptr;
   QValueAxis* driftAxis_ = nullptr;

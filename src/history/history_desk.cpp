@@ -22,13 +22,9 @@ DeviceHistory& HistoryDesk::HistoryOf(const QString& serial) {
 
 void HistoryDesk::OnUbxMessage(const QString& serial, uint8_t status, uint8_t messageClass,
                                uint8_t messageId, std::span<const uint8_t> payload) {
-  if (serial != assembling_) {
-    // Another device: what was half assembled belongs to the one before.
-    assembler_.Reset();
-    assembling_ = serial;
-  }
-  assembler_.SetStatusByte(status);
-  const std::optional<NavEpoch> epoch = assembler_.OnUbxMessage(messageClass, messageId, payload);
+  NavEpochAssembler& assembler = assemblers_[serial];
+  assembler.SetStatusByte(status);
+  const std::optional<NavEpoch> epoch = assembler.OnUbxMessage(messageClass, messageId, payload);
   if (!epoch) return;
   DeviceHistory& history = HistoryOf(serial);
   const bool recordingOk = history.Add(*epoch);
