@@ -233,6 +233,7 @@ void frmMain::CreateControls() {
   CNoLbl[0]->show();
 
   ArrangeKeyboardAccess();
+  WatchFrequencyBoxes();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -242,6 +243,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (FilterFrequencyBoxEvent(watched, event)) return true;
   if (FilterKeyboardAndWheel(watched, event)) return true;
   if (event->type() == QEvent::MouseButtonDblClick) {
     if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) doubleClicked = watched;
@@ -303,8 +305,11 @@ void frmMain::SetOpaque(QLabel* label, bool opaque) {
 
 void frmMain::SetBackColor(QLineEdit* box, QColor color) {
   QPalette palette = box->palette();
-  palette.setColor(QPalette::Base, color);
-  palette.setColor(QPalette::Text, QColor(0, 0, 0));
+  // The Disabled group stays the theme's: a disabled box must look disabled in every theme.
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Base, color);
+    palette.setColor(group, QPalette::Text, QColor(0, 0, 0));
+  }
   box->setPalette(palette);
 }
 

@@ -239,6 +239,25 @@ class frmMain : public QWidget {
   void SetBackColor(QLineEdit* box, QColor color);
   void FocusWithCaretAtEnd(QLineEdit* box);
 
+  // The frequency boxes between two Sets (config/frequency_box_edits.cpp).
+  struct FrequencyBoxEdit {
+    QString deviceText;        // what the device holds: loaded, or sent by the last Set
+    QString refusal;           // why the last Set refused the text; empty when it did not
+    QString toolTip;           // the box's own tooltip and description, under a refusal
+    QString description;
+    QTimer* revert = nullptr;  // runs while the focus is away from a box with unsent text
+  };
+  FrequencyBoxEdit& EditOf(const QLineEdit* box);
+  void WatchFrequencyBoxes();
+  // The boxes' texts are the device's values (the end of a load).
+  void NoteDeviceFrequencies();
+  // Back to the device's value, and the refusal gone.
+  void RevertFrequencyBox(QLineEdit* box);
+  // The reason in the tooltip and the accessible description; an empty one restores them.
+  void ShowFrequencyRefusal(QLineEdit* box, const QString& reason);
+  // Escape, and the focus leaving or coming back; true when the event was handled in full.
+  bool FilterFrequencyBoxEvent(QObject* watched, QEvent* event);
+
   // While no device is open the device caption row says why; afterwards it is as designed.
   void UpdateNoDeviceCaption();
 
@@ -283,6 +302,7 @@ class frmMain : public QWidget {
   int gnssSendHolds = 0;
   // The SerNo entry whose device FindTheHid opened; -1 when none is open from the current list.
   int openedSerialEntry = -1;
+  std::array<FrequencyBoxEdit, 2> frequencyEdits;  // Out1Freq, Out2Freq
   // Every device's history and history window.
   std::unique_ptr<HistoryDesk> histories;
   // The attached devices the window does not show, read for their histories.

@@ -15,6 +15,7 @@ class TestableForm : public frmMain {
   HistoryDesk& Histories() { return *histories; }
   AttachedReaders& Readers() { return *attachedReaders; }
   QString OpenedSerialForTest() const { return OpenedSerial(); }
+  QTimer* RevertTimerOf(const QLineEdit* box) { return EditOf(box).revert; }
   // A call to set the clock is still unanswered.
   bool ClockCallInFlight() const { return clockCallInFlight; }
 
