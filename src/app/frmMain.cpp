@@ -194,7 +194,7 @@ void frmMain::CreateControls() {
   label(Label9, "Label9", "OUT2", "", 195, 4215, 600, 270);
   label(Label8, "Label8", "OUT1", "", 200, 3240, 600, 270);
   label(Label7, "Label7", "Hz", "", 3300, 4215, 390, 270);
-  label(UTC, "UTC", "", "Click to set your computer local time from GPS", 1815, 1800, 3435, 270,
+  label(UTC, "UTC", "", texts::kClockRequestTip, 1815, 1800, 3435, 270,
         true);
   label(GPSposition, "GPSposition", "", "Click to open Google Maps", 1815, 2205, 3435, 270,
         true);
@@ -217,7 +217,7 @@ void frmMain::CreateControls() {
   label(Label4, "Label4", "Manufacturer", "", 200, 600, 1395, 270);
   label(Label5, "Label5", "Device", "", 200, 195, 1395, 270);
   label(Label2, "Label2", "Firmware", "", 200, 1395, 1395, 270);
-  label(Label13, "Label13", "UTC", "Click to set your computer local time from GPS", 200, 1800,
+  label(Label13, "Label13", "UTC", texts::kClockRequestTip, 200, 1800,
         1395, 270);
   label(Label12, "Label12", "GPS position", "Click to open in Google maps", 200, 2205, 1395, 270);
   for (QLabel* clickable : {UTC, Label13, GPSposition, Label12}) {

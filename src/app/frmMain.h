@@ -168,6 +168,10 @@ class frmMain : public QWidget {
   // The tooltip of the bar under pos (PicSat's pixels); false away from the drawn bars.
   bool ShowSatelliteBarTip(const QPoint& pos, const QPoint& globalPos);
   void ClockAnswered(const ClockAnswer& answer);
+  // A click on the time or its caption: asks while no request holds, withdraws one that does.
+  void ToggleClockRequest(QLabel* clicked);
+  // The time's and its caption's tooltip say what a click does now.
+  void ShowClockRequestTips();
   // Withdraws the request to set the clock and tells the user why, once.
   void WithdrawClockRequest(const ClockAnswer& answer);
   // The constellation rules the GNSS boxes' handling shares.
