@@ -176,7 +176,10 @@ class frmMain : public QWidget {
   void WithdrawClockRequest(const ClockAnswer& answer);
   // The constellation rules the GNSS boxes' handling shares.
   bool PrimaryGnssInUse() const;
-  void ApplyPrimaryGnssRules();
+  // The box the user unticked stays ticked when it was the last one, and a tip says why; true
+  // then, and the box's handling ends there.
+  bool KeepLastGnssSystem(QCheckBox* box);
+  void ApplyPrimaryGnssRules(QCheckBox* box);
   void ApplyPairedGnssRules(QCheckBox* box, QCheckBox* partner);
   // The GNSS boxes in the order of kGnssSystems, and the GPS, SBAS and Galileo ones among them.
   std::array<QCheckBox*, kGnssSystems.size()> GnssBoxes() const;
