@@ -28,6 +28,7 @@
 #include "app/window_texts.h"
 #include "device/hid_platform.h"
 #include "device/device_family.h"
+#include "diag/url_opener.h"
 #include "history/attached_readers.h"
 #include "history/history_desk.h"
 #include "history/history_texts.h"
@@ -69,7 +70,9 @@ frmMain::frmMain(const Platform& platform, QWidget* parent)
   CreateControls();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+  if (platform.browser != nullptr) platform.browser->SetLaterFailureHandler({});
+}
 
 int frmMain::Px(double twips) const { return static_cast<int>(std::lround(twips / twipsPerPixel)); }
 
@@ -234,6 +237,7 @@ void frmMain::CreateControls() {
 
   ArrangeKeyboardAccess();
   WatchFrequencyBoxes();
+  WatchBrowserFailures();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -270,6 +270,10 @@ class frmMain : public QWidget {
 
   // Opens address in the browser; tells the user, with the address to copy, when none starts.
   void OpenInBrowser(const std::string& address);
+  // The address box: the reason, the whole address and a Copy button.
+  void ShowAddressToCopy(const std::string& address);
+  // An opener that started but failed later shows the address too.
+  void WatchBrowserFailures();
 
   // Twips to pixels with the horizontal factor, as every conversion of the window does.
   int Px(double twips) const;

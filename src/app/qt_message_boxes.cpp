@@ -2,6 +2,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/address_dialog.h"
 #include "app/qt_message_boxes.h"
 
 namespace qtx {
@@ -26,10 +27,7 @@ bool QtMessageBoxes::Confirm(QWidget* parent, const QString& title, const QStrin
 
 void QtMessageBoxes::ShowAddress(QWidget* parent, const QString& title, const QString& text,
                                  const QString& address) {
-  QMessageBox box(QMessageBox::Warning, title, text + QStringLiteral("\n\n") + address,
-                  QMessageBox::Ok, parent);
-  box.setTextFormat(Qt::PlainText);
-  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  AddressDialog box(parent, title, text, address);
   box.exec();
 }
 

@@ -34,6 +34,9 @@ class EchoingUrlOpener final : public qtx::UrlOpener {
     std::cout << "open " << address << std::endl;
     return desktop_.Open(address);
   }
+  void SetLaterFailureHandler(FailureHandler handler) override {
+    desktop_.SetLaterFailureHandler(std::move(handler));
+  }
 
  private:
   qtx::DesktopUrlOpener desktop_;
