@@ -10,7 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/satellite_chart_view.h"
 #include "support/nav_frame_builders.h"
@@ -285,7 +288,14 @@ TEST_F(HistoryWindowTest, PathsThatCannotBeWrittenAreRefusedWithTheReason) {
       {"missing_folder", dir.filePath(QStringLiteral("gone/x.csv")), "No such file or directory"},
       {"a_folder", dir.path(), "Is a directory"},
       {"full_device", QStringLiteral("/dev/full"), "No space left on device"},
+      // A pipe nobody reads would hold the window until a reader came.
+      {"fifo_without_reader", dir.filePath(QStringLiteral("alone.fifo")), "Not a regular file"},
+      {"fifo_with_reader", dir.filePath(QStringLiteral("read.fifo")), "Not a regular file"},
   };
+  ASSERT_EQ(::mkfifo(cases[3].path.toLocal8Bit().constData(), 0600), 0);
+  ASSERT_EQ(::mkfifo(cases[4].path.toLocal8Bit().constData(), 0600), 0);
+  const int reader = ::open(cases[4].path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   Start();
   ClickChart();
   HistoryWindow* window = WindowOf("QTX00001");
@@ -301,6 +311,7 @@ TEST_F(HistoryWindowTest, PathsThatCannotBeWrittenAreRefusedWithTheReason) {
               QStringLiteral("Cannot record to %1: %2").arg(c.path, QString::fromLatin1(c.reason)));
     EXPECT_TRUE(window->RecordButton()->isEnabled());
   }
+  ::close(reader);
   // A cancelled dialog changes nothing.
   window->Record_Click();
   EXPECT_EQ(sim.messages.Notices().size(), cases.size());
