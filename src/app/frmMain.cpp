@@ -59,7 +59,7 @@ frmMain::frmMain(const Platform& platform, QWidget* parent)
       platform(platform),
       twipsPerPixel(ScreenTwipsPerPixel()),
       histories(std::make_unique<HistoryDesk>(platform.files, platform.messages)),
-      attachedReaders(std::make_unique<AttachedReaders>(*platform.hid, *histories)) {
+      attachedReaders(std::make_unique<AttachedReaders>(platform.hid, *histories)) {
   // The designed fonts' stand-ins and the logo must be in place before any control is made.
   PrepareDesktopLook();
   setObjectName(QStringLiteral("frmMain"));
@@ -236,6 +236,7 @@ void frmMain::CreateControls() {
   CNoLbl[0]->show();
 
   ArrangeKeyboardAccess();
+  DescribeControlsForAssistiveTechnology();
   WatchFrequencyBoxes();
   WatchBrowserFailures();
 }

@@ -212,6 +212,8 @@ class frmMain : public QWidget {
   // Focus policies and the Tab order of the controls, keys on the clickable labels, and the
   // wheel kept off lists that do not have the keyboard focus.
   void ArrangeKeyboardAccess();
+  // Accessible names, descriptions and roles (app/accessible_names.cpp).
+  void DescribeControlsForAssistiveTechnology();
   // True when the event was a key or wheel event the window handled in full.
   bool FilterKeyboardAndWheel(QObject* watched, QEvent* event);
   // Runs the click handling of the clickable label watched (UTC, positions, logo).

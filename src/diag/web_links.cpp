@@ -35,6 +35,7 @@ void frmMain::ShowAddressToCopy(const std::string& address) {
 }
 
 void frmMain::WatchBrowserFailures() {
+  if (platform.browser == nullptr) return;
   // The opener may outlive the window: its handler must not reach a window that is gone.
   const QPointer<frmMain> self(this);
   platform.browser->SetLaterFailureHandler([self](const std::string& address) {

@@ -29,7 +29,7 @@ struct AttachedReaders::Reader {
   std::unique_ptr<UbxFrameState> parser = std::make_unique<UbxFrameState>();
 };
 
-AttachedReaders::AttachedReaders(HidPlatform& hid, HistoryDesk& desk)
+AttachedReaders::AttachedReaders(HidPlatform* hid, HistoryDesk& desk)
     : hid_(hid), desk_(desk), buffer_(kReadLength) {}
 
 AttachedReaders::~AttachedReaders() {
@@ -37,6 +37,7 @@ AttachedReaders::~AttachedReaders() {
 }
 
 void AttachedReaders::Tick(const std::string& shownPath) {
+  if (hid_ == nullptr) return;
   const bool shownChanged = !walkedOnce_ || shownPath != shownPath_;
   shownPath_ = shownPath;
   if (shownChanged) {
@@ -45,7 +46,7 @@ void AttachedReaders::Tick(const std::string& shownPath) {
       if (reader->path == shownPath) Close(*reader, false);
     }
   }
-  if (shownChanged || (++ticksSinceWalk_ >= kTicksPerWalk && hid_.InterfacesMayHaveChanged())) {
+  if (shownChanged || (++ticksSinceWalk_ >= kTicksPerWalk && hid_->InterfacesMayHaveChanged())) {
     Walk(shownPath);
   }
   for (auto& reader : readers_) {
@@ -58,7 +59,7 @@ void AttachedReaders::Walk(const std::string& shownPath) {
   walkedOnce_ = true;
   walked_ = true;
   ticksSinceWalk_ = 0;
-  const std::vector<std::string> present = hid_.PresentInterfaces();
+  const std::vector<std::string> present = hid_->PresentInterfaces();
   // An interface that went keeps no mark: its path may come back for another device.
   std::erase_if(foreign_, [&present](const std::string& path) {
     return std::find(present.begin(), present.end(), path) == present.end();
@@ -72,20 +73,20 @@ void AttachedReaders::Walk(const std::string& shownPath) {
 }
 
 void AttachedReaders::Open(const std::string& path) {
-  const Handle handle = hid_.Open(path, false);
+  const Handle handle = hid_->Open(path, false);
   if (handle == kClosedHandle) return;  // tried again at the next walk
   HidAttributes attributes;
   attributes.Size = 12;
   HidCapabilities caps;
   std::array<uint8_t, kStringBufferSize> serial{};
-  const bool family = hid_.GetAttributes(handle, attributes) &&
+  const bool family = hid_->GetAttributes(handle, attributes) &&
                       family::BelongsToFamily(attributes.VendorID, attributes.ProductID);
   // A later major firmware speaks a protocol this program does not know: it is left alone.
   const bool known = FirmwareVersionFromRelease(attributes.VersionNumber).major <= 1;
-  if (!family || !known || !hid_.GetCapabilities(handle, caps) ||
-      !hid_.GetSerialNumberString(handle, std::span<uint8_t>(serial).first(kStringQueryLength))) {
+  if (!family || !known || !hid_->GetCapabilities(handle, caps) ||
+      !hid_->GetSerialNumberString(handle, std::span<uint8_t>(serial).first(kStringQueryLength))) {
     if (!family || !known) foreign_.insert(path);
-    hid_.Close(handle);
+    hid_->Close(handle);
     return;
   }
   auto reader = std::make_unique<Reader>();
@@ -101,7 +102,7 @@ void AttachedReaders::Open(const std::string& path) {
 
 bool AttachedReaders::ReadQueued(Reader& reader) {
   uint32_t bytesRead = 0;
-  if (!hid_.ReadQueued(reader.handle, buffer_, bytesRead)) return false;
+  if (!hid_->ReadQueued(reader.handle, buffer_, bytesRead)) return false;
   const std::size_t n = std::min<std::size_t>(bytesRead, buffer_.size());
   if (n <= kReportStatusByte) return true;
   const uint8_t status = buffer_[kReportStatusByte];
@@ -120,7 +121,7 @@ bool AttachedReaders::ReadQueued(Reader& reader) {
 
 void AttachedReaders::SendRates(Reader& reader, uint8_t rate) {
   for (const auto& command : BuildNavigationRateCommands(reader.featureReportLength, rate)) {
-    if (!hid_.SetFeature(reader.handle, command)) return;
+    if (!hid_->SetFeature(reader.handle, command)) return;
     reader.switchedOn = rate != 0;
   }
 }
@@ -128,7 +129,7 @@ void AttachedReaders::SendRates(Reader& reader, uint8_t rate) {
 void AttachedReaders::Close(Reader& reader, bool switchOff) {
   if (reader.handle == kClosedHandle) return;
   if (switchOff && reader.switchedOn) SendRates(reader, 0);
-  hid_.Close(reader.handle);
+  hid_->Close(reader.handle);
   reader.handle = kClosedHandle;
 }
 

@@ -22,8 +22,8 @@ class AttachedReaders {
   // Reading ticks between two walks of the interfaces for devices that came.
   static constexpr int kTicksPerWalk = 50;
 
-  // hid and desk must outlive the readers.
-  AttachedReaders(HidPlatform& hid, HistoryDesk& desk);
+  // hid and desk must outlive the readers; without a platform nothing is read.
+  AttachedReaders(HidPlatform* hid, HistoryDesk& desk);
   ~AttachedReaders();  // closes the handles; Release first to switch the messages off
   AttachedReaders(const AttachedReaders&) = delete;
   AttachedReaders& operator=(const AttachedReaders&) = delete;
@@ -51,7 +51,7 @@ class AttachedReaders {
   void SendRates(Reader& reader, uint8_t rate);
   void Close(Reader& reader, bool switchOff);
 
-  HidPlatform& hid_;
+  HidPlatform* hid_;
   HistoryDesk& desk_;
   std::vector<std::unique_ptr<Reader>> readers_;
   std::set<std::string> foreign_;  // interfaces of other devices, not opened again

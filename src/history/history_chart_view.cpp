@@ -2,6 +2,8 @@
 #include "history/history_chart_view.h"
 
 #include <QAreaSeries>
+#include <QGraphicsLineItem>
+#include <QKeyEvent>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QLegendMarker>
@@ -92,6 +94,10 @@ HistoryChartView::HistoryChartView(QWidget* parent) : QChartView(new QChart(), p
   line(satellites_, texts::kSeriesSatellites, leftAxis_);
   line(cno_, texts::kSeriesCno, leftAxis_);
   line(drift_, texts::kSeriesDrift, driftAxis_);
+  setFocusPolicy(Qt::StrongFocus);
+  cursorLine_ = new QGraphicsLineItem(chart);
+  cursorLine_->setZValue(100);
+  cursorLine_->setVisible(false);
   lines_ = {Line{satellites_, leftAxis_, {}}, Line{cno_, leftAxis_, {}}, Line{drift_, driftAxis_, {}}};
   ColourSeries(false);
 }
@@ -146,6 +152,7 @@ void HistoryChartView::UseDarkFace(bool dark) {
 
 void HistoryChartView::Show(const HistoryPlot& plot) {
   toMs_ = plot.to_ms;
+  fromMs_ = plot.from_ms;
   const double span = SecondsBefore(plot.from_ms, plot.to_ms);
 
   // The category axis keeps its labels unique; ticks lie on whole minutes or hours.
@@ -192,6 +199,47 @@ void HistoryChartView::Show(const HistoryPlot& plot) {
     }
     shade(fix_[i], Rectangles(ofClass, plot.to_ms, 0, kBandTop), 0);
   }
+  PlaceCursorLine();
+}
+
+void HistoryChartView::keyPressEvent(QKeyEvent* event) {
+  const int64_t span = std::max<int64_t>(toMs_ - fromMs_, 100);
+  const int64_t at = cursorMs_.value_or(toMs_);
+  switch (event->key()) {
+    case Qt::Key_Left: MoveCursorTo(cursorMs_ ? at - span / 100 : at); break;
+    case Qt::Key_Right: MoveCursorTo(at + span / 100); break;
+    case Qt::Key_PageUp: MoveCursorTo(at - span / 10); break;
+    case Qt::Key_PageDown: MoveCursorTo(at + span / 10); break;
+    case Qt::Key_Home: MoveCursorTo(fromMs_); break;
+    case Qt::Key_End: MoveCursorTo(toMs_); break;
+    default: QChartView::keyPressEvent(event); return;
+  }
+  event->accept();
+}
+
+void HistoryChartView::MoveCursorTo(int64_t t_ms) {
+  cursorMs_ = std::clamp(t_ms, fromMs_, toMs_);
+  PlaceCursorLine();
+  emit hoveredAt(*cursorMs_);
+}
+
+void HistoryChartView::PlaceCursorLine() {
+  if (!cursorMs_) return;
+  // The span moves on with new epochs: a cursor that fell off its start stays at the start.
+  cursorMs_ = std::clamp(*cursorMs_, fromMs_, toMs_);
+  const QRectF area = chart()->plotArea();
+  const double x = chart()->mapToPosition(QPointF(SecondsBefore(*cursorMs_, toMs_), 0), satellites_).x();
+  QPen pen(palette().color(QPalette::WindowText));
+  pen.setWidthF(1.0);
+  pen.setStyle(Qt::DashLine);
+  cursorLine_->setPen(pen);
+  cursorLine_->setLine(x, area.top(), x, area.bottom());
+  cursorLine_->setVisible(true);
+}
+
+void HistoryChartView::resizeEvent(QResizeEvent* event) {
+  QChartView::resizeEvent(event);
+  PlaceCursorLine();
 }
 
 void HistoryChartView::ShowLine(Line& line, const std::vector<PlotPoint>& points) {

@@ -6,11 +6,13 @@
 #include <QChartView>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "history/history_plot.h"
 
 class QAreaSeries;
+class QGraphicsLineItem;
 class QCategoryAxis;
 class QLineSeries;
 class QValueAxis;
@@ -33,6 +35,10 @@ class HistoryChartView final : public QChartView {
   QLineSeries* DriftSeries() const { return drift_; }
   // The time at a point of the view, ms since 1970 in UTC; nothing outside the plot area.
   std::optional<int64_t> TimeAt(const QPoint& pos) const;
+  // The keyboard's cursor: Left and Right move it by a hundredth of the span, Page Up and Page
+  // Down by a tenth, Home and End to the span's ends; the readout follows it as it follows the
+  // pointer. Nothing before the first key.
+  std::optional<int64_t> CursorTime() const { return cursorMs_; }
 
  signals:
   void hoveredAt(qint64 utc_ms);
@@ -41,6 +47,8 @@ class HistoryChartView final : public QChartView {
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct Shading {
@@ -56,6 +64,8 @@ class HistoryChartView final : public QChartView {
     std::vector<QLineSeries*> laterRuns;
   };
   Shading AddShading(const QString& name, double bottom, double top);
+  void MoveCursorTo(int64_t t_ms);
+  void PlaceCursorLine();
   void ColourSeries(bool dark);
   void ShowLine(Line& line, const std::vector<PlotPoint>& points);
 
@@ -77,6 +87,9 @@ class HistoryChartView final : public QChartView {
   Shading noSignal_;
   std::array<Shading, 4> fix_;  // one per FixClass
   int64_t toMs_ = 0;            // the time of x = 0; x counts seconds from it
+  int64_t fromMs_ = 0;
+  std::optional<int64_t> cursorMs_;
+  QGraphicsLineItem* cursorLine_ = nullptr;
   bool dark_ = false;
 };
 

@@ -343,6 +343,47 @@ TEST_F(HistoryWindowTest, PointingAtTheChartShowsTheValuesAtThatTime) {
   EXPECT_FALSE(chart->TimeAt(QPoint(1, 1)).has_value());
 }
 
+TEST_F(HistoryWindowTest, TheArrowKeysMoveACursorAlongThePlotAndTheReadoutFollows) {
+  Start();
+  for (int i = 0; i < 10; ++i) FeedEpoch(i);
+  ClickChart();
+  HistoryWindow* window = WindowOf("QTX00001");
+  ASSERT_NE(window, nullptr);
+  window->Refresh();
+  HistoryChartView* chart = window->Chart();
+  EXPECT_EQ(chart->focusPolicy(), Qt::StrongFocus);
+  EXPECT_FALSE(chart->CursorTime().has_value());
+  QTest::keyClick(chart, Qt::Key_End);
+  ASSERT_TRUE(chart->CursorTime().has_value());
+  EXPECT_EQ(*chart->CursorTime(), 1'709'802'309'000);
+  EXPECT_TRUE(window->Readout()->text().startsWith(QStringLiteral("09:05:09 UTC")))
+      << window->Readout()->text().toStdString();
+  EXPECT_EQ(chart->accessibleDescription(), window->Readout()->text());
+  // A hundredth of the 10 min span is 6 s.
+  QTest::keyClick(chart, Qt::Key_Left);
+  EXPECT_EQ(*chart->CursorTime(), 1'709'802'303'000);
+  EXPECT_TRUE(window->Readout()->text().startsWith(QStringLiteral("09:05:03 UTC")));
+  QTest::keyClick(chart, Qt::Key_Right);
+  QTest::keyClick(chart, Qt::Key_Right);
+  EXPECT_EQ(*chart->CursorTime(), 1'709'802'309'000);  // held at the newest epoch
+  // Leaving with the pointer keeps the keyboard's reading.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(chart, &leave);
+  EXPECT_TRUE(window->Readout()->text().startsWith(QStringLiteral("09:05:09 UTC")));
+}
+
+TEST_F(HistoryWindowTest, EscapeAndCtrlWCloseTheHistoryWindow) {
+  Start();
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
+    ClickChart();
+    HistoryWindow* window = WindowOf("QTX00001");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keySequence(window, keys);
+    EXPECT_FALSE(window->isVisible()) << keys.toString().toStdString();
+  }
+}
+
 TEST_F(HistoryWindowTest, ADarkDesktopGetsADarkChart) {
   Start();
   ClickChart();

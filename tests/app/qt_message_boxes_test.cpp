@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <functional>
 
+#include <QPlainTextEdit>
+
+#include "app/address_dialog.h"
 #include "app/qt_message_boxes.h"
 
 namespace qtx {
@@ -52,20 +55,33 @@ TEST(QtMessageBoxes, QuestionAnswersYesOnlyToItsAcceptButton) {
   EXPECT_TRUE(boxes.Confirm(nullptr, "Factory reset", "Reset?", "Reset"));
 }
 
-TEST(QtMessageBoxes, AddressBoxShowsTheAddressAsSelectableText) {
+TEST(QtMessageBoxes, AddressBoxShowsTheReasonAndTheAddressAsSelectableText) {
   QtMessageBoxes boxes;
   QString shown;
+  QString reason;
   Qt::TextInteractionFlags flags;
-  WhenBoxShows([&](QMessageBox& box) {
-    shown = box.text();
-    flags = box.textInteractionFlags();
-    box.accept();
+  bool copyOffered = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<AddressDialog*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      ADD_FAILURE() << "no address box";
+      if (QApplication::activeModalWidget() != nullptr) QApplication::activeModalWidget()->close();
+      return;
+    }
+    shown = box->AddressField()->toPlainText();
+    flags = box->AddressField()->textInteractionFlags();
+    for (const QLabel* label : box->findChildren<QLabel*>()) {
+      if (!label->text().isEmpty()) reason = label->text();
+    }
+    copyOffered = box->CopyButton() != nullptr && box->CopyButton()->isVisible();
+    box->accept();
   });
   boxes.ShowAddress(nullptr, "No browser", "No web browser could be started.",
                     "https://www.qtx-clocks.example/a?b=1");
-  EXPECT_EQ(shown, QStringLiteral("No web browser could be started.\n\n"
-                                  "https://www.qtx-clocks.example/a?b=1"));
+  EXPECT_EQ(shown, QStringLiteral("https://www.qtx-clocks.example/a?b=1"));
+  EXPECT_EQ(reason, QStringLiteral("No web browser could be started."));
   EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByMouse));
+  EXPECT_TRUE(copyOffered);
 }
 
 }  // namespace
