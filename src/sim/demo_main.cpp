@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
+#include "app/display_open_guard.h"
 #include "app/dark_palette.h"
 #include "app/desktop_look.h"
 #include "app/file_picker.h"
@@ -96,7 +98,9 @@ int main(int argc, char* argv[]) {
     return *exitCode;
   }
 
+  std::optional<qtx::DisplayOpenGuard> guard(std::in_place, program.name, qtx::DisplayInUse());
   QApplication app(argc, argv);
+  guard.reset();
   QApplication::setApplicationName(QStringLiteral("qtx-gpsdo-demo"));
   QApplication::setWindowIcon(qtx::ApplicationIcon());
   if (qEnvironmentVariable("QTX_DEMO_PALETTE") == QStringLiteral("dark")) {
