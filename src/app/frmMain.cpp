@@ -18,6 +18,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QShortcut>
 #include <QTimer>
 #include <cmath>
 
@@ -234,6 +235,14 @@ void frmMain::CreateControls() {
   CNoLbl[0] = PicSat->CreateScaleCaption(QStringLiteral("20"));
   CNoLbl[0]->setGeometry(Px(3750), Px(120), Px(150), Px(150));
   CNoLbl[0]->show();
+
+  // Ctrl+Q quits from the window and from its history windows, as closing the window does.
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  quit->setContext(Qt::ApplicationShortcut);
+  connect(quit, &QShortcut::activated, this, [this] {
+    close();
+    QCoreApplication::quit();
+  });
 
   ArrangeKeyboardAccess();
   DescribeControlsForAssistiveTechnology();

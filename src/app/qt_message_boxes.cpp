@@ -33,7 +33,8 @@ void QtMessageBoxes::ShowAddress(QWidget* parent, const QString& title, const QS
 
 void QtMessageBoxes::ShowNotice(QWidget* parent, const QString& title, const QString& text) {
   // Owned by parent until the user closes it.
-  auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+  // The notices report what went wrong (a recording that stopped or could not start).
+  auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
   box->setTextFormat(Qt::PlainText);
   box->setModal(false);
   box->setAttribute(Qt::WA_DeleteOnClose);

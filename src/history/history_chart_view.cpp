@@ -3,6 +3,7 @@
 
 #include <QAreaSeries>
 #include <QGraphicsLineItem>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QCategoryAxis>
 #include <QChart>
@@ -100,6 +101,7 @@ HistoryChartView::HistoryChartView(QWidget* parent) : QChartView(new QChart(), p
   cursorLine_->setVisible(false);
   lines_ = {Line{satellites_, leftAxis_, {}}, Line{cno_, leftAxis_, {}}, Line{drift_, driftAxis_, {}}};
   ColourSeries(false);
+  FitToFonts();
 }
 
 HistoryChartView::Shading HistoryChartView::AddShading(const QString& name, double bottom,
@@ -133,10 +135,12 @@ void HistoryChartView::ColourSeries(bool dark) {
       for (QLegendMarker* marker : chart()->legend()->markers(run)) marker->setVisible(false);
     }
   }
-  antenna_.area->setBrush(WithAlpha(QColor(220, 40, 40), dark ? 90 : 60));
-  noSignal_.area->setBrush(WithAlpha(dark ? QColor(200, 200, 200) : QColor(110, 110, 110), 60));
+  // Shaded lightly enough for the lines to show through, yet each told apart from the other.
+  antenna_.area->setBrush(WithAlpha(QColor(220, 40, 40), dark ? 100 : 110));
+  noSignal_.area->setBrush(WithAlpha(dark ? QColor(200, 200, 200) : QColor(110, 110, 110), dark ? 90 : 60));
+  // Told apart from the lines' colours at a glance: no fix red, 2D amber, 3D teal, time only olive.
   const std::array<QColor, 4> fixColours{QColor(220, 40, 40), QColor(240, 170, 0),
-                                          QColor(40, 170, 60), QColor(60, 120, 230)};
+                                          QColor(0, 170, 190), QColor(140, 140, 0)};
   for (std::size_t i = 0; i < fix_.size(); ++i) fix_[i].area->setBrush(fixColours[i]);
 }
 
@@ -148,6 +152,7 @@ void HistoryChartView::UseDarkFace(bool dark) {
   ColourSeries(dark);
   for (QAreaSeries* area : {antenna_.area, noSignal_.area}) area->setPen(Qt::NoPen);
   for (const Shading& s : fix_) s.area->setPen(Qt::NoPen);
+  FitToFonts();  // a theme brings fonts of its own
 }
 
 void HistoryChartView::Show(const HistoryPlot& plot) {
@@ -200,6 +205,29 @@ void HistoryChartView::Show(const HistoryPlot& plot) {
     shade(fix_[i], Rectangles(ofClass, plot.to_ms, 0, kBandTop), 0);
   }
   PlaceCursorLine();
+}
+
+QSize HistoryChartView::NeededSize() const {
+  const QFontMetrics legend(chart()->legend()->font());
+  int legendWidth = 0;
+  std::vector<QString> names{antenna_.area->name(), noSignal_.area->name()};
+  for (const Shading& s : fix_) names.push_back(s.area->name());
+  for (const Line& line : lines_) names.push_back(line.series->name());
+  // Each entry: the marker's box, its label and the spacing around them.
+  for (const QString& name : names) {
+    legendWidth += legend.horizontalAdvance(name) + 2 * legend.height();
+  }
+  const int titles = std::max({QFontMetrics(leftAxis_->titleFont()).horizontalAdvance(leftAxis_->titleText()),
+                               QFontMetrics(driftAxis_->titleFont()).horizontalAdvance(driftAxis_->titleText())});
+  const QFontMetrics labels(timeAxis_->labelsFont());
+  // The plot must be as tall as the side titles; below it the time labels, its title, the legend.
+  const int height = titles + 3 * labels.height() + 3 * legend.height() + 60;
+  return {legendWidth + 60, height};
+}
+
+void HistoryChartView::FitToFonts() {
+  const QSize needed = NeededSize();
+  setMinimumSize(std::max(needed.width(), 480), std::max(needed.height(), 260));
 }
 
 void HistoryChartView::keyPressEvent(QKeyEvent* event) {

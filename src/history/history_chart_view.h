@@ -39,6 +39,11 @@ class HistoryChartView final : public QChartView {
   // Down by a tenth, Home and End to the span's ends; the readout follows it as it follows the
   // pointer. Nothing before the first key.
   std::optional<int64_t> CursorTime() const { return cursorMs_; }
+  // The least size that shows the legend in one row and the axis titles whole with the fonts the
+  // chart uses now (they grow with the desktop's font).
+  QSize NeededSize() const;
+  // Sets the minimum size to NeededSize(), at least the designed 480 x 260.
+  void FitToFonts();
 
  signals:
   void hoveredAt(qint64 utc_ms);

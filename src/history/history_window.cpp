@@ -62,7 +62,6 @@ HistoryWindow::HistoryWindow(DeviceHistory& history, FilePicker* files, MessageB
   layout->addLayout(spanRow);
 
   chart_ = new HistoryChartView(this);
-  chart_->setMinimumSize(480, 260);
   chart_->setAccessibleName(Text(texts::kChartName));
   chart_->setAccessibleDescription(Text(texts::kChartDescription));
   layout->addWidget(chart_, 1);

@@ -11,9 +11,9 @@
 #include <iostream>
 #include <optional>
 
-#include "app/display_open_guard.h"
 #include "app/dark_palette.h"
 #include "app/desktop_look.h"
+#include "app/display_open_guard.h"
 #include "app/file_picker.h"
 #include "app/frmMain.h"
 #include "app/qt_message_boxes.h"

@@ -159,8 +159,17 @@ TEST_F(HistoryWindowTest, ABarsTooltipNamesItsSatelliteAndSignal) {
   EXPECT_EQ(QToolTip::text(), QStringLiteral("GPS 1: 40 dB-Hz"));
   ASSERT_TRUE(form->ShowSatelliteBarTip(barCentre(1), global));
   EXPECT_EQ(QToolTip::text(), QStringLiteral("Galileo 11: 38 dB-Hz"));
-  // The scale's margin and the bars not drawn leave the chart's own tooltip.
-  EXPECT_FALSE(form->ShowSatelliteBarTip(QPoint(5, 5), global));
+  // The average bar tells its value.
+  const RectShape& average = form->Sat_average;
+  ASSERT_TRUE(form->ShowSatelliteBarTip(
+      QPoint(static_cast<int>((average.left + average.width / 2) / t) + SatelliteChartView::kBorderPixels,
+             form->PicSat->height() / 2),
+      global));
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("Average of 2 satellites: 39 dB-Hz"));
+  // The margin between it and the bars, and the bars not drawn, leave the chart's own tooltip.
+  const float gap = (average.left + average.width + form->Sat[0].left) / 2;
+  EXPECT_FALSE(form->ShowSatelliteBarTip(
+      QPoint(static_cast<int>(gap / t) + SatelliteChartView::kBorderPixels, 5), global));
   EXPECT_FALSE(form->ShowSatelliteBarTip(barCentre(2), global));
   QToolTip::hideText();
 }

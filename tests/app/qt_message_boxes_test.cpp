@@ -45,6 +45,17 @@ TEST(QtMessageBoxes, QuestionAnswersCancelToEscapeAndToEnter) {
   }
 }
 
+TEST(QtMessageBoxes, ANoticeOfAFailureCarriesTheWarningIconAndDoesNotWait) {
+  QWidget parent;
+  QtMessageBoxes().ShowNotice(&parent, "History of QTX00001", "Recording stopped: No space left");
+  const auto boxes = parent.findChildren<QMessageBox*>();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0]->icon(), QMessageBox::Warning);
+  EXPECT_FALSE(boxes[0]->isModal());
+  EXPECT_EQ(boxes[0]->text(), QStringLiteral("Recording stopped: No space left"));
+  boxes[0]->close();
+}
+
 TEST(QtMessageBoxes, QuestionAnswersYesOnlyToItsAcceptButton) {
   QtMessageBoxes boxes;
   WhenBoxShows([](QMessageBox& box) {
