@@ -9,6 +9,7 @@
 #include "app/frmMain.h"
 #include "app/window_placement.h"
 #include "device/hid_platform.h"
+#include "device/service_presence.h"
 #include "gnss/ubx_parser.h"
 #include "history/attached_readers.h"
 
@@ -36,6 +37,7 @@ void frmMain::Form_Load() {
   LoadDeviceSettings();
   UpdateNoDeviceCaption();
   Timer->start();
+  SettingsWatch->start();
 }
 
 void frmMain::CentreOnScreen() {
@@ -59,12 +61,19 @@ void frmMain::moveEvent(QMoveEvent* event) {
   CentreOnScreen();
 }
 
+bool frmMain::ServedByAService() const {
+  return platform.services != nullptr && state.DeviceOpen == kSet &&
+         platform.services->Serves(OpenedSerial().toStdString());
+}
+
 void frmMain::Form_Unload(int& /*Cancel*/) {
   shutDown = true;
   Timer->stop();
+  SettingsWatch->stop();
   state.DeviceListReady = kClear;
-  SetNavigationMessageRates(0);
-  attachedReaders->Release();
+  // A receiver service serving this device keeps the messages for its clients.
+  if (!ServedByAService()) SetNavigationMessageRates(0);
+  attachedReaders->Release(platform.services);
   CloseHandleField(state.DeviceHandle);
   CloseHandleField(state.OverlappedHandle);
 }

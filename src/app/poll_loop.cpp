@@ -10,6 +10,7 @@
 #include "app/window_texts.h"
 #include "device/hid_platform.h"
 #include "device/input_report_fields.h"
+#include "device/monotonic_clock.h"
 #include "gnss/ubx_read.h"
 #include "history/attached_readers.h"
 
@@ -81,7 +82,11 @@ void frmMain::Timer_Timer() {
                       reportLength, [this] { HandleUbxMessage(); });
       // The other devices' histories go on whichever device is shown; a click handled above
       // may have closed the shown one or the window.
-      if (!shutDown && state.DeviceOpen == kSet) attachedReaders->Tick(state.DevicePath);
+      if (!shutDown && state.DeviceOpen == kSet) {
+        attachedReaders->Tick(state.DevicePath,
+                              platform.steady != nullptr ? platform.steady->NowMs() : 0);
+      }
+      HandOutDueHistory();
     }
   } else {
     state.SettingsLoaded = kClear;

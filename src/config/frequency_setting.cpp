@@ -39,6 +39,7 @@ void frmMain::SetOutputFrequency(QLineEdit* box, bool out1) {
     const std::vector<Report> reports = out1 ? Out1FrequencyReports(length, *pair, IsSingleOutputModel())
                                              : Out2FrequencyReports(length, *pair);
     for (const Report& report : reports) SendFeatureReport(report);
+    box->setModified(false);  // what was typed is sent: the box is no longer being edited
     EditOf(box).deviceText = box->text();
     // The single-output model took the OUT1 value for OUT2 as well: the OUT2 box shows it as
     // a load would.

@@ -2,7 +2,6 @@
 // service-manager notifications.
 #include <QCommandLineParser>
 #include <QEventLoop>
-#include <QTimer>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,7 +13,9 @@
 #include "ctl/device_choice.h"
 #include "ctl/exit_codes.h"
 #include "ctl/serve_link_path.h"
+#include "ctl/serve_read_loop.h"
 #include "ctl/serve_service.h"
+#include "serve/device_lock.h"
 #include "serve/listen_address.h"
 #include "serve/metrics_server.h"
 #include "serve/service_manager.h"
@@ -22,8 +23,6 @@
 
 namespace qtx::ctl {
 namespace {
-
-constexpr int kTickMs = 10;  // as the window's poll loop while a device is open
 
 double UnixNowSeconds() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -79,6 +78,7 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
   if (parser.isSet(serialOption)) options.settings.serial = Utf8(parser.value(serialOption));
   if (parser.isSet(ptyOption)) options.settings.ptyPath = Utf8(parser.value(ptyOption));
   options.settings.defaultLinkFolder = DefaultLinkFolder(Environment);
+  options.settings.lockFolder = serve::DeviceLock::DefaultFolder();
   if (parser.isSet(metricsOption)) {
     std::string error;
     options.metrics = serve::ParseListenAddress(Utf8(parser.value(metricsOption)), error);
@@ -115,7 +115,7 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
   const ServeOptions& options = std::get<ServeOptions>(parsed);
 
   // Signals first, so a SIGTERM during start-up still ends in an orderly stop.
-  serve::SignalRelay relay({SIGTERM, SIGINT, SIGUSR1, SIGUSR2});
+  serve::SignalRelay relay({SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2});
   // Declared before the endpoint, whose page reads it, so that it outlives the endpoint.
   ServeService service(context, options.settings, UnixNowSeconds);
   if (!service.Start()) return kExitDeviceError;
@@ -130,10 +130,7 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
   manager.Ready(lastStatus);
 
   QEventLoop loop;
-  QTimer tick;
-  tick.setInterval(kTickMs);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    service.Tick();
+  ServeReadLoop reads(service, [&] {
     if (const std::string status = service.StatusText(); status != lastStatus) {
       lastStatus = status;
       manager.Status(status);
@@ -145,11 +142,11 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
       return;
     }
     manager.Stopping();
-    tick.stop();
+    reads.Stop();
     service.Stop();
     loop.quit();
   });
-  tick.start();
+  reads.Start();
   loop.exec();
   return kExitOk;
 }

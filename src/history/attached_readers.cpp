@@ -7,6 +7,7 @@
 #include "config/firmware_version.h"
 #include "device/device_family.h"
 #include "device/device_string_text.h"
+#include "device/service_presence.h"
 #include "device/input_report_fields.h"
 #include "gnss/message_rate_command.h"
 #include "gnss/ubx_frame_state.h"
@@ -36,7 +37,7 @@ AttachedReaders::~AttachedReaders() {
   for (auto& reader : readers_) Close(*reader, false);
 }
 
-void AttachedReaders::Tick(const std::string& shownPath) {
+void AttachedReaders::Tick(const std::string& shownPath, int64_t nowMs) {
   if (hid_ == nullptr) return;
   const bool shownChanged = !walkedOnce_ || shownPath != shownPath_;
   shownPath_ = shownPath;
@@ -50,7 +51,7 @@ void AttachedReaders::Tick(const std::string& shownPath) {
     Walk(shownPath);
   }
   for (auto& reader : readers_) {
-    if (reader->handle != kClosedHandle && !ReadQueued(*reader)) Close(*reader, false);
+    if (reader->handle != kClosedHandle && !ReadQueued(*reader, nowMs)) Close(*reader, false);
   }
   std::erase_if(readers_, [](const auto& reader) { return reader->handle == kClosedHandle; });
 }
@@ -100,7 +101,7 @@ void AttachedReaders::Open(const std::string& path) {
   readers_.push_back(std::move(reader));
 }
 
-bool AttachedReaders::ReadQueued(Reader& reader) {
+bool AttachedReaders::ReadQueued(Reader& reader, int64_t nowMs) {
   uint32_t bytesRead = 0;
   if (!hid_->ReadQueued(reader.handle, buffer_, bytesRead)) return false;
   const std::size_t n = std::min<std::size_t>(bytesRead, buffer_.size());
@@ -114,7 +115,8 @@ bool AttachedReaders::ReadQueued(Reader& reader) {
                         parser.PayloadBuffer.size());
                     desk_.OnUbxMessage(reader.serial, status, parser.MessageClass,
                                        parser.MessageId,
-                                       std::span<const uint8_t>(parser.PayloadBuffer).first(length));
+                                       std::span<const uint8_t>(parser.PayloadBuffer).first(length),
+                                       nowMs);
                   });
   return true;
 }
@@ -133,8 +135,11 @@ void AttachedReaders::Close(Reader& reader, bool switchOff) {
   reader.handle = kClosedHandle;
 }
 
-void AttachedReaders::Release() {
-  for (auto& reader : readers_) Close(*reader, true);
+void AttachedReaders::Release(ServicePresence* services) {
+  for (auto& reader : readers_) {
+    const bool served = services != nullptr && services->Serves(reader->serial.toStdString());
+    Close(*reader, !served);
+  }
   readers_.clear();
 }
 

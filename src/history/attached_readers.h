@@ -15,6 +15,7 @@
 namespace qtx {
 
 class HistoryDesk;
+class ServicePresence;
 struct UbxFrameState;
 
 class AttachedReaders {
@@ -30,10 +31,11 @@ class AttachedReaders {
 
   // One reading tick of the window, which shows the device at shownPath: walks the interfaces
   // when the shown device changed or a walk is due, then takes every other device's queued
-  // reports and hands their messages to the desk.
-  void Tick(const std::string& shownPath);
-  // Switches off the messages this switched on and closes every handle.
-  void Release();
+  // reports and hands their messages to the desk as arrived at nowMs (a steady clock).
+  void Tick(const std::string& shownPath, int64_t nowMs);
+  // Switches off the messages this switched on, except on a device a receiver service serves
+  // (its clients keep their stream; services may be null), and closes every handle.
+  void Release(ServicePresence* services);
 
   // True once after a walk: the window's next search must walk too, since the platform's plug
   // bookkeeping now counts from this walk.
@@ -47,7 +49,7 @@ class AttachedReaders {
   void Walk(const std::string& shownPath);
   void Open(const std::string& path);
   // False when the device is gone.
-  bool ReadQueued(Reader& reader);
+  bool ReadQueued(Reader& reader, int64_t nowMs);
   void SendRates(Reader& reader, uint8_t rate);
   void Close(Reader& reader, bool switchOff);
 

@@ -21,13 +21,25 @@ DeviceHistory& HistoryDesk::HistoryOf(const QString& serial) {
 }
 
 void HistoryDesk::OnUbxMessage(const QString& serial, uint8_t status, uint8_t messageClass,
-                               uint8_t messageId, std::span<const uint8_t> payload) {
+                               uint8_t messageId, std::span<const uint8_t> payload,
+                               int64_t nowMs) {
   NavEpochAssembler& assembler = assemblers_[serial];
   assembler.SetStatusByte(status);
-  const std::optional<NavEpoch> epoch = assembler.OnUbxMessage(messageClass, messageId, payload);
-  if (!epoch) return;
+  if (const std::optional<NavEpoch> epoch =
+          assembler.OnUbxMessage(messageClass, messageId, payload, nowMs)) {
+    Add(serial, *epoch);
+  }
+}
+
+void HistoryDesk::HandOutDue(int64_t nowMs) {
+  for (auto& [serial, assembler] : assemblers_) {
+    if (const std::optional<NavEpoch> epoch = assembler.HandOutDue(nowMs)) Add(serial, *epoch);
+  }
+}
+
+void HistoryDesk::Add(const QString& serial, const NavEpoch& epoch) {
   DeviceHistory& history = HistoryOf(serial);
-  const bool recordingOk = history.Add(*epoch);
+  const bool recordingOk = history.Add(epoch);
   const auto window = windows_.find(serial);
   if (window == windows_.end() || window->second.isNull()) return;
   window->second->EpochAdded();
