@@ -2,6 +2,7 @@
 // device's value on Escape, or 3 s after the focus left the box without a Set; a refused value
 // says why in the tooltip and the accessible description until the text changes.
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -72,11 +73,15 @@ bool frmMain::FilterFrequencyBoxEvent(QObject* watched, QEvent* event) {
   if (watched != Out1Freq && watched != Out2Freq) return false;
   auto* box = static_cast<QLineEdit*>(watched);
   switch (event->type()) {
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
+      // Another window taking the focus (to copy a value from it, say) is no leaving of the box.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
       if (box->text() != EditOf(box).deviceText || !EditOf(box).refusal.isEmpty()) {
         EditOf(box).revert->start();
       }
       return false;
+    }
     case QEvent::FocusIn:
       EditOf(box).revert->stop();
       return false;

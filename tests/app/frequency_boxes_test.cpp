@@ -104,6 +104,13 @@ TEST_F(FrequencyBoxesTest, LeavingTheBoxWithoutSetTakesItBackAfterThreeSeconds) 
   revert->start(1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return form->Out2Freq->text() == loaded; }, 2000));
 
+  // Another window taking the focus is no leaving of the box.
+  Type(form->Out2Freq, "888");
+  QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(form->Out2Freq, &away);
+  EXPECT_FALSE(revert->isActive());
+  EXPECT_EQ(form->Out2Freq->text(), QStringLiteral("888"));
+
   // A value that was Set is the device's: leaving keeps it.
   Type(form->Out2Freq, "15000000");
   form->FindFreq2_Click();
