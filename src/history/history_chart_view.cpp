@@ -93,13 +93,15 @@ HistoryChartView::HistoryChartView(QWidget* parent) : QChartView(new QChart(), p
     series->attachAxis(axis);
   };
   line(satellites_, texts::kSeriesSatellites, leftAxis_);
+  line(signalSatellites_, texts::kSeriesSatellitesWithSignal, leftAxis_);
   line(cno_, texts::kSeriesCno, leftAxis_);
   line(drift_, texts::kSeriesDrift, driftAxis_);
   setFocusPolicy(Qt::StrongFocus);
   cursorLine_ = new QGraphicsLineItem(chart);
   cursorLine_->setZValue(100);
   cursorLine_->setVisible(false);
-  lines_ = {Line{satellites_, leftAxis_, {}}, Line{cno_, leftAxis_, {}}, Line{drift_, driftAxis_, {}}};
+  lines_ = {Line{satellites_, leftAxis_, {}}, Line{signalSatellites_, leftAxis_, {}},
+            Line{cno_, leftAxis_, {}}, Line{drift_, driftAxis_, {}}};
   ColourSeries(false);
   FitToFonts();
 }
@@ -126,6 +128,7 @@ void HistoryChartView::ColourSeries(bool dark) {
     series->setPen(p);
   };
   pen(satellites_, dark ? QColor(100, 170, 255) : QColor(20, 90, 200));
+  pen(signalSatellites_, dark ? QColor(120, 230, 200) : QColor(0, 150, 170));
   pen(cno_, dark ? QColor(110, 220, 120) : QColor(0, 140, 60));
   pen(drift_, dark ? QColor(230, 150, 255) : QColor(150, 40, 170));
   for (const Line& line : lines_) {
@@ -138,9 +141,10 @@ void HistoryChartView::ColourSeries(bool dark) {
   // Shaded lightly enough for the lines to show through, yet each told apart from the other.
   antenna_.area->setBrush(WithAlpha(QColor(220, 40, 40), dark ? 100 : 110));
   noSignal_.area->setBrush(WithAlpha(dark ? QColor(200, 200, 200) : QColor(110, 110, 110), dark ? 90 : 60));
-  // Told apart from the lines' colours at a glance: no fix red, 2D amber, 3D teal, time only olive.
+  // Told apart from the lines' colours at a glance: no fix red, 2D amber, 3D graphite, time only
+  // olive.
   const std::array<QColor, 4> fixColours{QColor(220, 40, 40), QColor(240, 170, 0),
-                                          QColor(0, 170, 190), QColor(140, 140, 0)};
+                                          QColor(40, 40, 40), QColor(140, 140, 0)};
   for (std::size_t i = 0; i < fix_.size(); ++i) fix_[i].area->setBrush(fixColours[i]);
 }
 
@@ -169,8 +173,9 @@ void HistoryChartView::Show(const HistoryPlot& plot) {
   timeAxis_->setRange(span, 0);
 
   ShowLine(lines_[0], plot.satellites);
-  ShowLine(lines_[1], plot.cno);
-  ShowLine(lines_[2], plot.drift);
+  ShowLine(lines_[1], plot.satellites_with_signal);
+  ShowLine(lines_[2], plot.cno);
+  ShowLine(lines_[3], plot.drift);
 
   double leftMax = 54;  // the main chart's full scale
   for (const PlotPoint& p : plot.satellites) leftMax = std::max(leftMax, p.value);

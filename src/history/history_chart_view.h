@@ -31,6 +31,7 @@ class HistoryChartView final : public QChartView {
   void UseDarkFace(bool dark);
 
   QLineSeries* SatellitesSeries() const { return satellites_; }
+  QLineSeries* SatellitesWithSignalSeries() const { return signalSatellites_; }
   QLineSeries* CnoSeries() const { return cno_; }
   QLineSeries* DriftSeries() const { return drift_; }
   // The time at a point of the view, ms since 1970 in UTC; nothing outside the plot area.
@@ -81,9 +82,10 @@ class HistoryChartView final : public QChartView {
  private:
 
   QLineSeries* satellites_ = nullptr;
+  QLineSeries* signalSatellites_ = nullptr;
   QLineSeries* cno_ = nullptr;
   QLineSeries* drift_ = nullptr;
-  std::array<Line, 3> lines_;  // satellites, C/N0, drift
+  std::array<Line, 4> lines_;  // satellites, with a signal, C/N0, drift
   QCategoryAxis* timeAxis_ = nullptr;
   QValueAxis* leftAxis_ = nullptr;
   QValueAxis* driftAxis_ = nullptr;

@@ -48,6 +48,7 @@ void AddPair(Line& line, int64_t t, double min, double max) {
 
 void Plot(HistoryPlot& plot, const std::vector<Cell>& cells) {
   Line satellites{plot.satellites};
+  Line withSignal{plot.satellites_with_signal};
   Line cno{plot.cno};
   Line drift{plot.drift};
   const Cell* previous = nullptr;
@@ -55,11 +56,15 @@ void Plot(HistoryPlot& plot, const std::vector<Cell>& cells) {
     const HistoryBucket& v = cell.values;
     if (previous != nullptr && v.first_ms - previous->values.last_ms > kEpochGapMs) {
       plot.gaps.push_back({previous->values.last_ms, v.first_ms});
-      satellites.broken = cno.broken = drift.broken = true;
+      satellites.broken = withSignal.broken = cno.broken = drift.broken = true;
     }
     previous = &cell;
     const int64_t t = cell.values.samples == 1 ? v.first_ms : cell.from_ms + (cell.to_ms - cell.from_ms) / 2;
     AddPair(satellites, t, v.satellites_min, v.satellites_max);
+    // Only the epochs with a NAV-SAT count them: the line joins those across the others.
+    if (v.HasSatellitesWithSignal()) {
+      AddPair(withSignal, t, v.signal_satellites_min, v.signal_satellites_max);
+    }
     if (v.HasCno()) {
       AddPair(cno, t, v.cno_min, v.cno_max);
     } else {

@@ -26,6 +26,7 @@ inline constexpr char kReadoutName[] = "Values at the cursor";
 inline constexpr char kRecordingName[] = "Recording";
 
 inline constexpr char kSeriesSatellites[] = "Satellites";
+inline constexpr char kSeriesSatellitesWithSignal[] = "With signal";
 inline constexpr char kSeriesCno[] = "C/N0 dB-Hz";
 inline constexpr char kSeriesDrift[] = "Drift ns/s";
 inline constexpr char kSeriesAntenna[] = "Antenna shorted";

@@ -90,7 +90,7 @@ TEST_P(DesktopFace, EveryLegendEntryHasAColourOfItsOwn) {
     const QColor colour = marker->brush().color();
     entries.push_back({marker->label(), Seen(colour, background)});
   }
-  ASSERT_EQ(entries.size(), 9u);
+  ASSERT_EQ(entries.size(), 10u);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     for (std::size_t j = i + 1; j < entries.size(); ++j) {
       EXPECT_GE(Distance(entries[i].colour, entries[j].colour), 70.0)
