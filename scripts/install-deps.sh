@@ -25,6 +25,12 @@ packages=(
   qemu-system-x86 busybox-static xz-utils cpio kmod
   # groff checks the command line's manual page; gzip packs it as Debian installs manuals.
   groff-base gzip
+  # The links' opener, run for real by the link tests.
+  xdg-utils
+  # The accessibility bus and its Python client, for the screen-reader checks.
+  at-spi2-core python3-pyatspi
+  # lintian checks the Debian package.
+  lintian
 )
 
 missing=()
