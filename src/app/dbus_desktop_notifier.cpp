@@ -17,7 +17,8 @@ std::string NotificationBodyText(const std::string& plain) {
 
 void DbusDesktopNotifier::Notify(const std::string& summary, const std::string& body) {
   QDBusMessage call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+      QStringLiteral("org.freedesktop.Notifications"),
+      QStringLiteral("/org/freedesktop/Notifications"),
       QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
   call << QStringLiteral("qtx-gpsdo") << 0u << QStringLiteral("qtx-gpsdo")
        << QString::fromStdString(summary) << QString::fromStdString(NotificationBodyText(body))

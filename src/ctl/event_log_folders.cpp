@@ -12,7 +12,8 @@ std::vector<std::string> EventLogFolders(const std::vector<std::string>& given,
   if (roots.empty()) {
     if (std::string own = events::ServiceStateFolder(environment); !own.empty())
       roots.push_back(std::move(own));
-    if (roots.empty() || roots.front() != kSystemStateFolder) roots.emplace_back(kSystemStateFolder);
+    if (roots.empty() || roots.front() != kSystemStateFolder)
+      roots.emplace_back(kSystemStateFolder);
   }
   std::vector<std::string> folders;
   for (const std::string& root : roots) {

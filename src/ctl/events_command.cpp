@@ -139,11 +139,15 @@ int RunEvents(CtlContext& context, const QStringList& arguments) {
   std::unique_ptr<DeviceSession> unserved;
   if (parser.isSet(follow)) {
     const auto listed = ListFamilyDevices(context.hid, context.unopenedIdentity);
-    const bool one = serial || listed.size() == 1;
-    const std::string chosen = serial ? *serial : (listed.empty() ? std::string() : listed.front().serial);
-    if (one && !chosen.empty() && !serve::DeviceLock::IsHeld(serve::DeviceLock::Folders(), chosen)) {
+    std::optional<std::string> chosen = serial;
+    if (!chosen && listed.size() == 1) chosen = listed.front().serial;
+    const bool attached = chosen && std::any_of(listed.begin(), listed.end(), [&](const auto& d) {
+                            return d.serial == *chosen;
+                          });
+    if (attached && !serve::DeviceLock::IsHeld(serve::DeviceLock::Folders(), *chosen)) {
       auto opened = OpenChosenDevice(context, chosen, "events");
-      if (auto* device = std::get_if<std::unique_ptr<DeviceSession>>(&opened)) unserved = std::move(*device);
+      if (auto* device = std::get_if<std::unique_ptr<DeviceSession>>(&opened))
+        unserved = std::move(*device);
     }
   }
 

@@ -29,7 +29,8 @@ void WatchDeviceEvents(CtlContext& context, std::unique_ptr<DeviceSession> devic
   };
   const auto attach = [&] {
     hand(timeline.OnAttached(UnixNowMs(), device->Firmware().text));
-    if (const auto config = device->ReadConfig()) hand(timeline.OnSettingsRead(*config, UnixNowMs()));
+    if (const auto config = device->ReadConfig())
+      hand(timeline.OnSettingsRead(*config, UnixNowMs()));
   };
   attach();
   while (writable && !context.interrupted()) {

@@ -1,8 +1,8 @@
 // One bad condition of a clock (signal lost, antenna shorted, ...) with its flaps debounced.
 //
 // A condition counts once the stretch from its first bad report to its latest bad instant lasts
-// the hold time, brief returns to the good state shorter than the hold time included; it ends at the start of the first good
-// stretch that lasts the hold time. So a bad stretch shorter than the hold time is no event, a
+// the hold time, brief returns to the good state shorter than the hold time included; it ends
+// at the start of the first good stretch that lasts the hold time. So a bad stretch shorter than the hold time is no event, a
 // burst of flaps is one event from its first bad report to its last return, and the start and
 // end are the instants the device showed them, not the later instants the hold decided them.
 #pragma once

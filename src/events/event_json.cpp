@@ -44,7 +44,8 @@ std::optional<EventUpdate> ParseEventJsonLine(std::string_view line) {
       QByteArray(line.data(), static_cast<qsizetype>(line.size())), &error);
   if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
   const QJsonObject object = document.object();
-  const auto kind = EventKindFromText(object.value(QStringLiteral("event")).toString().toStdString());
+  const auto kind =
+      EventKindFromText(object.value(QStringLiteral("event")).toString().toStdString());
   const auto phase = PhaseFromText(object.value(QStringLiteral("phase")).toString().toStdString());
   const auto start = UnixMsFromIso(object.value(QStringLiteral("start")));
   const QJsonValue serial = object.value(QStringLiteral("serial"));

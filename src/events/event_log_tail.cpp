@@ -58,7 +58,8 @@ void EventLogTail::ReadFrom(const std::string& path, Position& position,
   std::size_t begin = 0;
   for (std::size_t end; (end = position.partial.find('\n', begin)) != std::string::npos;
        begin = end + 1) {
-    if (auto update = ParseEventJsonLine(std::string_view(position.partial).substr(begin, end - begin)))
+    const std::string_view line = std::string_view(position.partial).substr(begin, end - begin);
+    if (auto update = ParseEventJsonLine(line))
       out.push_back(std::move(*update));
   }
   position.partial.erase(0, begin);

@@ -21,9 +21,13 @@ QString EventDurationText(int64_t durationMs, bool lasting) {
   if (seconds < 60) {
     text = QString::number(static_cast<double>(durationMs) / 1000.0, 'f', 1) + QStringLiteral(" s");
   } else if (seconds < 3600) {
-    text = QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    text = QStringLiteral("%1 min %2 s")
+               .arg(seconds / 60)
+               .arg(seconds % 60, 2, 10, QLatin1Char('0'));
   } else {
-    text = QStringLiteral("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
+    text = QStringLiteral("%1 h %2 min")
+               .arg(seconds / 3600)
+               .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
   }
   return lasting ? text + QStringLiteral(", lasting") : text;
 }
@@ -51,14 +55,14 @@ void HistoryEventsTable::Show(const std::vector<events::ClockEvent>& events, int
       setItem(row, column, item);
     };
     cell(kTime, QString::fromStdString(Iso8601UtcText(it->startMs)));
-    QString kind = QString::fromUtf8(events::EventKindText(it->kind).data(),
-                                     static_cast<qsizetype>(events::EventKindText(it->kind).size()));
+    const std::string_view kindText = events::EventKindText(it->kind);
+    QString kind = QString::fromUtf8(kindText.data(), static_cast<qsizetype>(kindText.size()));
     if (it->holdover) kind += QStringLiteral(" (holdover)");
     cell(kKind, kind);
     const bool lasting = !it->endMs.has_value();
     const bool instant = !events::EventKindHasDuration(it->kind);
-    cell(kDuration, instant ? QString()
-                            : EventDurationText((lasting ? nowMs : *it->endMs) - it->startMs, lasting));
+    const int64_t endMs = lasting ? nowMs : *it->endMs;
+    cell(kDuration, instant ? QString() : EventDurationText(endMs - it->startMs, lasting));
   }
   resizeColumnsToContents();
 }
