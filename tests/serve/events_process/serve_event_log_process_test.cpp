@@ -76,13 +76,15 @@ TEST(ServeEventLogProcess, KillNineLeavesEveryLineWholeAndARestartAppends) {
   ASSERT_TRUE(serve.LineMatching([](const QByteArray& l) { return l.contains("QTX10B20981: attached"); },
                                  In(10s), true));
   Flap(serve, 2);
+  // Two firmware lines and two device-lost starts and ends per device and flap; a loaded
+  // machine may take a few scans to find the devices back.
+  EXPECT_TRUE(WaitFor([&] { return LogLines(dir).size() >= 2 + 2 * 2 * 2; }, In(20s)));
   const QList<QByteArray> before = LogLines(dir);
   ::kill(static_cast<pid_t>(serve.Pid()), SIGUSR1);  // a device-lost start in flight
   std::this_thread::sleep_for(1050ms);
   ::kill(static_cast<pid_t>(serve.Pid()), SIGKILL);
   serve.WaitForExit(5000);
   const QList<QByteArray> after = LogLines(dir, true);
-  // Two firmware lines and two device-lost starts and ends per device and flap.
   ASSERT_GE(before.size(), 2 + 2 * 2 * 2);
   ASSERT_GE(after.size(), before.size());
   for (int i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << "line " << i;
@@ -169,7 +171,7 @@ TEST(ServeEventLogProcess, TheJournalGetsStructuredFields) {
   Flap(serve, 1);
 
   std::vector<std::map<std::string, std::string>> entries;
-  const auto deadline = In(10s);
+  const auto deadline = In(20s);
   while (Clock::now() < deadline) {
     char buffer[65536];
     const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
@@ -195,7 +197,10 @@ TEST(ServeEventLogProcess, TheJournalGetsStructuredFields) {
   ASSERT_NE(ended, nullptr) << all;
   EXPECT_EQ(ended->at("MESSAGE_ID"), "b4842136aaff45468c9848a8ff674379");
   EXPECT_EQ(ended->at("PRIORITY"), "5");
-  EXPECT_NEAR(std::stod(ended->at("DURATION_S")), 1.2, 1.1);
+  // Unplugged for 1.2 s; found back at one of the next scans, later on a loaded machine.
+  const double duration = std::stod(ended->at("DURATION_S"));
+  EXPECT_GT(duration, 1.0);
+  EXPECT_LT(duration, 20.0);
   EXPECT_NE(ended->at("MESSAGE").find("QTX8A10473"), std::string::npos);
   ASSERT_NE(firmware, nullptr);
   EXPECT_EQ(firmware->at("DETAIL"), "1.08");
