@@ -26,6 +26,9 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& usage
   parser.addOption(QCommandLineOption(
       QStringLiteral("simulate"),
       QStringLiteral("Run against the simulated devices (also QTX_SIMULATE=1).")));
+  parser.addOption(QCommandLineOption(
+      QStringLiteral("simulate-reset"),
+      QStringLiteral("Start the simulated devices afresh, then run as --simulate.")));
   if (!parser.parse(arguments)) {
     context.err << Utf8(arguments.value(0)) << ": " << Utf8(parser.errorText()) << "\n";
     return kExitUsage;

@@ -19,6 +19,7 @@ constexpr std::array kCommands = {
     CtlCommand{"status", "Show one navigation epoch of the receiver", &RunStatus},
     CtlCommand{"watch", "Print one line per navigation epoch until interrupted", &RunWatch},
     CtlCommand{"serve", "Serve the receivers to gpsd and metrics to Prometheus", &RunServe},
+    CtlCommand{"simulate", "Plug the simulated devices in or out, give them faults", &RunSimulate},
 };
 
 }  // namespace

@@ -20,6 +20,7 @@ namespace qtx::ctl {
 namespace {
 
 const QString kSimulateOption = QStringLiteral("--simulate");
+const QString kSimulateResetOption = QStringLiteral("--simulate-reset");
 
 void PrintProgramHelp(std::ostream& out) {
   out << "Usage: qtx-gpsdoctl [--simulate] COMMAND [options]\n"
@@ -32,7 +33,9 @@ void PrintProgramHelp(std::ostream& out) {
     out << "  " << name << command.summary << "\n";
   }
   out << "\nOptions:\n"
-         "  --simulate      Run against the simulated devices (also QTX_SIMULATE=1).\n"
+         "  --simulate      Run against the simulated devices (also QTX_SIMULATE=1); their\n"
+         "                  settings last from run to run (see qtx-gpsdoctl simulate --help).\n"
+         "  --simulate-reset  Start the simulated devices afresh, then run as --simulate.\n"
          "  -h, --help      Show this help; COMMAND --help shows the command's.\n"
          "  --version       Show the program's version.\n\n"
          "Exit status: 0 ok, 1 device or I/O error, 2 usage or invalid value, 3 read-back\n"
@@ -45,13 +48,20 @@ int64_t SteadyNowMs() {
       .count();
 }
 
+// Whether option stands among the arguments before a "--".
+bool OptionGiven(const QStringList& arguments, const QString& option) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == QStringLiteral("--")) break;
+    if (arguments[i] == option) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool SimulationRequested(const QStringList& arguments) {
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == QStringLiteral("--")) break;
-    if (arguments[i] == kSimulateOption) return true;
-  }
+  if (OptionGiven(arguments, kSimulateOption) || OptionGiven(arguments, kSimulateResetOption))
+    return true;
   return qEnvironmentVariable("QTX_SIMULATE") == QStringLiteral("1");
 }
 
@@ -60,7 +70,7 @@ int RunCommandLine(const QStringList& arguments, CtlContext& context) {
   qsizetype index = 1;
   for (; index < arguments.size(); ++index) {
     const QString& argument = arguments[index];
-    if (argument == kSimulateOption) continue;
+    if (argument == kSimulateOption || argument == kSimulateResetOption) continue;
     if (argument == QStringLiteral("-h") || argument == QStringLiteral("--help")) {
       PrintProgramHelp(context.out);
       return kExitOk;
@@ -96,11 +106,27 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
            std::function<bool()> interrupted) {
   ThreadSleeper sleeper;
   if (SimulationRequested(arguments)) {
-    SimulatedFamily family;
-    CtlContext context{family.Bus(), sleeper, SteadyNowMs, out, err, true};
+    const sim::SimulationStateFile file(sim::SimulationStatePath());
+    std::string error;
+    if (OptionGiven(arguments, kSimulateResetOption) && !file.Reset(error)) {
+      err << "qtx-gpsdoctl: the simulation cannot start afresh: " << error << "\n";
+      return kExitDeviceError;
+    }
+    SimulatedFamily family(file);
+    if (!family.Error().empty()) {
+      err << "qtx-gpsdoctl: the simulation's state cannot be used: " << family.Error()
+          << " (--simulate-reset starts afresh)\n";
+      return kExitDeviceError;
+    }
+    CtlContext context{family.Platform(), sleeper, SteadyNowMs, out, err, true};
     context.interrupted = std::move(interrupted);
     context.plugSimulatedDevices = [&family](bool plugged) { family.SetPlugged(plugged); };
-    const int result = RunCommandLine(arguments, context);
+    context.simulation = &family;
+    int result = RunCommandLine(arguments, context);
+    if (!family.Save()) {
+      err << "qtx-gpsdoctl: the simulation's state was not kept: " << family.Error() << "\n";
+      if (result == kExitOk) result = kExitDeviceError;
+    }
     const QString record = qEnvironmentVariable("QTX_SIM_RECORD");
     if (!record.isEmpty() && !family.WriteReceivedReports(record.toStdString())) {
       err << "qtx-gpsdoctl: cannot write " << Utf8(record) << "\n";

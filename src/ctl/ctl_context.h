@@ -16,6 +16,8 @@ class Sleeper;
 
 namespace qtx::ctl {
 
+class SimulatedFamily;
+
 struct CtlContext {
   CtlContext(HidPlatform& hid, Sleeper& sleeper, std::function<int64_t()> nowMs, std::ostream& out,
              std::ostream& err, bool simulated)
@@ -32,6 +34,8 @@ struct CtlContext {
   // The simulation only: unplugs (false) or plugs in again (true) every simulated device, so
   // that a test can take the devices away from a running service.
   std::function<void(bool plugged)> plugSimulatedDevices;
+  // The simulated family under --simulate, for the simulate command; nullptr on hardware.
+  SimulatedFamily* simulation = nullptr;
   // What the system tells about a device this user cannot open; nothing in the simulation.
   std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;
 };

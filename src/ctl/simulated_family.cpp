@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
 namespace qtx::ctl {
 
@@ -16,13 +17,60 @@ int64_t UnixNowMs() {
       .count();
 }
 
+// Far beyond any run: a receiver that never finds its fix.
+constexpr int64_t kNeverFixMs = std::numeric_limits<int64_t>::max() / 4;
+
 }  // namespace
 
-SimulatedFamily::SimulatedFamily()
-    : bus_(clock_),
-      devices_(sim::AddDemoFamily(bus_, sim::DemoFamilyOptions{UnixNowMs(), 0, true})) {}
+SimulatedFamily::SimulatedFamily(sim::SimulationStateFile file)
+    : file_(std::move(file)),
+      bus_(clock_),
+      devices_(sim::AddDemoFamily(bus_, sim::DemoFamilyOptions{UnixNowMs(), 0, true})) {
+  const std::optional<sim::SimulatedFamilyState> saved = file_.Load(error_);
+  for (sim::SimDevice* device : {devices_.twoOutputs, devices_.singleOutput}) {
+    Member member;
+    member.device = device;
+    member.serial = QString::fromStdU16String(device->Identity().serial).toStdString();
+    member.loaded.settings = device->Settings();
+    if (saved) {
+      if (const auto it = saved->find(member.serial); it != saved->end()) member.loaded = it->second;
+    }
+    member.state = member.loaded;
+    members_.push_back(member);
+  }
+  for (Member& member : members_) {
+    member.device->Settings() = member.state.settings;
+    Apply(member);
+  }
+}
 
 SimulatedFamily::~SimulatedFamily() = default;
+
+void SimulatedFamily::Apply(Member& member) {
+  sim::SimDevice& device = *member.device;
+  device.SetAntennaShorted(member.state.faults.antennaShorted);
+  if (member.state.faults.noFix) device.Receiver().SetFixAfterMs(kNeverFixMs);
+  if (bus_.IsPlugged(device) != member.state.plugged) {
+    if (member.state.plugged) {
+      bus_.Plug(device);
+    } else {
+      bus_.Unplug(device);
+    }
+  }
+}
+
+std::vector<std::string> SimulatedFamily::Serials() const {
+  std::vector<std::string> serials;
+  for (const Member& member : members_) serials.push_back(member.serial);
+  return serials;
+}
+
+sim::SimDevice* SimulatedFamily::DeviceBySerial(const std::string& serial) {
+  for (Member& member : members_) {
+    if (member.serial == serial) return member.device;
+  }
+  return nullptr;
+}
 
 void SimulatedFamily::SetPlugged(bool plugged) {
   for (sim::SimDevice* device : {devices_.twoOutputs, devices_.singleOutput}) {
@@ -32,6 +80,85 @@ void SimulatedFamily::SetPlugged(bool plugged) {
       bus_.Unplug(*device);
     }
   }
+}
+
+void SimulatedFamily::SetPluggedToStay(sim::SimDevice& device, bool plugged) {
+  for (Member& member : members_) {
+    if (member.device != &device) continue;
+    member.state.plugged = plugged;
+    Apply(member);
+  }
+}
+
+sim::SimulatedFaults& SimulatedFamily::Faults(sim::SimDevice& device) {
+  for (Member& member : members_) {
+    if (member.device == &device) return member.state.faults;
+  }
+  return members_.front().state.faults;  // every device of the family is a member
+}
+
+bool SimulatedFamily::Save() {
+  std::vector<const Member*> changed;
+  for (Member& member : members_) {
+    member.state.settings = member.device->Settings();
+    if (!(member.state == member.loaded)) changed.push_back(&member);
+  }
+  if (changed.empty()) return true;
+  const bool saved = file_.Update(
+      [&changed](sim::SimulatedFamilyState& state) {
+        for (const Member* member : changed) state[member->serial] = member->state;
+      },
+      error_);
+  if (saved) {
+    for (Member& member : members_) member.loaded = member.state;
+  }
+  return saved;
+}
+
+SimulatedFamily::Member* SimulatedFamily::MemberAt(const std::string& path) {
+  for (Member& member : members_) {
+    if (bus_.PathOf(*member.device) == path) return &member;
+  }
+  return nullptr;
+}
+
+Handle SimulatedFamily::FaultyPlatform::Open(const std::string& path, bool overlapped) {
+  const Handle handle = ForwardingHidPlatform::Open(path, overlapped);
+  if (handle != kClosedHandle) paths_[handle] = path;
+  return handle;
+}
+
+SimulatedFamily::Member* SimulatedFamily::FaultyPlatform::Behind(Handle handle) {
+  const auto it = paths_.find(handle);
+  return it == paths_.end() ? nullptr : family_.MemberAt(it->second);
+}
+
+bool SimulatedFamily::FaultyPlatform::SetFeature(Handle handle, std::span<const uint8_t> report) {
+  Member* member = Behind(handle);
+  const sim::DeviceSettings before =
+      member != nullptr ? member->device->Settings() : sim::DeviceSettings{};
+  const bool sent = ForwardingHidPlatform::SetFeature(handle, report);
+  if (member == nullptr || !sent) return sent;
+  sim::SimulatedFaults& faults = member->state.faults;
+  if (faults.readsBackOther) member->device->Settings() = before;
+  if (faults.unplugAfterReports > 0 && --faults.unplugAfterReports == 0) {
+    member->state.plugged = false;
+    family_.Apply(*member);
+  }
+  return sent;
+}
+
+bool SimulatedFamily::FaultyPlatform::Read(Handle handle, std::span<uint8_t> buffer,
+                                           uint32_t& bytesRead) {
+  const bool read = ForwardingHidPlatform::Read(handle, buffer, bytesRead);
+  Member* member = Behind(handle);
+  if (!read || member == nullptr || !member->state.faults.receiverSilent) return read;
+  // Every report keeps its status byte and carries no receiver bytes.
+  const std::size_t length = member->device->Identity().inputReportLength;
+  for (std::size_t offset = 0; length > 2 && offset + 2 < bytesRead; offset += length) {
+    buffer[offset + 2] = 0;
+  }
+  return read;
 }
 
 std::string ReceivedReportsText(const std::u16string& serial, const sim::SimDevice& device) {

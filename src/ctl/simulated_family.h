@@ -1,37 +1,89 @@
 // The simulated family that --simulate runs against: the demo's two devices in real time, with
-// receivers that hold their fix from the start and report their surveyed position exactly.
+// receivers that hold their fix from the start and report their surveyed position exactly. Their
+// settings, which of them are plugged in and their faults last from one run to the next in the
+// simulation's state file (sim/simulation_state.h).
 #pragma once
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "sim/demo_family.h"
+#include "sim/forwarding_hid_platform.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
+#include "sim/simulation_state.h"
 
 namespace qtx::ctl {
 
 class SimulatedFamily {
  public:
-  SimulatedFamily();
+  // Takes the devices' state from file; Error() says why when the file cannot be used.
+  explicit SimulatedFamily(sim::SimulationStateFile file);
   ~SimulatedFamily();
   SimulatedFamily(const SimulatedFamily&) = delete;
   SimulatedFamily& operator=(const SimulatedFamily&) = delete;
 
+  const std::string& Error() const { return error_; }
+  // The platform the commands use: the bus with the devices' faults applied.
+  HidPlatform& Platform() { return faulty_; }
   sim::SimBus& Bus() { return bus_; }
   sim::SimClock& Clock() { return clock_; }
   const sim::DemoFamily& Devices() const { return devices_; }
-  // Unplugs every device, or plugs every one in again (a fresh power-up, as on a real bus).
+  const sim::SimulationStateFile& File() const { return file_; }
+  // The serial numbers of the family, plugged in or not.
+  std::vector<std::string> Serials() const;
+  // Nullptr for a serial the family does not have.
+  sim::SimDevice* DeviceBySerial(const std::string& serial);
+
+  // Unplugs every device, or plugs every one in again (a fresh power-up, as on a real bus), for
+  // this run only.
   void SetPlugged(bool plugged);
+  // Plugs one device in or out, for this run and the later ones.
+  void SetPluggedToStay(sim::SimDevice& device, bool plugged);
+  sim::SimulatedFaults& Faults(sim::SimDevice& device);
+
+  // Writes what changed in this run to the state file; false with Error() set on failure.
+  bool Save();
 
   // Writes what every device received, one line per report: the serial number and the report
   // in hexadecimal. Scripts and tests compare it with the window's bytes. False on a write error.
   bool WriteReceivedReports(const std::string& file) const;
 
  private:
+  struct Member {
+    sim::SimDevice* device = nullptr;
+    std::string serial;
+    sim::SimulatedDeviceState loaded;  // as the run began
+    sim::SimulatedDeviceState state;   // as it stays
+  };
+  // The faults that act on calls: settings that do not stick, a silent receiver, an unplug.
+  class FaultyPlatform final : public sim::ForwardingHidPlatform {
+   public:
+    explicit FaultyPlatform(SimulatedFamily& family)
+        : ForwardingHidPlatform(family.bus_), family_(family) {}
+    Handle Open(const std::string& path, bool overlapped) override;
+    bool SetFeature(Handle handle, std::span<const uint8_t> report) override;
+    bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
+
+   private:
+    Member* Behind(Handle handle);
+    SimulatedFamily& family_;
+    std::map<Handle, std::string> paths_;
+  };
+
+  void Apply(Member& member);
+  Member* MemberAt(const std::string& path);
+
+  sim::SimulationStateFile file_;
+  std::string error_;
   sim::RealClock clock_;
   sim::SimBus bus_;
   sim::DemoFamily devices_;
+  std::vector<Member> members_;
+  FaultyPlatform faulty_{*this};
 };
 
 // The text WriteReceivedReports writes for one device.
