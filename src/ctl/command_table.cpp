@@ -13,6 +13,8 @@ constexpr std::array kCommands = {
     CtlCommand{"list", "List the attached devices of the family", &RunList},
     CtlCommand{"show", "Show the identity and every setting of a device", &RunShow},
     CtlCommand{"set", "Change settings: set KEY=VALUE...", &RunSet},
+    CtlCommand{"apply", "Give devices every setting of a profile (show --json)", &RunApply},
+    CtlCommand{"diff", "Print the settings that differ from a profile", &RunDiff},
     CtlCommand{"factory-reset", "Return every setting to its default (needs --yes)",
                &RunFactoryReset},
     CtlCommand{"identify", "Make the device blink its front lights", &RunIdentify},

@@ -10,6 +10,8 @@ namespace qtx::ctl {
 int RunList(CtlContext& context, const QStringList& arguments);
 int RunShow(CtlContext& context, const QStringList& arguments);
 int RunSet(CtlContext& context, const QStringList& arguments);
+int RunApply(CtlContext& context, const QStringList& arguments);
+int RunDiff(CtlContext& context, const QStringList& arguments);
 int RunFactoryReset(CtlContext& context, const QStringList& arguments);
 int RunIdentify(CtlContext& context, const QStringList& arguments);
 int RunStatus(CtlContext& context, const QStringList& arguments);
