@@ -62,7 +62,13 @@ bool NavStream::Read(
   return true;
 }
 
-bool NavStream::Start(const std::function<int64_t()>& nowMs, int64_t probeMs) {
+bool NavStream::Start(const std::function<int64_t()>& nowMs, int64_t probeMs,
+                      bool switchedOnBefore) {
+  if (switchedOnBefore) {
+    SendRates(NavigationMessageRate(device_.Firmware().major, device_.Firmware().minor));
+    switchedOn_ = true;
+    return true;
+  }
   bool alreadyOn = false;
   bool answered = false;
   if (const auto poll =

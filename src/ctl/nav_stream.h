@@ -29,8 +29,12 @@ class NavStream {
 
   // Finds out whether the receiver already sends NAV-PVT to the device: it asks the receiver
   // for the rate and listens, until the answer or a NAV message comes or probeMs have passed.
-  // Then switches the three messages on when they were off. False when the device is gone.
-  bool Start(const std::function<int64_t()>& nowMs, int64_t probeMs);
+  // Then switches the three messages on when they were off. With switchedOnBefore (this program
+  // switched them on before the device was unplugged and plugged in again) they count as its
+  // own whatever the receiver sends: they are switched on without probing, and off at the end.
+  // False when the device is gone.
+  bool Start(const std::function<int64_t()>& nowMs, int64_t probeMs,
+             bool switchedOnBefore = false);
   // One read (the platform waits at most 20 ms), then a pause of 1 ms so that a loop of polls
   // always lets time pass. Epochs completed by it are appended. False
   // when the device is gone.

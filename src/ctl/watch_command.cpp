@@ -100,9 +100,13 @@ int RunWatch(CtlContext& context, const QStringList& arguments) {
     context.out.flush();
   }
   long long printed = 0;
+  // Messages this program switched on stay its own across a replug: a receiver that kept them
+  // flowing meanwhile must not pass them off as another program's.
+  bool switchedOn = false;
   while (!context.interrupted() && (!limit || printed < *limit)) {
     auto stream = std::make_unique<NavStream>(*device, context.sleeper);
-    bool present = stream->Start(context.nowMs, kRateProbeMs);
+    bool present = stream->Start(context.nowMs, kRateProbeMs, switchedOn);
+    switchedOn = switchedOn || stream->SwitchedOn();
     std::vector<NavEpoch> epochs;
     while (present && !context.interrupted() && (!limit || printed < *limit)) {
       epochs.clear();
