@@ -25,6 +25,9 @@ packages=(
   qemu-system-x86 busybox-static xz-utils cpio kmod
   # groff checks the command line's manual page; gzip packs it as Debian installs manuals.
   groff-base gzip
+  # The command line's completion, tried in a real interactive bash with and without
+  # bash-completion loaded, driven through tmux.
+  bash-completion tmux
 )
 
 missing=()
