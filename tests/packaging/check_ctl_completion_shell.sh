@@ -5,10 +5,10 @@ set -u
 completion=$1
 program=$2
 work=$(mktemp -d)
-socket=$work/tmux.socket
+socket=""
 failures=0
 cleanup() {
-  tmux -S "$socket" kill-server 2>/dev/null
+  [[ -n $socket ]] && tmux -S "$socket" kill-server 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,6 +51,8 @@ expect() {
 }
 
 for mode in bash-completion plain; do
+  # A server of its own per shell: a new one on a socket whose server is still stopping fails.
+  socket=$work/tmux-$mode.socket
   {
     echo "PS1='$ '"
     echo "export PATH='$work/bin':\$PATH"
