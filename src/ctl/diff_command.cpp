@@ -1,6 +1,4 @@
 // qtx-gpsdoctl diff FILE: the settings whose device value differs from a profile.
-#include <map>
-
 #include "ctl/commands.h"
 #include "ctl/device_choice.h"
 #include "ctl/exit_codes.h"
@@ -21,16 +19,9 @@ int RunDiff(CtlContext& context, const QStringList& arguments) {
   for (const ProfileTarget& target : targets) {
     const std::string who =
         targets.size() > 1 ? PrintableText(target.device->Device().serial) + " " : "";
-    // A key planned twice (a mode off first, on later) is compared for its last value.
-    std::map<std::string, std::size_t> last;
-    for (std::size_t i = 0; i < target.plan.size(); ++i) last[target.plan[i].key] = i;
-    for (std::size_t i = 0; i < target.plan.size(); ++i) {
-      const PlannedSetting& setting = target.plan[i];
-      if (last[setting.key] != i || !setting.readBack) continue;
-      const std::optional<bool> same = setting.readBack(target.config);
-      if (same.value_or(true)) continue;
-      context.out << who << setting.key << ": device " << setting.reported(target.config)
-                  << ", profile " << PrintableText(setting.value) << "\n";
+    for (const PlannedSetting* setting : DifferingSettings(target.plan, target.config)) {
+      context.out << who << setting->key << ": device " << setting->reported(target.config)
+                  << ", profile " << PrintableText(setting->value) << "\n";
       result = kExitMismatch;
     }
   }

@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <map>
 
 #include "ctl/cli_parser.h"
 #include "ctl/device_choice.h"
@@ -97,6 +98,20 @@ std::variant<std::vector<ProfileTarget>, int> PlanProfile(CtlContext& context,
     targets.push_back(std::move(target));
   }
   return targets;
+}
+
+std::vector<const PlannedSetting*> DifferingSettings(const std::vector<PlannedSetting>& plan,
+                                                     const DeviceConfig& config) {
+  // A key planned twice (a mode off first, on later) is compared for its last value.
+  std::map<std::string, std::size_t> last;
+  for (std::size_t i = 0; i < plan.size(); ++i) last[plan[i].key] = i;
+  std::vector<const PlannedSetting*> differing;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    const PlannedSetting& setting = plan[i];
+    if (last[setting.key] != i || !setting.readBack) continue;
+    if (!setting.readBack(config).value_or(true)) differing.push_back(&setting);
+  }
+  return differing;
 }
 
 int CombinedExit(int sofar, int next) {

@@ -32,6 +32,10 @@ std::variant<std::vector<ProfileTarget>, int> PlanProfile(CtlContext& context,
                                                           const QStringList& arguments,
                                                           const ProfileCommand& command);
 
+// The settings of plan whose value config does not hold: the last of each key, in plan order.
+std::vector<const PlannedSetting*> DifferingSettings(const std::vector<PlannedSetting>& plan,
+                                                     const DeviceConfig& config);
+
 // The exit status of several devices: a failure before a mismatch, the first failure first.
 int CombinedExit(int sofar, int next);
 

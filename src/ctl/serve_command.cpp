@@ -2,6 +2,7 @@
 // service-manager notifications.
 #include <QCommandLineParser>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <chrono>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/serve_link_path.h"
 #include "ctl/serve_service.h"
+#include "ctl/settings_profile.h"
 #include "serve/listen_address.h"
 #include "serve/metrics_server.h"
 #include "serve/service_manager.h"
@@ -63,9 +65,15 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
       QStringLiteral("Serve Prometheus metrics at http://<address>/metrics; ADDR:PORT or PORT "
                      "(127.0.0.1 unless an address is given; port 0 picks a free one)."),
       QStringLiteral("address"));
+  const QCommandLineOption enforceOption(
+      QStringLiteral("enforce"),
+      QStringLiteral("Keep every served device at the settings of a profile (show --json): "
+                     "given again after each plug-in and whenever the device reports others."),
+      QStringLiteral("file"));
   parser.addOption(serialOption);
   parser.addOption(ptyOption);
   parser.addOption(metricsOption);
+  parser.addOption(enforceOption);
   if (const std::optional<int> done =
           ParseCommand(parser, QStringLiteral("serve [options]"), kDescription, arguments, context)) {
     return *done;
@@ -79,6 +87,22 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
   if (parser.isSet(serialOption)) options.settings.serial = Utf8(parser.value(serialOption));
   if (parser.isSet(ptyOption)) options.settings.ptyPath = Utf8(parser.value(ptyOption));
   options.settings.defaultLinkFolder = DefaultLinkFolder(Environment);
+  if (parser.isSet(enforceOption)) {
+    QFile file(parser.value(enforceOption));
+    const std::string name = PrintableText(Utf8(parser.value(enforceOption)));
+    if (!file.open(QIODevice::ReadOnly)) {
+      context.err << "qtx-gpsdoctl serve: --enforce: cannot read " << name << ": "
+                  << Utf8(file.errorString()) << "\n";
+      return kExitUsage;
+    }
+    auto profile = ParseSettingsProfile(file.readAll());
+    if (const auto* error = std::get_if<std::string>(&profile)) {
+      context.err << "qtx-gpsdoctl serve: --enforce: " << name << ": " << PrintableText(*error)
+                  << "\n";
+      return kExitUsage;
+    }
+    options.settings.enforce = std::get<SettingsProfile>(std::move(profile));
+  }
   if (parser.isSet(metricsOption)) {
     std::string error;
     options.metrics = serve::ParseListenAddress(Utf8(parser.value(metricsOption)), error);

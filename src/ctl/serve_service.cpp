@@ -37,6 +37,10 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
   Say(serial, PrintableText(link) + " -> " + bridge->TerminalPath());
   auto device = std::make_unique<ServedDevice>(serial, std::move(bridge));
   ServedDevice* served = device.get();
+  if (settings_.enforce) {
+    served->Enforce(&*settings_.enforce, &context_.sleeper,
+                    [this, serial](const std::string& text) { Say(serial, text); });
+  }
   devices_.emplace(serial, std::move(device));
   return served;
 }

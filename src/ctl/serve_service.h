@@ -14,6 +14,7 @@
 
 #include "ctl/ctl_context.h"
 #include "ctl/served_device.h"
+#include "ctl/settings_profile.h"
 #include "serve/metrics_exposition.h"
 
 namespace qtx::ctl {
@@ -24,6 +25,7 @@ struct ServeSettings {
   std::optional<std::string> serial;   // serve this device only; otherwise every device
   std::optional<std::string> ptyPath;  // --pty: the link (one device) or the links' folder
   std::string defaultLinkFolder;       // without --pty
+  std::optional<SettingsProfile> enforce;  // --enforce: the profile every device is kept at
 };
 
 class ServeService {

@@ -3,6 +3,7 @@
 
 #include "config/frequency_pair.h"
 #include "ctl/family_listing.h"
+#include "ctl/profile_enforcement.h"
 #include "gnss/message_rate_command.h"
 #include "gnss/nav_messages.h"
 
@@ -41,9 +42,34 @@ void ServedDevice::SwitchNavigation(uint8_t rate) {
   if (rate != 0) ++switchOns_;
 }
 
+void ServedDevice::Enforce(const SettingsProfile* profile, Sleeper* sleeper,
+                           std::function<void(const std::string&)> say) {
+  enforced_ = profile;
+  sleeper_ = sleeper;
+  say_ = std::move(say);
+}
+
+std::optional<DeviceConfig> ServedDevice::EnforceOn(const DeviceConfig& config) {
+  const Enforcement enforcement = EnforceProfile(*session_, *sleeper_, config, *enforced_);
+  if (enforcement.refused) {
+    if (refusal_ != enforcement.refused) say_("the profile is not enforced: " + *enforcement.refused);
+    refusal_ = enforcement.refused;
+    return config;
+  }
+  refusal_.reset();
+  if (enforcement.changed.empty()) return config;
+  std::string changed;
+  for (const std::string& change : enforcement.changed) changed += (changed.empty() ? "" : ", ") + change;
+  say_((enforcement.sendFailed ? "the profile could not be given again (" : "the profile given again (") +
+       changed + ")");
+  return session_->ReadConfig();
+}
+
 void ServedDevice::ReadSettings(int64_t nowMs) {
   settingsReadMs_ = nowMs;
-  const std::optional<DeviceConfig> config = session_->ReadConfig();
+  std::optional<DeviceConfig> config = session_->ReadConfig();
+  if (config && enforced_ != nullptr && config->format != ConfigReportFormat::Unknown)
+    config = EnforceOn(*config);
   if (!config) return;
   out1Hz_.reset();
   out2Hz_.reset();
@@ -74,7 +100,8 @@ bool ServedDevice::Poll(int64_t nowMs, double unixSeconds) {
     // Someone switched the messages off (the window closing, for one): switch them on again.
     SwitchNavigation(NavigationMessageRate(session_->Firmware().major, session_->Firmware().minor));
   }
-  if (nowMs - settingsReadMs_ >= kConfigRefreshMs) ReadSettings(nowMs);
+  if (nowMs - settingsReadMs_ >= (enforced_ != nullptr ? kEnforceCheckMs : kConfigRefreshMs))
+    ReadSettings(nowMs);
   return true;
 }
 

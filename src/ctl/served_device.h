@@ -3,21 +3,28 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ctl/device_session.h"
+#include "ctl/settings_profile.h"
 #include "gnss/nav_epoch.h"
 #include "serve/metrics_exposition.h"
 #include "serve/nav_watchdog.h"
 #include "serve/pty_bridge.h"
 #include "serve/receiver_stream.h"
 
+namespace qtx {
+class Sleeper;
+}
+
 namespace qtx::ctl {
 
 inline constexpr int64_t kConfigRefreshMs = 30'000;  // settings changed by others show this late
+inline constexpr int64_t kEnforceCheckMs = 2'000;    // with a profile to enforce, this late
 
 class ServedDevice {
  public:
@@ -30,6 +37,10 @@ class ServedDevice {
   const serve::PtyBridge& Bridge() const { return *bridge_; }
   bool Attached() const { return session_ != nullptr; }
 
+  // From now on every reading of the settings (at attach, then every kEnforceCheckMs) gives
+  // the device profile again when it differs; say tells what changed.
+  void Enforce(const SettingsProfile* profile, Sleeper* sleeper,
+               std::function<void(const std::string&)> say);
   // Takes over an opened session: reads the settings and switches the navigation messages on
   // as loading does.
   void Attach(std::unique_ptr<DeviceSession> session, int64_t nowMs);
@@ -48,6 +59,8 @@ class ServedDevice {
  private:
   void SwitchNavigation(uint8_t rate);
   void ReadSettings(int64_t nowMs);
+  // The configuration after the profile was given again where it differed.
+  std::optional<DeviceConfig> EnforceOn(const DeviceConfig& config);
   void OnMessage(uint8_t messageClass, uint8_t messageId, std::span<const uint8_t> payload);
   void Detach();
 
@@ -68,6 +81,10 @@ class ServedDevice {
   std::optional<double> out2Hz_;
   std::optional<double> lastNavUnixSeconds_;
   int64_t settingsReadMs_ = 0;
+  const SettingsProfile* enforced_ = nullptr;
+  Sleeper* sleeper_ = nullptr;
+  std::function<void(const std::string&)> say_;
+  std::optional<std::string> refusal_;  // said once
   int switchOns_ = 0;
 
   // Set while a read is being taken apart, for the epochs it completes.

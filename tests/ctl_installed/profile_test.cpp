@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <string>
 
@@ -158,6 +159,28 @@ TEST_F(InstalledProfile, DryRunPrintsWhatTheDeviceWillHoldAndSendsNothing) {
             "out1-low-power=off\n");
   EXPECT_TRUE(dry.record.empty());
   EXPECT_NE(Show(kTwoOutputs, false).out.find("\nout1=10000000\n"), std::string::npos);
+}
+
+TEST_F(InstalledProfile, ServeEnforcesTheProfileAndTheDeviceKeepsIt) {
+  const QString profile = Write(R"({"model":"QTX-7308","fll":true,"dynmodel":"portable"})");
+  QProcess serve;
+  serve.start(QStringLiteral(QTX_INSTALLED_CTL),
+              {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--serial"),
+               kTwoOutputs, QStringLiteral("--pty"), dir.filePath(QStringLiteral("link")),
+               QStringLiteral("--enforce"), profile});
+  ASSERT_TRUE(serve.waitForStarted());
+  QByteArray said;
+  while (!said.contains("attached") && serve.waitForReadyRead(10000)) said += serve.readAllStandardError();
+  said += serve.readAllStandardError();
+  EXPECT_TRUE(said.contains("QTX8A10473: the profile given again (fll: off -> on, dynmodel: "
+                            "stationary -> portable)"))
+      << said.toStdString();
+  serve.terminate();
+  ASSERT_TRUE(serve.waitForFinished(10000));
+  EXPECT_EQ(serve.exitCode(), 0);
+  const std::string shown = Show(kTwoOutputs, false).out;
+  EXPECT_NE(shown.find("\nfll=on\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\ndynmodel=portable\n"), std::string::npos) << shown;
 }
 
 }  // namespace
