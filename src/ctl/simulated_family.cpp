@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <limits>
 
 namespace qtx::ctl {
 
@@ -17,56 +16,27 @@ int64_t UnixNowMs() {
       .count();
 }
 
-// Far beyond any run: a receiver that never finds its fix.
-constexpr int64_t kNeverFixMs = std::numeric_limits<int64_t>::max() / 4;
-
 }  // namespace
 
 SimulatedFamily::SimulatedFamily(sim::SimulationStateFile file)
-    : file_(std::move(file)),
-      bus_(clock_),
-      devices_(sim::AddDemoFamily(bus_, sim::DemoFamilyOptions{UnixNowMs(), 0, true})) {
-  const std::optional<sim::SimulatedFamilyState> saved = file_.Load(error_);
-  for (sim::SimDevice* device : {devices_.twoOutputs, devices_.singleOutput}) {
-    Member member;
-    member.device = device;
-    member.serial = QString::fromStdU16String(device->Identity().serial).toStdString();
-    member.loaded.settings = device->Settings();
-    if (saved) {
-      if (const auto it = saved->find(member.serial); it != saved->end()) member.loaded = it->second;
-    }
-    member.state = member.loaded;
-    members_.push_back(member);
-  }
-  for (Member& member : members_) {
-    member.device->Settings() = member.state.settings;
-    Apply(member);
-  }
+    : bus_(clock_),
+      devices_(sim::AddDemoFamily(bus_, sim::DemoFamilyOptions{UnixNowMs(), 0, true})),
+      sync_(std::make_unique<sim::FamilyStateSync>(
+          std::move(file), bus_,
+          std::vector<sim::SimDevice*>{devices_.twoOutputs, devices_.singleOutput})) {
+  sync_->Load(error_);
 }
 
 SimulatedFamily::~SimulatedFamily() = default;
 
-void SimulatedFamily::Apply(Member& member) {
-  sim::SimDevice& device = *member.device;
-  device.SetAntennaShorted(member.state.faults.antennaShorted);
-  if (member.state.faults.noFix) device.Receiver().SetFixAfterMs(kNeverFixMs);
-  if (bus_.IsPlugged(device) != member.state.plugged) {
-    if (member.state.plugged) {
-      bus_.Plug(device);
-    } else {
-      bus_.Unplug(device);
-    }
-  }
-}
-
 std::vector<std::string> SimulatedFamily::Serials() const {
   std::vector<std::string> serials;
-  for (const Member& member : members_) serials.push_back(member.serial);
+  for (const Member& member : sync_->Members()) serials.push_back(member.serial);
   return serials;
 }
 
 sim::SimDevice* SimulatedFamily::DeviceBySerial(const std::string& serial) {
-  for (Member& member : members_) {
+  for (Member& member : sync_->Members()) {
     if (member.serial == serial) return member.device;
   }
   return nullptr;
@@ -83,40 +53,21 @@ void SimulatedFamily::SetPlugged(bool plugged) {
 }
 
 void SimulatedFamily::SetPluggedToStay(sim::SimDevice& device, bool plugged) {
-  for (Member& member : members_) {
-    if (member.device != &device) continue;
-    member.state.plugged = plugged;
-    Apply(member);
+  if (Member* member = sync_->Find(device)) {
+    member->state.plugged = plugged;
+    sync_->Apply(*member);
   }
 }
 
 sim::SimulatedFaults& SimulatedFamily::Faults(sim::SimDevice& device) {
-  for (Member& member : members_) {
-    if (member.device == &device) return member.state.faults;
-  }
-  return members_.front().state.faults;  // every device of the family is a member
+  // Every device of the family is a member.
+  return sync_->Find(device)->state.faults;
 }
 
-bool SimulatedFamily::Save() {
-  std::vector<const Member*> changed;
-  for (Member& member : members_) {
-    member.state.settings = member.device->Settings();
-    if (!(member.state == member.loaded)) changed.push_back(&member);
-  }
-  if (changed.empty()) return true;
-  const bool saved = file_.Update(
-      [&changed](sim::SimulatedFamilyState& state) {
-        for (const Member* member : changed) state[member->serial] = member->state;
-      },
-      error_);
-  if (saved) {
-    for (Member& member : members_) member.loaded = member.state;
-  }
-  return saved;
-}
+bool SimulatedFamily::Save() { return sync_->Sync(error_); }
 
 SimulatedFamily::Member* SimulatedFamily::MemberAt(const std::string& path) {
-  for (Member& member : members_) {
+  for (Member& member : sync_->Members()) {
     if (bus_.PathOf(*member.device) == path) return &member;
   }
   return nullptr;
@@ -143,7 +94,7 @@ bool SimulatedFamily::FaultyPlatform::SetFeature(Handle handle, std::span<const 
   if (faults.readsBackOther) member->device->Settings() = before;
   if (faults.unplugAfterReports > 0 && --faults.unplugAfterReports == 0) {
     member->state.plugged = false;
-    family_.Apply(*member);
+    family_.sync_->Apply(*member);
   }
   return sent;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/demo_family.h"
+#include "sim/family_state_sync.h"
 #include "sim/forwarding_hid_platform.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
@@ -32,7 +33,7 @@ class SimulatedFamily {
   sim::SimBus& Bus() { return bus_; }
   sim::SimClock& Clock() { return clock_; }
   const sim::DemoFamily& Devices() const { return devices_; }
-  const sim::SimulationStateFile& File() const { return file_; }
+  const sim::SimulationStateFile& File() const { return sync_->File(); }
   // The serial numbers of the family, plugged in or not.
   std::vector<std::string> Serials() const;
   // Nullptr for a serial the family does not have.
@@ -53,12 +54,7 @@ class SimulatedFamily {
   bool WriteReceivedReports(const std::string& file) const;
 
  private:
-  struct Member {
-    sim::SimDevice* device = nullptr;
-    std::string serial;
-    sim::SimulatedDeviceState loaded;  // as the run began
-    sim::SimulatedDeviceState state;   // as it stays
-  };
+  using Member = sim::FamilyStateSync::Member;
   // The faults that act on calls: settings that do not stick, a silent receiver, an unplug.
   class FaultyPlatform final : public sim::ForwardingHidPlatform {
    public:
@@ -74,15 +70,13 @@ class SimulatedFamily {
     std::map<Handle, std::string> paths_;
   };
 
-  void Apply(Member& member);
   Member* MemberAt(const std::string& path);
 
-  sim::SimulationStateFile file_;
   std::string error_;
   sim::RealClock clock_;
   sim::SimBus bus_;
   sim::DemoFamily devices_;
-  std::vector<Member> members_;
+  std::unique_ptr<sim::FamilyStateSync> sync_;
   FaultyPlatform faulty_{*this};
 };
 

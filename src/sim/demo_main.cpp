@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/dark_palette.h"
 #include "app/desktop_look.h"
@@ -21,6 +24,7 @@
 #include "diag/desktop_url_opener.h"
 #include "diag/linux_os_version.h"
 #include "sim/demo_family.h"
+#include "sim/family_state_sync.h"
 #include "sim/recording_fakes.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
@@ -80,6 +84,34 @@ void WriteRecord(const qtx::sim::DemoFamily& family) {
   if (!out) std::cerr << "cannot write the record file\n";
 }
 
+// QTX_SIMULATE_STATE=file: the devices share their settings and plugging with the runs of
+// qtx-gpsdoctl --simulate that name the same file, synchronised every second and at exit.
+constexpr int kStateSyncMs = 1000;
+
+std::unique_ptr<qtx::sim::FamilyStateSync> ShareState(qtx::sim::SimBus& bus,
+                                                      const qtx::sim::DemoFamily& family) {
+  const QString path = qEnvironmentVariable("QTX_SIMULATE_STATE");
+  if (path.isEmpty() || family.twoOutputs == nullptr) return nullptr;
+  auto sync = std::make_unique<qtx::sim::FamilyStateSync>(
+      qtx::sim::SimulationStateFile(path.toStdString()), bus,
+      std::vector<qtx::sim::SimDevice*>{family.twoOutputs, family.singleOutput});
+  std::string error;
+  if (!sync->Load(error)) {
+    std::cerr << "qtx-gpsdo-demo: the simulation's state is not shared: " << error << "\n";
+    return nullptr;
+  }
+  return sync;
+}
+
+void Sync(qtx::sim::FamilyStateSync* sync) {
+  static bool said = false;
+  std::string error;
+  if (sync != nullptr && !sync->Sync(error) && !said) {
+    std::cerr << "qtx-gpsdo-demo: the simulation's state is not shared: " << error << "\n";
+    said = true;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -115,6 +147,8 @@ int main(int argc, char* argv[]) {
   const qtx::sim::DemoFamily family =
       emptyBus ? qtx::sim::DemoFamily{} : qtx::sim::AddDemoFamily(bus, options);
 
+  const std::unique_ptr<qtx::sim::FamilyStateSync> shared = ShareState(bus, family);
+
   qtx::ThreadSleeper sleeper;
   qtx::sim::RecordingSystemClock systemClock;  // the demo never sets the computer's clock
   EchoingUrlOpener browser;
@@ -130,9 +164,13 @@ int main(int argc, char* argv[]) {
     QApplication::quit();
   });
   window.Form_Load();
+  QTimer sync;
+  QObject::connect(&sync, &QTimer::timeout, [&shared] { Sync(shared.get()); });
+  if (shared) sync.start(kStateSyncMs);
   ScheduleScreenshot(window);
   if (!qEnvironmentVariable("QTX_DEMO_RECORD").isEmpty()) std::cout << "started" << std::endl;
   const int result = QApplication::exec();
+  Sync(shared.get());
   WriteRecord(family);
   if (!systemClock.Requests().empty()) {
     const qtx::SystemTime& t = systemClock.Requests().back();
