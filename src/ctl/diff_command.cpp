@@ -7,25 +7,22 @@
 namespace qtx::ctl {
 
 int RunDiff(CtlContext& context, const QStringList& arguments) {
-  auto planned = PlanProfile(
+  return RunProfileCommand(
       context, arguments,
       {"diff",
        "Prints each setting whose value on the device (every attached device with --all) "
        "differs from FILE, a profile as show --json prints it: KEY: device VALUE, profile "
-       "VALUE. Sends nothing. Exit 0 when none differs, 3 when any does."});
-  if (const int* code = std::get_if<int>(&planned)) return *code;
-  const auto& targets = std::get<std::vector<ProfileTarget>>(planned);
-  int result = kExitOk;
-  for (const ProfileTarget& target : targets) {
-    const std::string who =
-        targets.size() > 1 ? PrintableText(target.device->Device().serial) + " " : "";
-    for (const PlannedSetting* setting : DifferingSettings(target.plan, target.config)) {
-      context.out << who << setting->key << ": device " << setting->reported(target.config)
-                  << ", profile " << PrintableText(setting->value) << "\n";
-      result = kExitMismatch;
-    }
-  }
-  return result;
+       "VALUE. Sends nothing. Exit 0 when none differs, 3 when any does."},
+      [&context](ProfileTarget& target, bool several) {
+        const std::string who = several ? PrintableText(target.device->Device().serial) + " " : "";
+        int result = kExitOk;
+        for (const PlannedSetting* setting : DifferingSettings(target.plan, target.config)) {
+          context.out << who << setting->key << ": device " << setting->reported(target.config)
+                      << ", profile " << PrintableText(setting->value) << "\n";
+          result = kExitMismatch;
+        }
+        return result;
+      });
 }
 
 }  // namespace qtx::ctl

@@ -14,6 +14,9 @@
 
 namespace qtx::ctl {
 
+namespace {
+
+// The devices of the command, opened, read and planned; or the exit code.
 std::variant<std::vector<ProfileTarget>, int> PlanProfile(CtlContext& context,
                                                           const QStringList& arguments,
                                                           const ProfileCommand& command) {
@@ -100,6 +103,28 @@ std::variant<std::vector<ProfileTarget>, int> PlanProfile(CtlContext& context,
   return targets;
 }
 
+// The exit status of several devices: a failure before a mismatch, the first failure first.
+int CombinedExit(int sofar, int next) {
+  const auto failure = [](int code) { return code == kExitDeviceError || code == kExitUsage; };
+  if (failure(sofar)) return sofar;
+  if (failure(next)) return next;
+  return std::max(sofar, next);
+}
+
+}  // namespace
+
+int RunProfileCommand(CtlContext& context, const QStringList& arguments,
+                      const ProfileCommand& command, const ProfileAction& action) {
+  auto planned = PlanProfile(context, arguments, command);
+  if (const int* code = std::get_if<int>(&planned)) return *code;
+  auto& targets = std::get<std::vector<ProfileTarget>>(planned);
+  int result = kExitOk;
+  for (ProfileTarget& target : targets) {
+    result = CombinedExit(result, action(target, targets.size() > 1));
+  }
+  return result;
+}
+
 std::vector<const PlannedSetting*> DifferingSettings(const std::vector<PlannedSetting>& plan,
                                                      const DeviceConfig& config) {
   // A key planned twice (a mode off first, on later) is compared for its last value.
@@ -114,11 +139,5 @@ std::vector<const PlannedSetting*> DifferingSettings(const std::vector<PlannedSe
   return differing;
 }
 
-int CombinedExit(int sofar, int next) {
-  const auto failure = [](int code) { return code == kExitDeviceError || code == kExitUsage; };
-  if (failure(sofar)) return sofar;
-  if (failure(next)) return next;
-  return std::max(sofar, next);
-}
 
 }  // namespace qtx::ctl

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -26,17 +27,19 @@ struct ProfileCommand {
   const char* description;  // for --help
 };
 
-// Parses the command's arguments, reads the profile and plans it for every device; the exit
-// code after the reason went to stderr when any of that fails (nothing was sent then).
-std::variant<std::vector<ProfileTarget>, int> PlanProfile(CtlContext& context,
-                                                          const QStringList& arguments,
-                                                          const ProfileCommand& command);
+// What the command does with one planned device: its exit status. several: --all found more
+// than one.
+using ProfileAction = std::function<int(ProfileTarget& target, bool several)>;
+
+// Parses the command's arguments, reads the profile and plans it for every device, then runs
+// action on each. When any of the planning fails, the exit code after the reason went to
+// stderr, and nothing was sent; otherwise the devices' statuses combined.
+int RunProfileCommand(CtlContext& context, const QStringList& arguments,
+                      const ProfileCommand& command, const ProfileAction& action);
 
 // The settings of plan whose value config does not hold: the last of each key, in plan order.
 std::vector<const PlannedSetting*> DifferingSettings(const std::vector<PlannedSetting>& plan,
                                                      const DeviceConfig& config);
 
-// The exit status of several devices: a failure before a mismatch, the first failure first.
-int CombinedExit(int sofar, int next);
 
 }  // namespace qtx::ctl
