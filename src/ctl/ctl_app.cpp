@@ -106,7 +106,7 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
            std::function<bool()> interrupted) {
   ThreadSleeper sleeper;
   if (SimulationRequested(arguments)) {
-    const sim::SimulationStateFile file(sim::SimulationStatePath());
+    const sim::SimulationStateFile file = sim::DefaultSimulationStateFile();
     std::string error;
     if (OptionGiven(arguments, kSimulateResetOption) && !file.Reset(error)) {
       err << "qtx-gpsdoctl: the simulation cannot start afresh: " << error << "\n";

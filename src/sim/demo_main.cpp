@@ -90,10 +90,10 @@ constexpr int kStateSyncMs = 1000;
 
 std::unique_ptr<qtx::sim::FamilyStateSync> ShareState(qtx::sim::SimBus& bus,
                                                       const qtx::sim::DemoFamily& family) {
-  const QString path = qEnvironmentVariable("QTX_SIMULATE_STATE");
-  if (path.isEmpty() || family.twoOutputs == nullptr) return nullptr;
+  if (qEnvironmentVariable("QTX_SIMULATE_STATE").isEmpty() || family.twoOutputs == nullptr)
+    return nullptr;
   auto sync = std::make_unique<qtx::sim::FamilyStateSync>(
-      qtx::sim::SimulationStateFile(path.toStdString()), bus,
+      qtx::sim::DefaultSimulationStateFile(), bus,
       std::vector<qtx::sim::SimDevice*>{family.twoOutputs, family.singleOutput});
   std::string error;
   if (!sync->Load(error)) {

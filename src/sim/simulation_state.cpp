@@ -29,7 +29,7 @@ std::string SystemError(const std::string& what, const std::string& path) {
 class StateLock {
  public:
   explicit StateLock(const std::string& path) {
-    fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) {
       errorNumber_ = errno;
       error_ = SystemError("cannot create", path + ".lock");
@@ -157,14 +157,36 @@ std::optional<SimulatedFamilyState> LoadUnlocked(const std::string& path, std::s
 
 }  // namespace
 
-std::string SimulationStatePath() {
+SimulationStateFile DefaultSimulationStateFile() {
   const QString chosen = qEnvironmentVariable("QTX_SIMULATE_STATE");
-  if (!chosen.isEmpty()) return chosen.toStdString();
+  if (!chosen.isEmpty()) return SimulationStateFile(chosen.toStdString());
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   const std::string folder = runtime.isEmpty()
                                  ? "/tmp/qtx-gpsdo-" + std::to_string(::getuid())
                                  : runtime.toStdString() + "/qtx-gpsdo";
-  return folder + "/simulation.json";
+  return SimulationStateFile(folder + "/simulation.json", true);
+}
+
+bool SimulationStateFile::FolderReady(bool create, std::string& error) const {
+  if (!privateFolder_) return true;
+  const std::size_t slash = path_.rfind('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  const std::string folder = path_.substr(0, slash);
+  if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    error = SystemError("cannot create", folder);
+    return false;
+  }
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) {
+    if (!create && errno == ENOENT) return true;  // nothing kept yet
+    error = SystemError("cannot use", folder);
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 0022) != 0) {
+    error = folder + " is not a folder of this user's alone";
+    return false;
+  }
+  return true;
 }
 
 std::string SimulationStateText(const SimulatedFamilyState& state) {
@@ -195,6 +217,7 @@ std::optional<SimulatedFamilyState> ParseSimulationState(const std::string& text
 }
 
 std::optional<SimulatedFamilyState> SimulationStateFile::Load(std::string& error) const {
+  if (!FolderReady(false, error)) return std::nullopt;
   const StateLock lock(path_);
   if (!lock.Locked()) {
     if (lock.NoFolder()) return SimulatedFamilyState{};
@@ -206,15 +229,8 @@ std::optional<SimulatedFamilyState> SimulationStateFile::Load(std::string& error
 
 bool SimulationStateFile::Update(const std::function<void(SimulatedFamilyState&)>& change,
                                  std::string& error) const {
-  // The runtime directory's own folder is made here; any other folder must exist.
-  const std::size_t slash = path_.rfind('/');
-  if (slash != std::string::npos && slash > 0) {
-    const std::string folder = path_.substr(0, slash);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = SystemError("cannot create", folder);
-      return false;
-    }
-  }
+  // The private folder is made here; a chosen file's folder must exist.
+  if (!FolderReady(true, error)) return false;
   const StateLock lock(path_);
   if (!lock.Locked()) {
     error = lock.Error();
@@ -243,6 +259,7 @@ bool SimulationStateFile::Update(const std::function<void(SimulatedFamilyState&)
 }
 
 bool SimulationStateFile::Reset(std::string& error) const {
+  if (!FolderReady(false, error)) return false;
   const StateLock lock(path_);
   if (!lock.Locked()) {
     if (lock.NoFolder()) return true;

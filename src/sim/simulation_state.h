@@ -33,13 +33,13 @@ struct SimulatedDeviceState {
 // By serial number; a device the file does not name keeps its power-up state.
 using SimulatedFamilyState = std::map<std::string, SimulatedDeviceState>;
 
-// QTX_SIMULATE_STATE when set; otherwise simulation.json in qtx-gpsdo/ under XDG_RUNTIME_DIR, or
-// under /tmp/qtx-gpsdo-UID/ where no runtime directory is set.
-std::string SimulationStatePath();
-
 class SimulationStateFile {
  public:
-  explicit SimulationStateFile(std::string path) : path_(std::move(path)) {}
+  // With privateFolder, the file's folder is made for this user alone where it is missing, and
+  // used only while it is a folder of this user's that no one else may write to (the default
+  // folder may lie in /tmp, where another user could have made it first).
+  explicit SimulationStateFile(std::string path, bool privateFolder = false)
+      : path_(std::move(path)), privateFolder_(privateFolder) {}
   const std::string& Path() const { return path_; }
 
   // The state in the file; an absent file is the empty state. Nullopt with error set when the
@@ -51,8 +51,16 @@ class SimulationStateFile {
   bool Reset(std::string& error) const;
 
  private:
+  // Makes or checks the private folder; false with error set when it cannot be used.
+  bool FolderReady(bool create, std::string& error) const;
+
   std::string path_;
+  bool privateFolder_ = false;
 };
+
+// QTX_SIMULATE_STATE when set; otherwise simulation.json in the private folder qtx-gpsdo/ under
+// XDG_RUNTIME_DIR, or /tmp/qtx-gpsdo-UID/ where no runtime directory is set.
+SimulationStateFile DefaultSimulationStateFile();
 
 // The text of a state as the file holds it, and back (nullopt for anything else).
 std::string SimulationStateText(const SimulatedFamilyState& state);

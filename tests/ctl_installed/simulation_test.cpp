@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -167,6 +168,27 @@ TEST(InstalledSimulation, AStateFileThatIsNotOneIsRefusedUntilReset) {
   const ProgramRun fresh =
       RunInstalled({QStringLiteral("--simulate-reset"), QStringLiteral("list")}, false, environment);
   EXPECT_EQ(fresh.exitCode, 0) << fresh.err;
+}
+
+TEST(InstalledSimulation, TheDefaultStateLivesInAFolderOfTheUsersAlone) {
+  QTemporaryDir runtime;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("QTX_SIMULATE_STATE"));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  const QStringList set{QStringLiteral("set"), QStringLiteral("--serial"), kTwoOutputs,
+                        QStringLiteral("fll=on")};
+  ASSERT_EQ(RunInstalled(set, false, environment).exitCode, 0);
+  const QString folder = runtime.filePath(QStringLiteral("qtx-gpsdo"));
+  EXPECT_EQ(std::filesystem::status(folder.toStdString()).permissions(),
+            std::filesystem::perms::owner_all);
+  EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/simulation.json")));
+
+  // A folder others may write to is not trusted with the state.
+  ASSERT_TRUE(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOther));
+  const ProgramRun refused = RunInstalled(set, false, environment);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("is not a folder of this user's alone"), std::string::npos)
+      << refused.err;
 }
 
 // The command lines of the README's fenced block that follows the line holding marker.
