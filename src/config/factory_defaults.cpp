@@ -17,16 +17,15 @@ namespace {
 
 class Sequence {
  public:
-  void Add(std::vector<Report> reports, bool pauseAfter, bool reloadAfter = false) {
-    for (Report& report : reports) steps_.push_back(FactoryResetStep{std::move(report), false, false});
-    if (steps_.empty() || reports.empty()) return;
+  void Add(std::vector<Report> reports, bool pauseAfter) {
+    if (reports.empty()) return;
+    for (Report& report : reports) steps_.push_back(FactoryResetStep{std::move(report), false});
     steps_.back().pauseAfter = pauseAfter;
-    steps_.back().reloadAfter = reloadAfter;
   }
-  void Add(std::optional<Report> report, bool pauseAfter, bool reloadAfter = false) {
+  void Add(std::optional<Report> report, bool pauseAfter) {
     std::vector<Report> reports;
     if (report) reports.push_back(std::move(*report));
-    Add(std::move(reports), pauseAfter, reloadAfter);
+    Add(std::move(reports), pauseAfter);
   }
   std::vector<FactoryResetStep> Take() { return std::move(steps_); }
 
@@ -57,8 +56,8 @@ FactoryReset FactoryResetSequence(uint16_t featureReportLength, int16_t firmware
   if (!current.outputsEnabled.value_or(true))
     sequence.Add(OutputsEnabledReports(length, true), false);
   if (current.fll.value_or(false)) sequence.Add(off(CommandCode::FllMode), false);
-  if (pps) sequence.Add(off(CommandCode::PpsMode), false, true);
-  if (nmea) sequence.Add(off(CommandCode::NmeaMode), false, true);
+  if (pps) sequence.Add(off(CommandCode::PpsMode), false);
+  if (nmea) sequence.Add(off(CommandCode::NmeaMode), false);
   if (pps || nmea) {
     reset.out1 = AsReloaded(current.out1Pair);
     reset.out2 = AsReloaded(current.out2Pair);
@@ -76,8 +75,8 @@ FactoryReset FactoryResetSequence(uint16_t featureReportLength, int16_t firmware
   sequence.Add(Out1FrequencyReports(length, reset.out1, singleOutput), true);
   sequence.Add(Out2FrequencyReports(length, reset.out2), true);
   sequence.Add(off(CommandCode::FllMode), true);
-  sequence.Add(off(CommandCode::PpsMode), true, true);
-  sequence.Add(off(CommandCode::NmeaMode), false, true);
+  sequence.Add(off(CommandCode::PpsMode), true);
+  sequence.Add(off(CommandCode::NmeaMode), false);
   if (FirmwareAtLeast(firmwareMajor, firmwareMinor, kGnssFirmwareMinor)) {
     GnssBoxRules boxes = GnssBoxRules::Loaded(current.gnssMask.value_or(0));
     for (const GnssSystemInfo& system : kGnssSystems) {

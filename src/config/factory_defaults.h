@@ -20,7 +20,6 @@ inline constexpr int kFactoryCommandPauseMs = 10;  // gives the device time to t
 
 struct FactoryResetStep {
   Report report;
-  bool reloadAfter = false;  // the window loads the device's settings again after this command
   bool pauseAfter = false;
 };
 
@@ -36,8 +35,8 @@ struct FactoryReset {
 // command: the switches that are on are switched off as their boxes are cleared, then every
 // setting gets its default command (low power from firmware 1.3, GNSS and dynamic model from
 // 1.7), the constellation boxes are ticked one by one under their exclusion rules, and the
-// selection and the model are sent once more. The window's reloads (after 1PPS and NMEA go off)
-// are marked; what a reload sends belongs to loading, not to the reset.
+// selection and the model are sent once more. What the window's reloads send (after 1PPS and
+// NMEA go off) belongs to loading, not to the reset, and is not part of it.
 FactoryReset FactoryResetSequence(uint16_t featureReportLength, int16_t firmwareMajor,
                                   int16_t firmwareMinor, bool singleOutput,
                                   const DeviceConfig& current);
