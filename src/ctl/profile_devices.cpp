@@ -77,7 +77,8 @@ std::variant<std::vector<ProfileTarget>, int> PlanProfile(CtlContext& context,
     target.device = std::move(std::get<std::unique_ptr<DeviceSession>>(opened));
     DeviceSession& device = *target.device;
     const std::string who = PrintableText(device.Device().serial) + ": ";
-    if (const auto mismatch = ProfileMismatch(profile, device)) {
+    const std::string model = ModelName(device.Attributes().ProductID);
+    if (const auto mismatch = ProfileMismatch(profile, model, device.SingleOutput())) {
       context.err << prefix << who << PrintableText(*mismatch) << "; nothing was sent\n";
       return kExitUsage;
     }

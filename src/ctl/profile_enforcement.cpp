@@ -4,6 +4,7 @@
 #include "config/factory_defaults.h"
 #include "ctl/device_choice.h"
 #include "ctl/device_session.h"
+#include "ctl/family_listing.h"
 #include "ctl/profile_devices.h"
 #include "ctl/setting_plan.h"
 #include "device/sleeper.h"
@@ -13,7 +14,8 @@ namespace qtx::ctl {
 Enforcement EnforceProfile(DeviceSession& device, Sleeper& sleeper, const DeviceConfig& config,
                            const SettingsProfile& profile) {
   Enforcement result;
-  if (auto mismatch = ProfileMismatch(profile, device)) {
+  const std::string model = ModelName(device.Attributes().ProductID);
+  if (auto mismatch = ProfileMismatch(profile, model, device.SingleOutput())) {
     result.refused = std::move(mismatch);
     return result;
   }

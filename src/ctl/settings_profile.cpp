@@ -7,8 +7,6 @@
 #include <array>
 #include <map>
 
-#include "ctl/device_session.h"
-#include "ctl/family_listing.h"
 
 namespace qtx::ctl {
 
@@ -140,14 +138,13 @@ std::variant<SettingsProfile, std::string> ParseSettingsProfile(const QByteArray
 }
 
 std::optional<std::string> ProfileMismatch(const SettingsProfile& profile,
-                                           const DeviceSession& device) {
-  const std::string model = ModelName(device.Attributes().ProductID);
+                                           const std::string& model, bool singleOutput) {
   if (!profile.model.empty() && profile.model != model) {
     return "the profile is for a " + profile.model + ", this device is a " + model;
   }
-  if (profile.singleOutput && *profile.singleOutput != device.SingleOutput()) {
+  if (profile.singleOutput && *profile.singleOutput != singleOutput) {
     return std::string("the profile is for a ") + (*profile.singleOutput ? "single" : "two") +
-           "-output model, this device has " + (device.SingleOutput() ? "one output" : "two");
+           "-output model, this device has " + (singleOutput ? "one output" : "two");
   }
   return std::nullopt;
 }

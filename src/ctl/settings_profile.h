@@ -15,8 +15,6 @@
 
 namespace qtx::ctl {
 
-class DeviceSession;
-
 struct SettingsProfile {
   std::string model;  // "" when the profile names none
   std::optional<bool> singleOutput;
@@ -28,8 +26,8 @@ struct SettingsProfile {
 // The profile in text, or why it is not one.
 std::variant<SettingsProfile, std::string> ParseSettingsProfile(const QByteArray& text);
 
-// Why the profile cannot be given to device (another model); nullopt when it can.
+// Why the profile cannot be given to a device of model (another model); nullopt when it can.
 std::optional<std::string> ProfileMismatch(const SettingsProfile& profile,
-                                           const DeviceSession& device);
+                                           const std::string& model, bool singleOutput);
 
 }  // namespace qtx::ctl
