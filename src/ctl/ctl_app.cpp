@@ -122,6 +122,11 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
     context.interrupted = std::move(interrupted);
     context.plugSimulatedDevices = [&family](bool plugged) { family.SetPlugged(plugged); };
     context.simulation = &family;
+    context.shareSimulation = [&family, &err, said = false]() mutable {
+      if (family.Save() || said) return;
+      err << "qtx-gpsdoctl: the simulation's state is not shared: " << family.Error() << "\n";
+      said = true;
+    };
     int result = RunCommandLine(arguments, context);
     if (!family.Save()) {
       err << "qtx-gpsdoctl: the simulation's state was not kept: " << family.Error() << "\n";

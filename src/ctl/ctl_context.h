@@ -36,6 +36,9 @@ struct CtlContext {
   std::function<void(bool plugged)> plugSimulatedDevices;
   // The simulated family under --simulate, for the simulate command; nullptr on hardware.
   SimulatedFamily* simulation = nullptr;
+  // The simulation only: takes over what other programs changed in the simulated family and
+  // keeps what this one changed, for the commands that run until stopped.
+  std::function<void()> shareSimulation;
   // What the system tells about a device this user cannot open; nothing in the simulation.
   std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;
 };

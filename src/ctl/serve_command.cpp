@@ -26,6 +26,7 @@ namespace qtx::ctl {
 namespace {
 
 constexpr int kTickMs = 10;  // as the window's poll loop while a device is open
+constexpr int kShareSimulationMs = 1000;
 
 double UnixNowSeconds() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -173,6 +174,11 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
     service.Stop();
     loop.quit();
   });
+  // Under --simulate, the family is shared with the other programs every second.
+  QTimer share;
+  share.setInterval(kShareSimulationMs);
+  QObject::connect(&share, &QTimer::timeout, [&context] { context.shareSimulation(); });
+  if (context.shareSimulation) share.start();
   tick.start();
   loop.exec();
   return kExitOk;

@@ -164,6 +164,7 @@ TEST_F(InstalledProfile, DryRunPrintsWhatTheDeviceWillHoldAndSendsNothing) {
 TEST_F(InstalledProfile, ServeEnforcesTheProfileAndTheDeviceKeepsIt) {
   const QString profile = Write(R"({"model":"QTX-7308","fll":true,"dynmodel":"portable"})");
   QProcess serve;
+  serve.setReadChannel(QProcess::StandardError);
   serve.start(QStringLiteral(QTX_INSTALLED_CTL),
               {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--serial"),
                kTwoOutputs, QStringLiteral("--pty"), dir.filePath(QStringLiteral("link")),

@@ -191,6 +191,38 @@ TEST(InstalledSimulation, TheDefaultStateLivesInAFolderOfTheUsersAlone) {
       << refused.err;
 }
 
+// Reads the running program's stderr until it holds text, at most 10 s.
+bool Says(QProcess& process, QByteArray& said, const char* text) {
+  while (!said.contains(text) && process.waitForReadyRead(10000)) {
+    said += process.readAllStandardError();
+  }
+  return said.contains(text);
+}
+
+TEST(InstalledSimulation, ARunningServiceSharesTheFamilyWithTheOtherRuns) {
+  QTemporaryDir dir;
+  QProcess serve;
+  serve.setReadChannel(QProcess::StandardError);
+  serve.start(QStringLiteral(QTX_INSTALLED_CTL),
+              {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--serial"),
+               kTwoOutputs, QStringLiteral("--pty"), dir.filePath(QStringLiteral("link"))});
+  QByteArray said;
+  ASSERT_TRUE(Says(serve, said, "QTX8A10473: attached")) << said.toStdString();
+  ASSERT_EQ(RunInstalled({QStringLiteral("simulate"), QStringLiteral("--serial"), kTwoOutputs,
+                          QStringLiteral("unplug")})
+                .exitCode,
+            0);
+  EXPECT_TRUE(Says(serve, said, "QTX8A10473: gone")) << said.toStdString();
+  ASSERT_EQ(RunInstalled({QStringLiteral("simulate"), QStringLiteral("plug")}).exitCode, 0);
+  const qsizetype gone = said.indexOf("QTX8A10473: gone");
+  while (said.indexOf("QTX8A10473: attached", gone) < 0 && serve.waitForReadyRead(10000))
+    said += serve.readAllStandardError();
+  EXPECT_GT(said.indexOf("QTX8A10473: attached", gone), gone) << said.toStdString();
+  serve.terminate();
+  ASSERT_TRUE(serve.waitForFinished(10000));
+  EXPECT_EQ(serve.exitCode(), 0);
+}
+
 // The command lines of the README's fenced block that follows the line holding marker.
 std::vector<QStringList> ReadmeCommands(const QString& marker) {
   QFile readme(QStringLiteral(QTX_README));
