@@ -18,6 +18,23 @@ namespace qtx::ctl {
 namespace {
 
 constexpr int kReplugPollMs = 200;
+constexpr int64_t kShareSimulationMs = 1000;
+
+// Under --simulate, shares the simulated family with the other programs once a second, so that
+// a device they unplug or plug in goes or comes here too.
+class SimulationSharing {
+ public:
+  explicit SimulationSharing(CtlContext& context) : context_(context), lastMs_(context.nowMs()) {}
+  void WhenDue() {
+    if (!context_.shareSimulation || context_.nowMs() - lastMs_ < kShareSimulationMs) return;
+    lastMs_ = context_.nowMs();
+    context_.shareSimulation();
+  }
+
+ private:
+  CtlContext& context_;
+  int64_t lastMs_;
+};
 
 enum class Format { Text, Json, Csv };
 
@@ -37,8 +54,10 @@ void Print(CtlContext& context, Format format, const NavEpoch& epoch) {
 }
 
 // Waits until the device with serial is attached again and opens it; nullptr when interrupted.
-std::unique_ptr<DeviceSession> WaitForDevice(CtlContext& context, const std::string& serial) {
+std::unique_ptr<DeviceSession> WaitForDevice(CtlContext& context, const std::string& serial,
+                                             SimulationSharing& sharing) {
   while (!context.interrupted()) {
+    sharing.WhenDue();
     for (const ListedDevice& device : ListFamilyDevices(context.hid, context.unopenedIdentity)) {
       if (device.serial != serial || !device.accessible) continue;
       std::string reason;
@@ -103,12 +122,14 @@ int RunWatch(CtlContext& context, const QStringList& arguments) {
   // Messages this program switched on stay its own across a replug: a receiver that kept them
   // flowing meanwhile must not pass them off as another program's.
   bool switchedOn = false;
+  SimulationSharing sharing(context);
   while (!context.interrupted() && (!limit || printed < *limit)) {
     auto stream = std::make_unique<NavStream>(*device, context.sleeper);
     bool present = stream->Start(context.nowMs, kRateProbeMs, switchedOn);
     switchedOn = switchedOn || stream->SwitchedOn();
     std::vector<NavEpoch> epochs;
     while (present && !context.interrupted() && (!limit || printed < *limit)) {
+      sharing.WhenDue();
       epochs.clear();
       present = stream->Poll(epochs);
       for (const NavEpoch& epoch : epochs) {
@@ -122,7 +143,7 @@ int RunWatch(CtlContext& context, const QStringList& arguments) {
     device.reset();
     context.err << "qtx-gpsdoctl watch: device " << PrintableText(serial)
                 << " is gone; waiting for it to come back\n";
-    device = WaitForDevice(context, serial);
+    device = WaitForDevice(context, serial, sharing);
     if (!device) break;
     context.err << "qtx-gpsdoctl watch: device " << PrintableText(serial) << " is back\n";
   }

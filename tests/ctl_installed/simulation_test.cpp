@@ -3,6 +3,7 @@
 // that keep each other's changes, and the README's examples as written.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -221,6 +222,37 @@ TEST(InstalledSimulation, ARunningServiceSharesTheFamilyWithTheOtherRuns) {
   serve.terminate();
   ASSERT_TRUE(serve.waitForFinished(10000));
   EXPECT_EQ(serve.exitCode(), 0);
+}
+
+TEST(InstalledSimulation, WatchGoesOnWhenAnotherRunPlugsTheDeviceInAgain) {
+  QProcess watch;
+  watch.setReadChannel(QProcess::StandardError);
+  watch.start(QStringLiteral(QTX_INSTALLED_CTL),
+              {QStringLiteral("--simulate"), QStringLiteral("watch"), QStringLiteral("--csv"),
+               QStringLiteral("--count"), QStringLiteral("4"), QStringLiteral("--serial"),
+               kTwoOutputs});
+  ASSERT_TRUE(watch.waitForStarted());
+  // The header and a first row, then the device goes away.
+  QByteArray rows;
+  QElapsedTimer waited;
+  waited.start();
+  while (rows.count('\n') < 2 && waited.elapsed() < 10000) {
+    watch.waitForReadyRead(100);
+    rows += watch.readAllStandardOutput();
+  }
+  ASSERT_GE(rows.count('\n'), 2) << rows.toStdString();
+  ASSERT_EQ(RunInstalled({QStringLiteral("simulate"), QStringLiteral("--serial"), kTwoOutputs,
+                          QStringLiteral("unplug")})
+                .exitCode,
+            0);
+  QByteArray said;
+  EXPECT_TRUE(Says(watch, said, "device QTX8A10473 is gone")) << said.toStdString();
+  ASSERT_EQ(RunInstalled({QStringLiteral("simulate"), QStringLiteral("plug")}).exitCode, 0);
+  EXPECT_TRUE(Says(watch, said, "device QTX8A10473 is back")) << said.toStdString();
+  ASSERT_TRUE(watch.waitForFinished(15000));
+  EXPECT_EQ(watch.exitCode(), 0);
+  rows += watch.readAllStandardOutput();
+  EXPECT_EQ(rows.count('\n'), 5) << rows.toStdString();  // the header and four epochs
 }
 
 // The command lines of the README's fenced block that follows the line holding marker.
