@@ -29,7 +29,7 @@ _qtx_gpsdoctl() {
   else
     _qtx_gpsdoctl_words
   fi
-  local commands="list show set apply diff factory-reset identify status watch serve simulate"
+  local commands="list show set apply diff factory-reset identify status watch record serve simulate"
   local keys="out1= out2= outputs= fll= pps= nmea= out1-low-power= out2-low-power= gnss= dynmodel="
   local switches="outputs fll pps nmea out1-low-power out2-low-power"
 
@@ -40,24 +40,31 @@ _qtx_gpsdoctl() {
     case ${words[i]} in
       --simulate | --simulate-reset) simulate=--simulate ;;
       -*) ;;
-      *) [[ -z $command && ${words[i - 1]} != --serial ]] && command=${words[i]} ;;
+      *)
+        case ${words[i - 1]} in
+          --serial | --replay | --replay-speed) ;;  # an option's value
+          *) [[ -z $command ]] && command=${words[i]} ;;
+        esac
+        ;;
     esac
   done
 
   COMPREPLY=()
   case $prev in
     --serial)
-      _qtx_gpsdoctl_reply "$(qtx-gpsdoctl $simulate list 2>/dev/null | cut -f1)"
+      # After the list's header line.
+      _qtx_gpsdoctl_reply "$(qtx-gpsdoctl $simulate list 2>/dev/null | tail -n +2 | cut -f1)"
       ;;
-    --pty | --enforce)
+    --pty | --enforce | --replay)
       compopt -o filenames 2>/dev/null
       local IFS=$'\n'
       COMPREPLY=($(compgen -f -- "$cur"))
       ;;
-    --count | --metrics) ;;  # a number, an address: nothing to offer
+    --count | --metrics | --duration | --replay-speed) ;;  # numbers, an address: nothing to offer
     *)
       if [[ -z $command ]]; then
-        _qtx_gpsdoctl_reply "$commands --simulate --simulate-reset --help --version"
+        _qtx_gpsdoctl_reply "$commands --simulate --simulate-reset --replay --replay-speed
+                             --replay-loop --help --version"
       else
         case $command in
           list) _qtx_gpsdoctl_reply "--json --help --simulate" ;;
@@ -66,6 +73,16 @@ _qtx_gpsdoctl() {
           factory-reset) _qtx_gpsdoctl_reply "--serial --yes --help --simulate" ;;
           watch) _qtx_gpsdoctl_reply "--serial --json --csv --count --help --simulate" ;;
           serve) _qtx_gpsdoctl_reply "--serial --pty --metrics --enforce --help --simulate" ;;
+          record)
+            case $cur in
+              -*) _qtx_gpsdoctl_reply "--serial --duration --reports --help --simulate" ;;
+              *)
+                compopt -o filenames 2>/dev/null
+                local IFS=$'\n'
+                COMPREPLY=($(compgen -f -- "$cur"))
+                ;;
+            esac
+            ;;
           simulate)
             case $cur in
               -*) _qtx_gpsdoctl_reply "--serial --help --simulate" ;;

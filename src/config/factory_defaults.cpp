@@ -19,7 +19,10 @@ class Sequence {
  public:
   void Add(std::vector<Report> reports, bool pauseAfter) {
     if (reports.empty()) return;
-    for (Report& report : reports) steps_.push_back(FactoryResetStep{std::move(report), false});
+    for (Report& report : reports) {
+      steps_.push_back(FactoryResetStep{std::move(report), false, false});
+    }
+    steps_.back().endsSetting = true;
     steps_.back().pauseAfter = pauseAfter;
   }
   void Add(std::optional<Report> report, bool pauseAfter) {

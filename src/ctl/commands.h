@@ -18,5 +18,6 @@ int RunStatus(CtlContext& context, const QStringList& arguments);
 int RunWatch(CtlContext& context, const QStringList& arguments);
 int RunServe(CtlContext& context, const QStringList& arguments);
 int RunSimulate(CtlContext& context, const QStringList& arguments);
+int RunRecord(CtlContext& context, const QStringList& arguments);
 
 }  // namespace qtx::ctl

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ctl/device_session.h"
+#include "ctl/read_pacer.h"
 #include "gnss/nav_epoch.h"
 #include "gnss/ubx_frame_state.h"
 
@@ -35,26 +36,39 @@ class NavStream {
   // False when the device is gone.
   bool Start(const std::function<int64_t()>& nowMs, int64_t probeMs,
              bool switchedOnBefore = false);
-  // One read (the platform waits at most 20 ms), then a pause of 1 ms so that a loop of polls
-  // always lets time pass. Epochs completed by it are appended. False
-  // when the device is gone.
+  // One read as the next report arrives: on the platform's descriptor, waited for at most
+  // 250 ms (or until a signal); without one, the platform's read (at most 20 ms) and a pause of
+  // 1 ms so that a loop of polls always lets time pass. Epochs completed by it, and an epoch
+  // whose interval has passed since its NAV-PVT without a later one, are appended. False when
+  // the device is gone.
   bool Poll(std::vector<NavEpoch>& epochs);
   // The epoch whose NAV-PVT is in while the rest is still awaited.
   std::optional<NavEpoch> Flush() { return assembler_.Flush(); }
 
   bool SwitchedOn() const { return switchedOn_; }
 
+  // Sees every read as it came, with the report length and the time it was taken (Start's
+  // clock), before its messages are framed; what `record` writes.
+  using ReadObserver = std::function<void(std::span<const uint8_t> read, std::size_t reportLength,
+                                          int64_t nowMs)>;
+  void SetReadObserver(ReadObserver observer) { observer_ = std::move(observer); }
+
  private:
-  bool Read(const std::function<void(uint8_t, uint8_t, std::span<const uint8_t>)>& onMessage);
+  using MessageHandler =
+      std::function<void(uint8_t, uint8_t, std::span<const uint8_t>, int64_t arrivalMs)>;
+  bool Read(const MessageHandler& onMessage);
   void SendRates(uint8_t rate);
 
   DeviceSession& device_;
   Sleeper& sleeper_;
   std::unique_ptr<UbxFrameState> parser_;
   NavEpochAssembler assembler_;
+  ReadPacer pacer_;
+  std::function<int64_t()> nowMs_ = [] { return int64_t{0}; };
   std::vector<uint8_t> buffer_;
   std::vector<NavEpoch> early_;  // completed while Start listened
   bool switchedOn_ = false;
+  ReadObserver observer_;
 };
 
 }  // namespace qtx::ctl

@@ -15,8 +15,10 @@
 #include "ctl/device_choice.h"
 #include "ctl/exit_codes.h"
 #include "ctl/serve_link_path.h"
+#include "ctl/serve_read_loop.h"
 #include "ctl/serve_service.h"
 #include "ctl/settings_profile.h"
+#include "serve/device_lock.h"
 #include "serve/listen_address.h"
 #include "serve/metrics_server.h"
 #include "serve/service_manager.h"
@@ -25,7 +27,6 @@
 namespace qtx::ctl {
 namespace {
 
-constexpr int kTickMs = 10;  // as the window's poll loop while a device is open
 constexpr int kShareSimulationMs = 1000;
 
 double UnixNowSeconds() {
@@ -104,6 +105,7 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
     }
     options.settings.enforce = std::get<SettingsProfile>(std::move(profile));
   }
+  options.settings.lockFolder = serve::DeviceLock::DefaultFolder();
   if (parser.isSet(metricsOption)) {
     std::string error;
     options.metrics = serve::ParseListenAddress(Utf8(parser.value(metricsOption)), error);
@@ -140,7 +142,7 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
   const ServeOptions& options = std::get<ServeOptions>(parsed);
 
   // Signals first, so a SIGTERM during start-up still ends in an orderly stop.
-  serve::SignalRelay relay({SIGTERM, SIGINT, SIGUSR1, SIGUSR2});
+  serve::SignalRelay relay({SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2});
   // Declared before the endpoint, whose page reads it, so that it outlives the endpoint.
   ServeService service(context, options.settings, UnixNowSeconds);
   if (!service.Start()) return kExitDeviceError;
@@ -155,10 +157,7 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
   manager.Ready(lastStatus);
 
   QEventLoop loop;
-  QTimer tick;
-  tick.setInterval(kTickMs);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    service.Tick();
+  ServeReadLoop reads(service, [&] {
     if (const std::string status = service.StatusText(); status != lastStatus) {
       lastStatus = status;
       manager.Status(status);
@@ -170,7 +169,7 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
       return;
     }
     manager.Stopping();
-    tick.stop();
+    reads.Stop();
     service.Stop();
     loop.quit();
   });
@@ -179,7 +178,7 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
   share.setInterval(kShareSimulationMs);
   QObject::connect(&share, &QTimer::timeout, [&context] { context.shareSimulation(); });
   if (context.shareSimulation) share.start();
-  tick.start();
+  reads.Start();
   loop.exec();
   return kExitOk;
 }

@@ -8,8 +8,11 @@
 namespace qtx::ctl {
 
 ServeService::ServeService(CtlContext& context, ServeSettings settings,
-                           std::function<double()> unixSeconds)
-    : context_(context), settings_(std::move(settings)), unixSeconds_(std::move(unixSeconds)) {}
+                           std::function<double()> unixSeconds, NavPvtArrival onNavPvt)
+    : context_(context),
+      settings_(std::move(settings)),
+      unixSeconds_(std::move(unixSeconds)),
+      onNavPvt_(std::move(onNavPvt)) {}
 
 ServeService::~ServeService() { Stop(); }
 
@@ -35,7 +38,18 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
     return nullptr;
   }
   Say(serial, PrintableText(link) + " -> " + bridge->TerminalPath());
-  auto device = std::make_unique<ServedDevice>(serial, std::move(bridge));
+  if (!settings_.lockFolder.empty()) {
+    bool heldElsewhere = false;
+    std::string why;
+    if (auto lock = serve::DeviceLock::Acquire(settings_.lockFolder, serial, why, heldElsewhere)) {
+      locks_[serial] = std::move(lock);
+    } else {
+      // Served all the same; the window may then switch the messages off when it closes, and
+      // the silence rule switches them on again.
+      Say(serial, "no lock: " + PrintableText(why));
+    }
+  }
+  auto device = std::make_unique<ServedDevice>(serial, std::move(bridge), unixSeconds_, onNavPvt_);
   ServedDevice* served = device.get();
   if (settings_.enforce) {
     served->Enforce(&*settings_.enforce, &context_.sleeper,
@@ -52,7 +66,7 @@ void ServeService::Scan() {
     const auto it = devices_.find(listed.serial);
     if (it != devices_.end() && it->second->Attached()) continue;
     if (!listed.accessible) {
-      if (refused_.insert(listed.serial).second) Say(listed.serial, kAccessHint);
+      if (refused_.insert(listed.serial).second) Say(listed.serial, OpenFailureReason(listed));
       continue;
     }
     std::string error;
@@ -83,18 +97,45 @@ bool ServeService::AllWantedAttached() const {
 }
 
 void ServeService::Tick() {
+  Housekeep();
+  for (auto& [serial, device] : devices_) ReadDevice(serial);
+}
+
+void ServeService::Housekeep() {
   const int64_t now = context_.nowMs();
   if ((!lastScanMs_ || now - *lastScanMs_ >= kServeScanIntervalMs) && !AllWantedAttached()) Scan();
   for (auto& [serial, device] : devices_) {
     device->DiscardReaderInput();
-    if (!device->Attached()) continue;
-    if (!device->Poll(context_.nowMs(), unixSeconds_())) Say(serial, "gone; waiting for it to come back");
+    device->Housekeep(context_.nowMs());
   }
+}
+
+std::optional<int64_t> ServeService::QuietForMs(const std::string& serial) const {
+  const ServedDevice* device = Find(serial);
+  if (device == nullptr || !device->Attached()) return std::nullopt;
+  return device->QuietForMs(context_.nowMs());
+}
+
+bool ServeService::ReadDevice(const std::string& serial, bool followed) {
+  const auto it = devices_.find(serial);
+  if (it == devices_.end() || !it->second->Attached()) return false;
+  if (it->second->Poll(context_.nowMs(), followed)) return true;
+  Say(serial, "gone; waiting for it to come back");
+  return false;
+}
+
+std::vector<std::pair<std::string, int>> ServeService::ReadDescriptors() const {
+  std::vector<std::pair<std::string, int>> descriptors;
+  for (const auto& [serial, device] : devices_) {
+    if (device->Attached()) descriptors.emplace_back(serial, device->ReadDescriptor());
+  }
+  return descriptors;
 }
 
 void ServeService::Stop() {
   for (auto& [serial, device] : devices_) device->SwitchOffAndDetach();
   devices_.clear();  // each bridge removes its link
+  locks_.clear();    // only once the messages are off
 }
 
 std::vector<serve::DeviceMetrics> ServeService::Metrics() const {

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ctl/device_session.h"
+#include "ctl/read_pacer.h"
 #include "ctl/settings_profile.h"
 #include "gnss/nav_epoch.h"
 #include "serve/metrics_exposition.h"
@@ -26,9 +28,23 @@ namespace qtx::ctl {
 inline constexpr int64_t kConfigRefreshMs = 30'000;  // settings changed by others show this late
 inline constexpr int64_t kEnforceCheckMs = 2'000;    // with a profile to enforce, this late
 
+// The arrival of the read that completed a NAV-PVT: the host's CLOCK_REALTIME, in seconds since
+// the Unix epoch, taken when that read returned; followed is false when the read was one of a
+// batch (ctl/read_pacer.h), so the report may have come up to kBatchReadMs earlier.
+struct ReadStamp {
+  double unixSeconds = 0;
+  bool followed = true;
+};
+
+// Called for every verified NAV-PVT with its payload and its read's stamp.
+using NavPvtArrival = std::function<void(const std::string& serial,
+                                         std::span<const uint8_t> payload, const ReadStamp& read)>;
+
 class ServedDevice {
  public:
-  ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge> bridge);
+  // unixSeconds reads the host's CLOCK_REALTIME; it stamps each read as it returns.
+  ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge> bridge,
+               std::function<double()> unixSeconds, NavPvtArrival onNavPvt = {});
   ~ServedDevice();
   ServedDevice(const ServedDevice&) = delete;
   ServedDevice& operator=(const ServedDevice&) = delete;
@@ -44,9 +60,17 @@ class ServedDevice {
   // Takes over an opened session: reads the settings and switches the navigation messages on
   // as loading does.
   void Attach(std::unique_ptr<DeviceSession> session, int64_t nowMs);
-  // One read of the device's input reports. When the read fails the device is gone and is
-  // detached; returns false then.
-  bool Poll(int64_t nowMs, double unixSeconds);
+  // One read of the device's input reports, stamped with the moment it returned; followed: the
+  // caller waited for the report rather than reading a batch. When the read fails the device is
+  // gone and is detached; returns false then.
+  bool Poll(int64_t nowMs, bool followed = true);
+  // How long from nowMs the reports may stay queued (read them in batches meanwhile); nothing:
+  // read each as it arrives.
+  std::optional<int64_t> QuietForMs(int64_t nowMs) const { return pacer_.QuietForMs(nowMs); }
+  // What needs no read: the messages switched on again after a silence, the settings re-read.
+  void Housekeep(int64_t nowMs);
+  // The descriptor that is readable when Poll would not wait; -1 when detached or none.
+  int ReadDescriptor() const { return session_ ? session_->InputReadyDescriptor() : -1; }
   // Throws away what the reader wrote to the terminal.
   void DiscardReaderInput() { bridge_->DiscardInput(); }
   // The window's shut-down: the three navigation messages off, then the handle closed.
@@ -62,6 +86,7 @@ class ServedDevice {
   // The configuration after the profile was given again where it differed.
   std::optional<DeviceConfig> EnforceOn(const DeviceConfig& config);
   void OnMessage(uint8_t messageClass, uint8_t messageId, std::span<const uint8_t> payload);
+  void TakeEpoch(std::optional<NavEpoch> epoch);
   void Detach();
 
   std::string serial_;
@@ -71,12 +96,15 @@ class ServedDevice {
   NavEpochAssembler assembler_;
   serve::NavWatchdog watchdog_;
   std::vector<uint8_t> readBuffer_;
+  std::function<double()> unixSeconds_;
+  NavPvtArrival onNavPvt_;
 
   // What the metrics show; the readings are cleared when the device goes.
   std::string model_;
   std::string firmware_;
   std::optional<uint8_t> status_;
   std::optional<NavEpoch> epoch_;
+  std::optional<uint8_t> satellitesWithSignal_;
   std::optional<double> out1Hz_;
   std::optional<double> out2Hz_;
   std::optional<double> lastNavUnixSeconds_;
@@ -87,9 +115,12 @@ class ServedDevice {
   std::optional<std::string> refusal_;  // said once
   int switchOns_ = 0;
 
-  // Set while a read is being taken apart, for the epochs it completes.
+  ReadPacer pacer_;
+  // Set while a read is being taken apart, for the messages it completes.
   int64_t pollNowMs_ = 0;
-  double pollUnixSeconds_ = 0;
+  ReadStamp pollStamp_;
+  bool pollCarried_ = false;
+  bool pollNavPvt_ = false;
 };
 
 }  // namespace qtx::ctl

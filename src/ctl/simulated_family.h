@@ -1,9 +1,13 @@
 // The simulated family that --simulate runs against: the demo's two devices in real time, with
 // receivers that hold their fix from the start and report their surveyed position exactly. Their
+// UTC is the host's CLOCK_REALTIME, their 1 Hz epochs fall on the whole UTC seconds, and each
+// epoch's messages leave the receiver the output latency after it, within the jitter. Their
 // settings, which of them are plugged in and their faults last from one run to the next in the
 // simulation's state file (sim/simulation_state.h).
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,16 +17,33 @@
 #include "sim/demo_family.h"
 #include "sim/family_state_sync.h"
 #include "sim/forwarding_hid_platform.h"
+#include "sim/replay_options.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
 #include "sim/simulation_state.h"
 
 namespace qtx::ctl {
 
+inline constexpr double kDefaultSimulatedLatencyMs = 40;
+inline constexpr double kDefaultSimulatedJitterMs = 2;
+
+struct SimulatedTiming {
+  double latencyMs = kDefaultSimulatedLatencyMs;
+  double jitterMs = kDefaultSimulatedJitterMs;  // a uniform draw within +-jitterMs
+};
+
+// The timing from QTX_SIMULATE_LATENCY_MS and QTX_SIMULATE_JITTER_MS (milliseconds, fractions
+// allowed, not negative; unset or empty: the defaults). Nothing, with why in error, for a value
+// that is not such a number.
+std::optional<SimulatedTiming> SimulatedTimingFromEnvironment(std::string& error);
+
 class SimulatedFamily {
  public:
   // Takes the devices' state from file; Error() says why when the file cannot be used.
-  explicit SimulatedFamily(sim::SimulationStateFile file);
+  explicit SimulatedFamily(sim::SimulationStateFile file, SimulatedTiming timing = {});
+  // One device, the two-output one, whose receiver plays recording.
+  SimulatedFamily(sim::SimulationStateFile file, sim::ReceiverRecording recording,
+                  sim::ReplayPace pace, SimulatedTiming timing = {});
   ~SimulatedFamily();
   SimulatedFamily(const SimulatedFamily&) = delete;
   SimulatedFamily& operator=(const SimulatedFamily&) = delete;
@@ -46,7 +67,8 @@ class SimulatedFamily {
   void SetPluggedToStay(sim::SimDevice& device, bool plugged);
   sim::SimulatedFaults& Faults(sim::SimDevice& device);
 
-  // Writes what changed in this run to the state file; false with Error() set on failure.
+  // Writes what changed in this run to the state file and takes over what other programs
+  // changed; false with Error() set on failure.
   bool Save();
 
   // Writes what every device received, one line per report: the serial number and the report
@@ -70,13 +92,22 @@ class SimulatedFamily {
     std::map<Handle, std::string> paths_;
   };
 
+  // Simulation time 0 and the whole UTC millisecond it stands for.
+  struct Start {
+    std::chrono::steady_clock::time_point steady;
+    int64_t unixMs = 0;
+  };
+  static Start StartNow();
+
   Member* MemberAt(const std::string& path);
 
   std::string error_;
+  Start start_;
   sim::RealClock clock_;
   sim::SimBus bus_;
   sim::DemoFamily devices_;
   std::unique_ptr<sim::FamilyStateSync> sync_;
+  bool replaying_ = false;
   FaultyPlatform faulty_{*this};
 };
 

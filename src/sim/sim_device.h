@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -74,13 +75,18 @@ class SimDevice final : public HidDeviceModel {
   void SetStatusOverride(std::optional<uint8_t> status) { statusOverride_ = status; }
   uint8_t StatusByte();
 
+  // The receiver's bytes come from source from now on (a recording played back) instead of the
+  // receiver model, which stays for the settings; powered up at once.
+  void PlayFrom(std::unique_ptr<ReceiverSource> source);
+  // Receiver bytes a report carries.
+  std::size_t ReceiverBytesPerReport() const;
+
   // Puts raw bytes into the receiver stream now, after what the receiver already sent.
   void InjectReceiverBytes(std::span<const uint8_t> bytes);
 
   std::size_t ReportsSent() const { return reportsSent_; }
   std::size_t ReportsLost() const { return reportsLost_; }
   std::size_t ReceiverMessagesDropped() const { return receiverDropped_; }
-  std::size_t QueuedReports(Handle handle) const;
 
   // HidDeviceModel.
   HidCapabilities Capabilities() const override;
@@ -91,6 +97,7 @@ class SimDevice final : public HidDeviceModel {
   bool SetFeature(std::span<const uint8_t> report) override;
   std::size_t TakeInputReports(Handle handle, std::span<uint8_t> buffer) override;
   int64_t NextInputReportMs() const override;
+  std::size_t QueuedReports(Handle handle) const override;
 
  private:
   void CatchUp();
@@ -98,11 +105,12 @@ class SimDevice final : public HidDeviceModel {
   void SendReport(int64_t atMs);
   void ApplyCommand(std::span<const uint8_t> report);
   void SyncReceiver();
-  std::size_t ReceiverBytesPerReport() const;
 
   const SimClock& clock_;
   DeviceSettings settings_;
   ReceiverModel receiver_;
+  std::unique_ptr<ReceiverSource> played_;
+  ReceiverSource* source_ = &receiver_;  // the model, or played_ when set
   uint8_t reportFormat_ = 1;
   bool antennaShorted_ = false;
   std::optional<uint8_t> statusOverride_;

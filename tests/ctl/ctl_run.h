@@ -33,6 +33,7 @@ class CtlRunner {
         platform != nullptr ? *platform : bus_, clock_, [this] { return clock_.NowMs(); }, out, err,
         true);
     context.interrupted = interrupted;
+    context.interruption = interruption;
     context.unopenedIdentity = unopenedIdentity;
     CtlResult result;
     result.exitCode =
@@ -44,6 +45,7 @@ class CtlRunner {
 
   HidPlatform* platform = nullptr;  // a wrapper around Bus(), when set
   std::function<bool()> interrupted = [] { return false; };
+  std::function<int()> interruption = [] { return 0; };  // the signal that interrupted
   std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;
 
  private:

@@ -5,7 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <sstream>
 #include <vector>
 
@@ -140,17 +142,18 @@ TEST(WatchCommand, BadOptions) {
 }
 
 // Unplugs the device after a number of reads and plugs it back after the program has looked
-// for it a few times.
-// With receiverKeepsRates, the receiver comes back with the messages it sent before still on, as
-// one powered apart from the USB connection does.
+// for it a few times; back, it may be busy (another program opened it first) for busySearches
+// more searches. With receiverKeepsRates, the receiver comes back with the messages it sent
+// before still on, as one powered apart from the USB connection does.
 class UnplugOnce final : public sim::ForwardingHidPlatform {
  public:
-  UnplugOnce(sim::SimBus& bus, sim::SimDevice& device, int readsBefore,
+  UnplugOnce(sim::SimBus& bus, sim::SimDevice& device, int readsBefore, int busySearches = 0,
              bool receiverKeepsRates = false)
       : ForwardingHidPlatform(bus),
         bus_(bus),
         device_(device),
         readsLeft_(readsBefore),
+        busySearches_(busySearches),
         keepsRates_(receiverKeepsRates) {}
   bool Read(Handle h, std::span<uint8_t> b, uint32_t& n) override {
     if (--readsLeft_ == 0) {
@@ -160,13 +163,17 @@ class UnplugOnce final : public sim::ForwardingHidPlatform {
     return Inner().Read(h, b, n);
   }
   std::vector<std::string> PresentInterfaces() override {
-    if (!bus_.IsPlugged(device_) && ++searches_ == 3) {
+    if (readsLeft_ <= 0) ++searches_;
+    if (!bus_.IsPlugged(device_) && searches_ == 3) {
       bus_.Plug(device_);
+      device_.Faults().openFails = busySearches_ > 0;
+      device_.Faults().openError = EBUSY;
       for (const uint8_t id : {0x35, 0x22, 0x07}) {
-        const uint8_t rate[] = {0x01, id, keepsRates_ ? rateBefore_ : uint8_t{0}, 0, 0, 0, 0, 0};
+        const uint8_t rate[] = {0x01, id, rateBefore_, 0, 0, 0, 0, 0};
         if (keepsRates_) device_.Receiver().HandleMessage(0x06, 0x01, rate, 0);
       }
     }
+    if (searches_ == 3 + busySearches_) device_.Faults().openFails = false;
     return Inner().PresentInterfaces();
   }
 
@@ -174,6 +181,7 @@ class UnplugOnce final : public sim::ForwardingHidPlatform {
   sim::SimBus& bus_;
   sim::SimDevice& device_;
   int readsLeft_;
+  int busySearches_;
   bool keepsRates_;
   uint8_t rateBefore_ = 0;
   int searches_ = 0;
@@ -205,7 +213,7 @@ TEST(WatchCommand, SaysSoWhenTheDeviceIsGoneAndGoesOnWhenItIsBack) {
 TEST(WatchCommand, SwitchesOffAtTheEndWhatItSwitchedOnBeforeAReplug) {
   CtlRunner ctl;
   sim::SimDevice& device = AddFixedDevice(ctl);
-  UnplugOnce unplug(ctl.Bus(), device, 400, true);
+  UnplugOnce unplug(ctl.Bus(), device, 400, 0, true);
   ctl.platform = &unplug;
   const CtlResult result = ctl.Run({"watch", "--csv", "--count", "3"});
   ASSERT_EQ(result.exitCode, kExitOk) << result.err;
@@ -225,6 +233,73 @@ TEST(WatchCommand, StopsWhenInterrupted) {
   const CtlResult result = ctl.Run({"watch"});
   EXPECT_EQ(result.exitCode, kExitOk) << result.err;
   EXPECT_NE(result.out.find(" fix=3d "), std::string::npos) << result.out;
+}
+
+TEST(WatchCommand, ADeviceBackButBusySaysWhyOnceAndGoesOnWhenItOpens) {
+  CtlRunner ctl;
+  sim::SimDevice& device = AddFixedDevice(ctl);
+  ctl.unopenedIdentity = [](const std::string&) {
+    return std::optional<HidrawIdentity>(
+        HidrawIdentity{family::kVendorId, family::kProductId7308, "QTX8A10473"});
+  };
+  UnplugOnce replug(ctl.Bus(), device, 400, 4);
+  ctl.platform = &replug;
+  const CtlResult result = ctl.Run({"watch", "--count", "3"});
+  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  const std::string busy =
+      "qtx-gpsdoctl watch: device QTX8A10473 is back but cannot be opened: QTX-7308 found, but "
+      "/dev/hidraw2 cannot be opened: Device or resource busy; still waiting\n";  // a new node
+  const std::size_t at = result.err.find(busy);
+  ASSERT_NE(at, std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find(busy, at + 1), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("device QTX8A10473 is back\n"), std::string::npos) << result.err;
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 3) << result.out;
+}
+
+// A signal that arrives while the read waits: hidraw's poll returns EINTR, the read fails.
+class ReadCutBySignal final : public sim::ForwardingHidPlatform {
+ public:
+  ReadCutBySignal(sim::SimBus& bus, int readsBefore)
+      : ForwardingHidPlatform(bus), readsLeft_(readsBefore) {}
+  bool Read(Handle h, std::span<uint8_t> b, uint32_t& n) override {
+    if (--readsLeft_ <= 0) {
+      signalled = true;
+      n = 0;
+      return false;
+    }
+    return Inner().Read(h, b, n);
+  }
+  bool signalled = false;
+
+ private:
+  int readsLeft_;
+};
+
+TEST(WatchCommand, ASignalDuringAReadIsNoUnplug) {
+  CtlRunner ctl;
+  AddFixedDevice(ctl);
+  ReadCutBySignal platform(ctl.Bus(), 2000);
+  ctl.platform = &platform;
+  ctl.interrupted = [&platform] { return platform.signalled; };
+  ctl.interruption = [&platform] { return platform.signalled ? SIGTERM : 0; };
+  const CtlResult result = ctl.Run({"watch"});
+  EXPECT_EQ(result.exitCode, kExitOk) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find(" fix=3d "), std::string::npos) << result.out;
+}
+
+TEST(StatusCommand, ASignalBeforeTheEpochSaysSoWithTheSignalsStatus) {
+  CtlRunner ctl;
+  AddFixedDevice(ctl);
+  SilentReceiver silent(ctl.Bus());
+  ctl.platform = &silent;
+  int polls = 0;
+  ctl.interrupted = [&polls] { return ++polls > 50; };
+  ctl.interruption = [] { return SIGINT; };
+  const CtlResult result = ctl.Run({"status"});
+  EXPECT_EQ(result.exitCode, 128 + SIGINT);
+  EXPECT_EQ(result.err,
+            "qtx-gpsdoctl status: stopped by SIGINT before a navigation epoch came\n");
 }
 
 }  // namespace

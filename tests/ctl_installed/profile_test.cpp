@@ -146,10 +146,13 @@ TEST_F(InstalledProfile, ApplyToADeviceThatKeepsItsSettingsExits3NamingTheKeys) 
 }
 
 TEST_F(InstalledProfile, DryRunPrintsWhatTheDeviceWillHoldAndSendsNothing) {
+  ASSERT_EQ(RunInstalled({QStringLiteral("set"), QStringLiteral("--serial"), kTwoOutputs,
+                          QStringLiteral("out1-low-power=on")})
+                .exitCode,
+            0);
   const ProgramRun dry = RunInstalled({QStringLiteral("set"), QStringLiteral("--dry-run"),
                                        QStringLiteral("--serial"), kTwoOutputs,
-                                       QStringLiteral("out1=0.9"), QStringLiteral("out1-low-power=on"),
-                                       QStringLiteral("pps=on")});
+                                       QStringLiteral("out1=0.9"), QStringLiteral("pps=on")});
   EXPECT_EQ(dry.exitCode, 0) << dry.err;
   // 1PPS takes OUT1 over and switches its low power off again.
   EXPECT_EQ(dry.out,

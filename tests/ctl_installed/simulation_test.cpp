@@ -3,6 +3,7 @@
 // that keep each other's changes, and the README's examples as written.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -280,12 +281,17 @@ TEST(InstalledSimulation, TheReadmesExamplesWorkAsWritten) {
       ReadmeCommands(QStringLiteral("### From a terminal and from scripts"));
   ASSERT_FALSE(preparation.empty());
   ASSERT_GE(examples.size(), 6u);
+  // The files the examples write land in a folder of their own.
+  QTemporaryDir work;
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(work.path()));
   for (const std::vector<QStringList>* block : {&preparation, &examples}) {
     for (const QStringList& command : *block) {
       const ProgramRun run = RunInstalled(command, true);
       EXPECT_EQ(run.exitCode, 0) << command.join(QLatin1Char(' ')).toStdString() << ": " << run.err;
     }
   }
+  QDir::setCurrent(before);
 }
 
 }  // namespace

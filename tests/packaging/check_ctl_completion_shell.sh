@@ -93,6 +93,12 @@ for mode in bash-completion plain; do
   expect $mode "apply $work/profiles/ra" Tab "\$ qtx-gpsdoctl apply $work/profiles/rack-a.json "
   expect $mode "watch --count " Tab '$ qtx-gpsdoctl watch --count ' '--serial'
   expect $mode "--simulate simulate fault unplug-a" Tab 'fault unplug-after='
+  expect $mode "r" Tab '$ qtx-gpsdoctl record '
+  expect $mode "record field.ubx --rep" Tab '$ qtx-gpsdoctl record field.ubx --reports '
+  expect $mode "record --d" Tab '$ qtx-gpsdoctl record --duration '
+  expect $mode "--simulate --replay $work/profiles/ra" Tab "--replay $work/profiles/rack-a.json "
+  expect $mode "--simulate --replay $work/profiles/rack-a.json sh" Tab 'rack-a.json show '
+  expect $mode "--simulate --rep" Tab '--replay-loop'
   tmux -S "$socket" send-keys -t shell C-u C-l
   tmux -S "$socket" send-keys -t shell -l 'complete -p qtx-gpsdoctl'
   tmux -S "$socket" send-keys -t shell Enter
