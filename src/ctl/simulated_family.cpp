@@ -96,8 +96,11 @@ std::vector<std::string> SimulatedFamily::Serials() const {
 }
 
 sim::SimDevice* SimulatedFamily::DeviceBySerial(const std::string& serial) {
+  // In any letter case, as --serial chooses a device.
   for (Member& member : sync_->Members()) {
-    if (member.serial == serial) return member.device;
+    if (QString::fromStdString(member.serial)
+            .compare(QString::fromStdString(serial), Qt::CaseInsensitive) == 0)
+      return member.device;
   }
   return nullptr;
 }

@@ -57,7 +57,7 @@ class SimulatedFamily {
   const sim::SimulationStateFile& File() const { return sync_->File(); }
   // The serial numbers of the family, plugged in or not.
   std::vector<std::string> Serials() const;
-  // Nullptr for a serial the family does not have.
+  // Nullptr for a serial the family does not have, in any letter case.
   sim::SimDevice* DeviceBySerial(const std::string& serial);
 
   // Unplugs every device, or plugs every one in again (a fresh power-up, as on a real bus), for
@@ -85,6 +85,8 @@ class SimulatedFamily {
     Handle Open(const std::string& path, bool overlapped) override;
     bool SetFeature(Handle handle, std::span<const uint8_t> report) override;
     bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
+    // The bus's own: its reads stay event-driven through the faults.
+    int InputReadyDescriptor(Handle handle) override { return Inner().InputReadyDescriptor(handle); }
 
    private:
     Member* Behind(Handle handle);

@@ -58,8 +58,9 @@ TEST(InstalledSimulation, SettingsLastUntilTheSimulationIsReset) {
 }
 
 TEST(InstalledSimulation, AnUnpluggedDeviceStaysAwayUntilPluggedIn) {
-  ASSERT_EQ(RunInstalled({QStringLiteral("simulate"), QStringLiteral("--serial"), kSingleOutput,
-                          QStringLiteral("unplug")})
+  // The serial number in any letter case, as --serial takes it everywhere.
+  ASSERT_EQ(RunInstalled({QStringLiteral("simulate"), QStringLiteral("--serial"),
+                          kSingleOutput.toLower(), QStringLiteral("unplug")})
                 .exitCode,
             0);
   // With one device attached, no --serial is needed.
