@@ -22,6 +22,22 @@ _qtx_gpsdoctl_reply() {
   COMPREPLY=($(compgen -W "$1" -- "$cur"))
 }
 
+# Replies for a file name.
+_qtx_gpsdoctl_file() {
+  compopt -o filenames 2>/dev/null
+  local IFS=$'\n'
+  COMPREPLY=($(compgen -f -- "$cur"))
+}
+
+# The command's options for a word that starts with '-', a file name for any other.
+_qtx_gpsdoctl_options_or_file() {
+  if [[ $cur == -* ]]; then
+    _qtx_gpsdoctl_reply "$1"
+  else
+    _qtx_gpsdoctl_file
+  fi
+}
+
 _qtx_gpsdoctl() {
   local cur prev words cword
   if declare -F _init_completion >/dev/null; then
@@ -55,11 +71,7 @@ _qtx_gpsdoctl() {
       # After the list's header line.
       _qtx_gpsdoctl_reply "$(qtx-gpsdoctl $simulate list 2>/dev/null | tail -n +2 | cut -f1)"
       ;;
-    --pty | --enforce | --replay)
-      compopt -o filenames 2>/dev/null
-      local IFS=$'\n'
-      COMPREPLY=($(compgen -f -- "$cur"))
-      ;;
+    --pty | --enforce | --replay) _qtx_gpsdoctl_file ;;
     --count | --metrics | --duration | --replay-speed) ;;  # numbers, an address: nothing to offer
     *)
       if [[ -z $command ]]; then
@@ -73,16 +85,7 @@ _qtx_gpsdoctl() {
           factory-reset) _qtx_gpsdoctl_reply "--serial --yes --help --simulate" ;;
           watch) _qtx_gpsdoctl_reply "--serial --json --csv --count --help --simulate" ;;
           serve) _qtx_gpsdoctl_reply "--serial --pty --metrics --enforce --help --simulate" ;;
-          record)
-            case $cur in
-              -*) _qtx_gpsdoctl_reply "--serial --duration --reports --help --simulate" ;;
-              *)
-                compopt -o filenames 2>/dev/null
-                local IFS=$'\n'
-                COMPREPLY=($(compgen -f -- "$cur"))
-                ;;
-            esac
-            ;;
+          record) _qtx_gpsdoctl_options_or_file "--serial --duration --reports --help --simulate" ;;
           simulate)
             case $cur in
               -*) _qtx_gpsdoctl_reply "--serial --help --simulate" ;;
@@ -90,16 +93,7 @@ _qtx_gpsdoctl() {
                                       receiver-silent no-fix antenna-shorted unplug-after=" ;;
             esac
             ;;
-          apply | diff)
-            case $cur in
-              -*) _qtx_gpsdoctl_reply "--serial --all --help --simulate" ;;
-              *)
-                compopt -o filenames 2>/dev/null
-                local IFS=$'\n'
-                COMPREPLY=($(compgen -f -- "$cur"))
-                ;;
-            esac
-            ;;
+          apply | diff) _qtx_gpsdoctl_options_or_file "--serial --all --help --simulate" ;;
           set)
             local key=${cur%%=*} value=${cur#*=}
             if [[ $cur == -* ]]; then
