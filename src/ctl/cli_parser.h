@@ -21,6 +21,10 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& usage
                                 const QString& description, const QStringList& arguments,
                                 CtlContext& context);
 
+// Whether word is an option whose value is the next word ("--serial", "-pty"; not "--serial=X"),
+// for the options of every command.
+bool TakesValue(const QString& word);
+
 // Text for the streams, which are std::ostream: UTF-8 bytes.
 std::string Utf8(const QString& text);
 // Text as given by the user, for a message: control characters as \xHH, a backslash doubled,

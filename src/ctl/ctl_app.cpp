@@ -24,6 +24,7 @@ namespace {
 
 const QString kSimulateOption = QStringLiteral("--simulate");
 const QString kSimulateResetOption = QStringLiteral("--simulate-reset");
+constexpr char kOwnProgram[] = "/proc/self/exe";
 
 void PrintProgramHelp(std::ostream& out) {
   out << "Usage: qtx-gpsdoctl [--simulate [--replay FILE [--replay-speed N] [--replay-loop]]]\n"
@@ -54,11 +55,12 @@ int64_t SteadyNowMs() {
       .count();
 }
 
-// Whether option stands among the arguments before a "--".
+// Whether option stands among the arguments before a "--", not as another option's value
+// ("--serial --simulate" names a device whose serial is "--simulate").
 bool OptionGiven(const QStringList& arguments, const QString& option) {
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == QStringLiteral("--")) break;
-    if (arguments[i] == option) return true;
+    if (arguments[i] == option && !TakesValue(arguments[i - 1])) return true;
   }
   return false;
 }
@@ -173,6 +175,7 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
     context.interrupted = interrupted;
     context.interruption = interruption;
     context.plugSimulatedDevices = [&family](bool plugged) { family.SetPlugged(plugged); };
+    context.ownProgram = kOwnProgram;
     context.simulation = &family;
     context.shareSimulation = [&family, &err, said = false]() mutable {
       if (family.Save() || said) return;
@@ -195,6 +198,7 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
   context.interrupted = interrupted;
   context.interruption = interruption;
   context.unopenedIdentity = ReadHidrawIdentity;
+  context.ownProgram = kOwnProgram;
   return RunCommandLine(rest, context);
 }
 

@@ -41,6 +41,9 @@ struct CtlContext {
   // The simulation only: takes over what other programs changed in the simulated family and
   // keeps what this one changed, for the commands that run until stopped.
   std::function<void()> shareSimulation;
+  // This program's file, for the service's link keeper (a second process of it); empty where
+  // the commands run inside another program (the tests), which then has no keeper.
+  std::string ownProgram;
   // What the system tells about a device this user cannot open; nothing in the simulation.
   std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;
 };

@@ -33,7 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"bad_port", {"serve", "--metrics", "127.0.0.1:99999"}, "--metrics: the port must be a number"},
         UsageCase{"stray_argument", {"serve", "/dev/ttyUSB0"}, "unexpected argument /dev/ttyUSB0"},
         UsageCase{"control_characters_shown_safely", {"serve", "a\x1b[2Jb"}, "unexpected argument a?[2Jb"},
-        UsageCase{"unknown_option", {"serve", "--baud", "9600"}, "Unknown option 'baud'"}),
+        UsageCase{"unknown_option", {"serve", "--baud", "9600"}, "Unknown option 'baud'"},
+        UsageCase{"empty_pty", {"serve", "--pty", ""}, "--pty: the path is empty"},
+        UsageCase{"empty_pty_with_equals", {"serve", "--pty="}, "--pty: the path is empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServeHelpTest, NamesItsOptionsAndTheTestSignals) {
