@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "ctl/serve_service.h"
 #include "serve/listen_address.h"
 #include "serve/metrics_server.h"
+#include "serve/ntp_shm_segment.h"
 #include "serve/service_manager.h"
 #include "serve/signal_relay.h"
 
@@ -24,6 +26,7 @@ namespace qtx::ctl {
 namespace {
 
 constexpr int kTickMs = 10;  // as the window's poll loop while a device is open
+constexpr double kMaxTimeOffsetSeconds = 1.0;  // a USB delivery delay is tens of milliseconds
 
 double UnixNowSeconds() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -44,6 +47,9 @@ const QString kDescription = QStringLiteral(
     "Links: with --serial, --pty PATH is the link; without, PATH is a folder holding one link\n"
     "per serial number. Default: $RUNTIME_DIRECTORY/<serial> under systemd, else\n"
     "$XDG_RUNTIME_DIR/qtx-gpsdo/<serial>.\n\n"
+    "Time: --chrony-sock and --ntp-shm feed chronyd or ntpd directly, one sample per solution\n"
+    "with a valid, fully resolved UTC, stamped with the host clock when it arrived;\n"
+    "--time-offset adds the delivery delay 'qtx-gpsdoctl calibrate' measured.\n\n"
     "Test aid with --simulate: SIGUSR1 unplugs every simulated device, SIGUSR2 plugs them in again.");
 
 struct ServeOptions {
@@ -63,9 +69,27 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
       QStringLiteral("Serve Prometheus metrics at http://<address>/metrics; ADDR:PORT or PORT "
                      "(127.0.0.1 unless an address is given; port 0 picks a free one)."),
       QStringLiteral("address"));
+  const QCommandLineOption chronyOption(
+      QStringLiteral("chrony-sock"),
+      QStringLiteral("Send one time sample per solution to chronyd's socket of a "
+                     "'refclock SOCK PATH' line (needs --serial)."),
+      QStringLiteral("path"));
+  const QCommandLineOption shmOption(
+      QStringLiteral("ntp-shm"),
+      QStringLiteral("Write the time to NTP shared-memory unit N for ntpd or chronyd's "
+                     "'refclock SHM N' (needs --serial)."),
+      QStringLiteral("unit"));
+  const QCommandLineOption offsetOption(
+      QStringLiteral("time-offset"),
+      QStringLiteral("Seconds added to every time sample's offset: the delivery delay "
+                     "calibrate measured (-1 to 1)."),
+      QStringLiteral("seconds"));
   parser.addOption(serialOption);
   parser.addOption(ptyOption);
   parser.addOption(metricsOption);
+  parser.addOption(chronyOption);
+  parser.addOption(shmOption);
+  parser.addOption(offsetOption);
   if (const std::optional<int> done =
           ParseCommand(parser, QStringLiteral("serve [options]"), kDescription, arguments, context)) {
     return *done;
@@ -79,6 +103,31 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
   if (parser.isSet(serialOption)) options.settings.serial = Utf8(parser.value(serialOption));
   if (parser.isSet(ptyOption)) options.settings.ptyPath = Utf8(parser.value(ptyOption));
   options.settings.defaultLinkFolder = DefaultLinkFolder(Environment);
+  if ((parser.isSet(chronyOption) || parser.isSet(shmOption)) && !options.settings.serial) {
+    context.err << "qtx-gpsdoctl serve: --chrony-sock and --ntp-shm serve one device's time: "
+                   "give its --serial\n";
+    return kExitUsage;
+  }
+  if (parser.isSet(chronyOption)) options.settings.time.chronySocket = Utf8(parser.value(chronyOption));
+  if (parser.isSet(shmOption)) {
+    bool ok = false;
+    const int unit = parser.value(shmOption).toInt(&ok);
+    if (!ok || unit < 0 || unit > serve::kNtpShmMaxUnit) {
+      context.err << "qtx-gpsdoctl serve: --ntp-shm needs a unit number from 0 to "
+                  << serve::kNtpShmMaxUnit << "\n";
+      return kExitUsage;
+    }
+    options.settings.time.ntpShmUnit = unit;
+  }
+  if (parser.isSet(offsetOption)) {
+    bool ok = false;
+    const double seconds = parser.value(offsetOption).toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || std::abs(seconds) > kMaxTimeOffsetSeconds) {
+      context.err << "qtx-gpsdoctl serve: --time-offset needs seconds from -1 to 1, such as 0.0412\n";
+      return kExitUsage;
+    }
+    options.settings.time.correctionSeconds = seconds;
+  }
   if (parser.isSet(metricsOption)) {
     std::string error;
     options.metrics = serve::ParseListenAddress(Utf8(parser.value(metricsOption)), error);

@@ -34,8 +34,14 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
     if (refused_.insert(serial).second) Say(serial, error);
     return nullptr;
   }
+  auto time = std::make_unique<serve::TimeSource>(
+      settings_.time.correctionSeconds, [this, serial](const std::string& text) { Say(serial, text); });
+  if (settings_.serial && serial == *settings_.serial && !time->OpenOutputs(settings_.time, error)) {
+    if (refused_.insert(serial).second) Say(serial, error);
+    return nullptr;
+  }
   Say(serial, PrintableText(link) + " -> " + bridge->TerminalPath());
-  auto device = std::make_unique<ServedDevice>(serial, std::move(bridge));
+  auto device = std::make_unique<ServedDevice>(serial, std::move(bridge), std::move(time));
   ServedDevice* served = device.get();
   devices_.emplace(serial, std::move(device));
   return served;

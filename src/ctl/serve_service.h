@@ -15,6 +15,7 @@
 #include "ctl/ctl_context.h"
 #include "ctl/served_device.h"
 #include "serve/metrics_exposition.h"
+#include "serve/time_source.h"
 
 namespace qtx::ctl {
 
@@ -24,6 +25,7 @@ struct ServeSettings {
   std::optional<std::string> serial;   // serve this device only; otherwise every device
   std::optional<std::string> ptyPath;  // --pty: the link (one device) or the links' folder
   std::string defaultLinkFolder;       // without --pty
+  serve::TimeSourceSettings time;      // the daemons' channels: the --serial device's only
 };
 
 class ServeService {

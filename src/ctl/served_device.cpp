@@ -1,6 +1,8 @@
 // Reading a served device: receiver bytes to the terminal, NAV messages to the metrics.
 #include "ctl/served_device.h"
 
+#include <cmath>
+
 #include "config/frequency_pair.h"
 #include "ctl/family_listing.h"
 #include "gnss/message_rate_command.h"
@@ -13,9 +15,11 @@ constexpr std::size_t kReadBytes = 13000;  // as the window asks per read: a bac
 
 }  // namespace
 
-ServedDevice::ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge> bridge)
+ServedDevice::ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge> bridge,
+                           std::unique_ptr<serve::TimeSource> time)
     : serial_(std::move(serial)),
       bridge_(std::move(bridge)),
+      time_(std::move(time)),
       stream_([this](std::span<const uint8_t> bytes) { bridge_->Write(bytes); },
               [this](uint8_t messageClass, uint8_t messageId, std::span<const uint8_t> payload) {
                 OnMessage(messageClass, messageId, payload);
@@ -80,11 +84,18 @@ bool ServedDevice::Poll(int64_t nowMs, double unixSeconds) {
 
 void ServedDevice::OnMessage(uint8_t messageClass, uint8_t messageId,
                              std::span<const uint8_t> payload) {
-  if (messageClass == kUbxClassNav && messageId == kUbxIdNavPvt) watchdog_.OnNavPvt(pollNowMs_);
+  if (messageClass == kUbxClassNav && messageId == kUbxIdNavPvt) {
+    watchdog_.OnNavPvt(pollNowMs_);
+    if (const std::optional<NavPvt> pvt = DecodeNavPvt(payload)) time_->OnNavPvt(*pvt, ArrivalUnixNs());
+  }
   if (std::optional<NavEpoch> epoch = assembler_.OnUbxMessage(messageClass, messageId, payload)) {
     epoch_ = std::move(*epoch);
     lastNavUnixSeconds_ = pollUnixSeconds_;
   }
+}
+
+int64_t ServedDevice::ArrivalUnixNs() const {
+  return std::llround(pollUnixSeconds_ * static_cast<double>(serve::kNsPerSecond));
 }
 
 void ServedDevice::SwitchOffAndDetach() {
@@ -125,6 +136,8 @@ serve::DeviceMetrics ServedDevice::Metrics() const {
   m.ubxFrames = stream_.Frames();
   m.ubxChecksumErrors = stream_.ChecksumErrors();
   m.bridgeDroppedBytes = bridge_->DroppedBytes();
+  m.timeOffsetSeconds = time_->LastOffsetSeconds();
+  m.deliveryDelay = time_->DeliveryDelays();
   return m;
 }
 

@@ -14,6 +14,7 @@
 #include "serve/nav_watchdog.h"
 #include "serve/pty_bridge.h"
 #include "serve/receiver_stream.h"
+#include "serve/time_source.h"
 
 namespace qtx::ctl {
 
@@ -21,13 +22,15 @@ inline constexpr int64_t kConfigRefreshMs = 30'000;  // settings changed by othe
 
 class ServedDevice {
  public:
-  ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge> bridge);
+  ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge> bridge,
+               std::unique_ptr<serve::TimeSource> time);
   ~ServedDevice();
   ServedDevice(const ServedDevice&) = delete;
   ServedDevice& operator=(const ServedDevice&) = delete;
 
   const std::string& Serial() const { return serial_; }
   const serve::PtyBridge& Bridge() const { return *bridge_; }
+  const serve::TimeSource& Time() const { return *time_; }
   bool Attached() const { return session_ != nullptr; }
 
   // Takes over an opened session: reads the settings and switches the navigation messages on
@@ -50,9 +53,12 @@ class ServedDevice {
   void ReadSettings(int64_t nowMs);
   void OnMessage(uint8_t messageClass, uint8_t messageId, std::span<const uint8_t> payload);
   void Detach();
+  // The host clock when the read that completed the message being taken apart returned.
+  int64_t ArrivalUnixNs() const;
 
   std::string serial_;
   std::unique_ptr<serve::PtyBridge> bridge_;
+  std::unique_ptr<serve::TimeSource> time_;
   std::unique_ptr<DeviceSession> session_;
   serve::ReceiverStream stream_;
   NavEpochAssembler assembler_;
