@@ -3,7 +3,7 @@ _qtx_gpsdoctl() {
   local cur prev
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
-  local commands="list show set factory-reset identify status watch serve"
+  local commands="list show set factory-reset identify status watch calibrate serve"
   local keys="out1= out2= outputs= fll= pps= nmea= out1-low-power= out2-low-power= gnss= dynmodel="
 
   # The command is the first word that is not an option.
@@ -46,7 +46,8 @@ _qtx_gpsdoctl() {
         *) COMPREPLY=($(compgen -W "$keys" -- "$cur")); compopt -o nospace 2>/dev/null ;;
       esac
       ;;
-    serve) COMPREPLY=($(compgen -W "--serial --pty --metrics --help --simulate" -- "$cur")) ;;
+    calibrate) COMPREPLY=($(compgen -W "--serial --duration --json --chrony-sock --ntp-shm --help --simulate" -- "$cur")) ;;
+    serve) COMPREPLY=($(compgen -W "--serial --pty --metrics --chrony-sock --ntp-shm --time-offset --help --simulate" -- "$cur")) ;;
   esac
 }
 complete -F _qtx_gpsdoctl qtx-gpsdoctl

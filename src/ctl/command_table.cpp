@@ -18,6 +18,8 @@ constexpr std::array kCommands = {
     CtlCommand{"identify", "Make the device blink its front lights", &RunIdentify},
     CtlCommand{"status", "Show one navigation epoch of the receiver", &RunStatus},
     CtlCommand{"watch", "Print one line per navigation epoch until interrupted", &RunWatch},
+    CtlCommand{"calibrate", "Measure how late the receiver's time arrives, for chrony and ntpd",
+               &RunCalibrate},
     CtlCommand{"serve", "Serve the receivers to gpsd and metrics to Prometheus", &RunServe},
 };
 

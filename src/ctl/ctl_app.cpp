@@ -36,7 +36,7 @@ void PrintProgramHelp(std::ostream& out) {
          "  -h, --help      Show this help; COMMAND --help shows the command's.\n"
          "  --version       Show the program's version.\n\n"
          "Exit status: 0 ok, 1 device or I/O error, 2 usage or invalid value, 3 read-back\n"
-         "mismatch, 4 timeout.\n";
+         "mismatch, 4 timeout, 5 host clock not synchronised (calibrate).\n";
 }
 
 int64_t SteadyNowMs() {

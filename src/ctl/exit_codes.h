@@ -11,6 +11,7 @@ enum ExitCode : int {
   kExitUsage = 2,        // bad arguments, an invalid or unsupported value, device choice needed
   kExitMismatch = 3,     // the device reports other settings than were set
   kExitTimeout = 4,      // no navigation epoch in time
+  kExitUnsynchronised = 5,  // calibrate: the host clock is not synchronised to measure against
 };
 
 // How long status waits for an epoch, and how long the NAV rate probe listens at most.

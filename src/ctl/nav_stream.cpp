@@ -54,9 +54,12 @@ bool NavStream::Read(
   if (reports > 0) assembler_.SetStatusByte(read[(reports - 1) * reportLength + kReportStatusByte]);
   UbxFrameState& state = *parser_;
   FrameUbxReports(state, read, reportLength, [&] {
-    onMessage(state.MessageClass, state.MessageId,
-              std::span<const uint8_t>(state.PayloadBuffer)
-                  .first(static_cast<std::size_t>(state.PayloadLength)));
+    const auto payload = std::span<const uint8_t>(state.PayloadBuffer)
+                             .first(static_cast<std::size_t>(state.PayloadLength));
+    if (navPvtObserver_ && state.MessageClass == kUbxClassNav && state.MessageId == kUbxIdNavPvt) {
+      navPvtObserver_(payload);
+    }
+    onMessage(state.MessageClass, state.MessageId, payload);
   });
   sleeper_.Sleep(kPollPauseMs);
   return true;

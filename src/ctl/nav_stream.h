@@ -39,6 +39,11 @@ class NavStream {
   std::optional<NavEpoch> Flush() { return assembler_.Flush(); }
 
   bool SwitchedOn() const { return switchedOn_; }
+  // Called with each NAV-PVT payload as soon as the read that completed it returned, before
+  // anything else is done with that read: the moment its caller takes as the arrival time.
+  void ObserveNavPvt(std::function<void(std::span<const uint8_t>)> observer) {
+    navPvtObserver_ = std::move(observer);
+  }
 
  private:
   bool Read(const std::function<void(uint8_t, uint8_t, std::span<const uint8_t>)>& onMessage);
@@ -51,6 +56,7 @@ class NavStream {
   std::vector<uint8_t> buffer_;
   std::vector<NavEpoch> early_;  // completed while Start listened
   bool switchedOn_ = false;
+  std::function<void(std::span<const uint8_t>)> navPvtObserver_;
 };
 
 }  // namespace qtx::ctl

@@ -30,6 +30,10 @@ expect "--yes" qtx-gpsdoctl factory-reset --y
 expect "--json" qtx-gpsdoctl list --j
 expect "--pty" qtx-gpsdoctl serve --p
 expect "--metrics" qtx-gpsdoctl serve --m
+expect "--chrony-sock" qtx-gpsdoctl serve --ch
+expect "--time-offset" qtx-gpsdoctl serve --t
+expect "calibrate" qtx-gpsdoctl ca
+expect "--duration" qtx-gpsdoctl calibrate --d
 [[ $(complete -p qtx-gpsdoctl) == "complete -F _qtx_gpsdoctl qtx-gpsdoctl" ]] || {
   echo "not registered for qtx-gpsdoctl"
   failures=$((failures + 1))

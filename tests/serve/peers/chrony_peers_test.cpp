@@ -110,6 +110,15 @@ PeerProcess& StartServe(PeerProcess& serve, const QTemporaryDir& dir, const QStr
   return serve;
 }
 
+// Removes the unit's segment at the end of the test, however it ends: the service leaves it.
+struct ShmUnitRemover {
+  int unit;
+  ~ShmUnitRemover() {
+    const int id = ::shmget(kShmKeyBase + unit, 0, 0);
+    if (id >= 0) ::shmctl(id, IPC_RMID, nullptr);
+  }
+};
+
 // A unit no one else has: a segment with that key does not exist yet.
 int UnusedShmUnit() {
   for (int unit = 100 + static_cast<int>(::getpid() % 100); unit < 256; ++unit) {
@@ -118,7 +127,7 @@ int UnusedShmUnit() {
   return -1;
 }
 
-TEST(ChronyPeers, ChronydSelectsTheSockSource) {
+TEST(ChronyPeers, ChronydSelectsTheSockSourceAndSeesTheCorrectedTime) {
   QTemporaryDir dir;
   PrivateChronyd chronyd(dir);
   const std::string socket = chronyd.Path("refclock.sock");
@@ -131,12 +140,16 @@ TEST(ChronyPeers, ChronydSelectsTheSockSource) {
   const std::optional<std::string> line = chronyd.SourceLine("QTX");
   ASSERT_TRUE(line.has_value());
   EXPECT_EQ(line->substr(0, 2), "#*") << *line;
-  EXPECT_TRUE(MeasuredOffsetSeconds(*line).has_value()) << *line;
+  const std::optional<double> offset = MeasuredOffsetSeconds(*line);
+  ASSERT_TRUE(offset.has_value()) << *line;
+  // 40 ms late, corrected by 40 ms: what remains is the simulated jitter and the reading.
+  EXPECT_LT(std::abs(*offset), 0.005) << *line;
 }
 
 TEST(ChronyPeers, ChronydSelectsTheSharedMemorySource) {
   const int unit = UnusedShmUnit();
   ASSERT_GE(unit, 0) << "no free NTP shared-memory unit";
+  const ShmUnitRemover remover{unit};
   QTemporaryDir dir;
   PeerProcess serve;
   StartServe(serve, dir, {QStringLiteral("--ntp-shm"), QString::number(unit)});
@@ -150,7 +163,9 @@ TEST(ChronyPeers, ChronydSelectsTheSharedMemorySource) {
   EXPECT_TRUE(chronyd.Selects("QSHM", In(60s))) << chronyd.Log().toStdString() << serve.AllStderr().toStdString();
   const std::optional<std::string> line = chronyd.SourceLine("QSHM");
   ASSERT_TRUE(line.has_value());
-  EXPECT_TRUE(MeasuredOffsetSeconds(*line).has_value()) << *line;
+  const std::optional<double> offset = MeasuredOffsetSeconds(*line);
+  ASSERT_TRUE(offset.has_value()) << *line;
+  EXPECT_LT(std::abs(*offset), 0.005) << *line;
 
   // Made by the service, for anyone to write from unit 2 on; the segment stays when the service
   // stops (a daemon stays attached to it), so the test removes it.
@@ -161,7 +176,7 @@ TEST(ChronyPeers, ChronydSelectsTheSharedMemorySource) {
   EXPECT_EQ(status.shm_perm.mode & 0777, 0666u);
   EXPECT_EQ(status.shm_segsz, 96u);
   serve.Stop();
-  EXPECT_EQ(::shmctl(id, IPC_RMID, nullptr), 0);
+  EXPECT_EQ(::shmget(kShmKeyBase + unit, 0, 0), id) << "the segment went with the service";
 }
 
 }  // namespace
