@@ -51,6 +51,8 @@ class DeviceSession {
   bool Send(std::span<const uint8_t> report);
   // Input reports, as the platform's Read delivers them; false when the device is gone.
   bool ReadInput(std::vector<uint8_t>& buffer, uint32_t& bytesRead);
+  // The platform's descriptor that is readable when ReadInput would not wait; -1 when none.
+  int InputReadyDescriptor() const { return hid_.InputReadyDescriptor(handle_); }
 
  private:
   DeviceSession(HidPlatform& hid, ListedDevice device) : hid_(hid), device_(std::move(device)) {}

@@ -1,6 +1,8 @@
 // Reading navigation epochs from a device.
 #include "ctl/nav_stream.h"
 
+#include <poll.h>
+
 #include <functional>
 
 #include "device/sleeper.h"
@@ -17,6 +19,14 @@ constexpr uint8_t kUbxClassCfg = 0x06;
 constexpr uint8_t kUbxIdCfgMsg = 0x01;
 constexpr std::size_t kCfgMsgPort0Rate = 2;  // after class and id
 constexpr int kPollPauseMs = 1;
+// The longest wait for a report on the platform's descriptor; a signal ends it sooner.
+constexpr int kReadyWaitMs = 250;
+
+// Whether fd polls readable within timeoutMs.
+bool WaitReadable(int fd, int timeoutMs) {
+  pollfd ready{fd, POLLIN, 0};
+  return ::poll(&ready, 1, timeoutMs) > 0 && ready.revents != 0;
+}
 
 }  // namespace
 
@@ -42,10 +52,13 @@ bool NavStream::Read(
     const std::function<void(uint8_t, uint8_t, std::span<const uint8_t>)>& onMessage) {
   uint32_t bytesRead = 0;
   buffer_[0] = 0;
+  // With a descriptor the read waits for the report to arrive and needs no pause after it.
+  const int ready = device_.InputReadyDescriptor();
+  if (ready >= 0 && !WaitReadable(ready, kReadyWaitMs)) return true;
   if (!device_.ReadInput(buffer_, bytesRead)) return false;
   const std::size_t reportLength = device_.InputReportLength();
   if (bytesRead == 0 || reportLength <= kReportStatusByte) {
-    sleeper_.Sleep(kPollPauseMs);
+    if (ready < 0) sleeper_.Sleep(kPollPauseMs);
     return true;
   }
   const std::span<const uint8_t> read = std::span<const uint8_t>(buffer_).first(bytesRead);
@@ -61,7 +74,7 @@ bool NavStream::Read(
     }
     onMessage(state.MessageClass, state.MessageId, payload);
   });
-  sleeper_.Sleep(kPollPauseMs);
+  if (ready < 0) sleeper_.Sleep(kPollPauseMs);
   return true;
 }
 

@@ -31,9 +31,10 @@ class NavStream {
   // for the rate and listens, until the answer or a NAV message comes or probeMs have passed.
   // Then switches the three messages on when they were off. False when the device is gone.
   bool Start(const std::function<int64_t()>& nowMs, int64_t probeMs);
-  // One read (the platform waits at most 20 ms), then a pause of 1 ms so that a loop of polls
-  // always lets time pass. Epochs completed by it are appended. False
-  // when the device is gone.
+  // One read as the next report arrives: on the platform's descriptor, waited for at most
+  // 250 ms (or until a signal); without one, the platform's read (at most 20 ms) and a pause of
+  // 1 ms so that a loop of polls always lets time pass. Epochs completed by it are appended.
+  // False when the device is gone.
   bool Poll(std::vector<NavEpoch>& epochs);
   // The epoch whose NAV-PVT is in while the rest is still awaited.
   std::optional<NavEpoch> Flush() { return assembler_.Flush(); }

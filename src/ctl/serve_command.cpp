@@ -2,7 +2,6 @@
 // service-manager notifications.
 #include <QCommandLineParser>
 #include <QEventLoop>
-#include <QTimer>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -15,6 +14,7 @@
 #include "ctl/device_choice.h"
 #include "ctl/exit_codes.h"
 #include "ctl/serve_link_path.h"
+#include "ctl/serve_read_loop.h"
 #include "ctl/serve_service.h"
 #include "serve/listen_address.h"
 #include "serve/metrics_server.h"
@@ -25,7 +25,6 @@
 namespace qtx::ctl {
 namespace {
 
-constexpr int kTickMs = 10;  // as the window's poll loop while a device is open
 constexpr double kMaxTimeOffsetSeconds = 1.0;  // a USB delivery delay is tens of milliseconds
 
 double UnixNowSeconds() {
@@ -179,10 +178,7 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
   manager.Ready(lastStatus);
 
   QEventLoop loop;
-  QTimer tick;
-  tick.setInterval(kTickMs);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    service.Tick();
+  ServeReadLoop reads(service, [&] {
     if (const std::string status = service.StatusText(); status != lastStatus) {
       lastStatus = status;
       manager.Status(status);
@@ -194,11 +190,11 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
       return;
     }
     manager.Stopping();
-    tick.stop();
+    reads.Stop();
     service.Stop();
     loop.quit();
   });
-  tick.start();
+  reads.Start();
   loop.exec();
   return kExitOk;
 }

@@ -8,8 +8,11 @@
 namespace qtx::ctl {
 
 ServeService::ServeService(CtlContext& context, ServeSettings settings,
-                           std::function<double()> unixSeconds)
-    : context_(context), settings_(std::move(settings)), unixSeconds_(std::move(unixSeconds)) {}
+                           std::function<double()> unixSeconds, NavPvtArrival onNavPvt)
+    : context_(context),
+      settings_(std::move(settings)),
+      unixSeconds_(std::move(unixSeconds)),
+      onNavPvt_(std::move(onNavPvt)) {}
 
 ServeService::~ServeService() { Stop(); }
 
@@ -41,7 +44,8 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
     return nullptr;
   }
   Say(serial, PrintableText(link) + " -> " + bridge->TerminalPath());
-  auto device = std::make_unique<ServedDevice>(serial, std::move(bridge), std::move(time));
+  auto device = std::make_unique<ServedDevice>(serial, std::move(bridge), unixSeconds_,
+                                               std::move(time), onNavPvt_);
   ServedDevice* served = device.get();
   devices_.emplace(serial, std::move(device));
   return served;
@@ -85,13 +89,33 @@ bool ServeService::AllWantedAttached() const {
 }
 
 void ServeService::Tick() {
+  Housekeep();
+  for (auto& [serial, device] : devices_) ReadDevice(serial);
+}
+
+void ServeService::Housekeep() {
   const int64_t now = context_.nowMs();
   if ((!lastScanMs_ || now - *lastScanMs_ >= kServeScanIntervalMs) && !AllWantedAttached()) Scan();
   for (auto& [serial, device] : devices_) {
     device->DiscardReaderInput();
-    if (!device->Attached()) continue;
-    if (!device->Poll(context_.nowMs(), unixSeconds_())) Say(serial, "gone; waiting for it to come back");
+    device->Housekeep(context_.nowMs());
   }
+}
+
+bool ServeService::ReadDevice(const std::string& serial) {
+  const auto it = devices_.find(serial);
+  if (it == devices_.end() || !it->second->Attached()) return false;
+  if (it->second->Poll(context_.nowMs())) return true;
+  Say(serial, "gone; waiting for it to come back");
+  return false;
+}
+
+std::vector<std::pair<std::string, int>> ServeService::ReadDescriptors() const {
+  std::vector<std::pair<std::string, int>> descriptors;
+  for (const auto& [serial, device] : devices_) {
+    if (device->Attached()) descriptors.emplace_back(serial, device->ReadDescriptor());
+  }
+  return descriptors;
 }
 
 void ServeService::Stop() {

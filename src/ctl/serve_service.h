@@ -1,6 +1,8 @@
 // The receiver service: finds the devices to serve, keeps one pseudo-terminal per device, reads
-// every attached device in turn and switches their navigation messages off when it stops.
-// Event-loop free: the caller runs Tick() every few milliseconds.
+// each attached device and switches their navigation messages off when it stops.
+// Event-loop free: the caller either reads each device when its ReadDescriptors() entry polls
+// readable (ReadDevice) and runs Housekeep() every kServeHousekeepingMs, or, for a platform
+// without descriptors, runs Tick() every few milliseconds.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@
 namespace qtx::ctl {
 
 inline constexpr int64_t kServeScanIntervalMs = 1000;
+inline constexpr int64_t kServeHousekeepingMs = 500;
 
 struct ServeSettings {
   std::optional<std::string> serial;   // serve this device only; otherwise every device
@@ -30,8 +33,10 @@ struct ServeSettings {
 
 class ServeService {
  public:
-  // unixSeconds is the wall clock that stamps the navigation solutions.
-  ServeService(CtlContext& context, ServeSettings settings, std::function<double()> unixSeconds);
+  // unixSeconds reads the host's CLOCK_REALTIME, which stamps every read as it returns;
+  // onNavPvt, when given, hears of every NAV-PVT with the arrival of the read that completed it.
+  ServeService(CtlContext& context, ServeSettings settings, std::function<double()> unixSeconds,
+               NavPvtArrival onNavPvt = {});
   ~ServeService();
   ServeService(const ServeService&) = delete;
   ServeService& operator=(const ServeService&) = delete;
@@ -40,8 +45,17 @@ class ServeService {
   // plugged in) and looks for the devices. False, with the reason on stderr, when the link
   // cannot be made.
   bool Start();
-  // One round: look for devices when due, read every attached device once.
+  // One round: Housekeep(), then read every attached device once.
   void Tick();
+  // Looks for devices when due, throws away what readers wrote, switches messages on again after
+  // a silence and re-reads settings when due: everything but the reads.
+  void Housekeep();
+  // One read of the device with serial, when it is attached. False when the device is not
+  // attached (any more): the set of ReadDescriptors() may have changed.
+  bool ReadDevice(const std::string& serial);
+  // Every attached device with the descriptor that polls readable when its read would not wait
+  // (-1: the platform offers none; read it on Tick()'s rhythm).
+  std::vector<std::pair<std::string, int>> ReadDescriptors() const;
   // Rate-0 commands to every attached device, handles closed, links removed.
   void Stop();
 
@@ -61,6 +75,7 @@ class ServeService {
   CtlContext& context_;
   ServeSettings settings_;
   std::function<double()> unixSeconds_;
+  NavPvtArrival onNavPvt_;
   std::map<std::string, std::unique_ptr<ServedDevice>> devices_;
   std::set<std::string> refused_;  // said once why they are not served, until they are
   std::optional<int64_t> lastScanMs_;

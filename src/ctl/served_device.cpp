@@ -16,7 +16,8 @@ constexpr std::size_t kReadBytes = 13000;  // as the window asks per read: a bac
 }  // namespace
 
 ServedDevice::ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge> bridge,
-                           std::unique_ptr<serve::TimeSource> time)
+                           std::function<double()> unixSeconds,
+                           std::unique_ptr<serve::TimeSource> time, NavPvtArrival onNavPvt)
     : serial_(std::move(serial)),
       bridge_(std::move(bridge)),
       time_(std::move(time)),
@@ -24,7 +25,9 @@ ServedDevice::ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge>
               [this](uint8_t messageClass, uint8_t messageId, std::span<const uint8_t> payload) {
                 OnMessage(messageClass, messageId, payload);
               }),
-      readBuffer_(kReadBytes) {}
+      readBuffer_(kReadBytes),
+      unixSeconds_(std::move(unixSeconds)),
+      onNavPvt_(std::move(onNavPvt)) {}
 
 ServedDevice::~ServedDevice() = default;
 
@@ -59,43 +62,50 @@ void ServedDevice::ReadSettings(int64_t nowMs) {
   if (config->out2Pair && !session_->SingleOutput()) out2Hz_ = PairToDouble(*config->out2Pair);
 }
 
-bool ServedDevice::Poll(int64_t nowMs, double unixSeconds) {
+bool ServedDevice::Poll(int64_t nowMs) {
   if (!session_) return false;
   uint32_t bytesRead = 0;
-  if (!session_->ReadInput(readBuffer_, bytesRead)) {
+  const bool present = session_->ReadInput(readBuffer_, bytesRead);
+  pollArrivalUnixSeconds_ = unixSeconds_();  // as close to the read's return as can be
+  if (!present) {
     Detach();
     return false;
   }
   pollNowMs_ = nowMs;
-  pollUnixSeconds_ = unixSeconds;
   const std::size_t length = session_->InputReportLength();
   const std::span<const uint8_t> read = std::span<const uint8_t>(readBuffer_).first(bytesRead);
   if (const std::optional<uint8_t> status = stream_.TakeRead(read, length)) {
     status_ = *status;
     assembler_.SetStatusByte(*status);
   }
+  Housekeep(nowMs);
+  return true;
+}
+
+void ServedDevice::Housekeep(int64_t nowMs) {
+  if (!session_) return;
   if (watchdog_.Expired(nowMs)) {
     // Someone switched the messages off (the window closing, for one): switch them on again.
     SwitchNavigation(NavigationMessageRate(session_->Firmware().major, session_->Firmware().minor));
   }
   if (nowMs - settingsReadMs_ >= kConfigRefreshMs) ReadSettings(nowMs);
-  return true;
 }
 
 void ServedDevice::OnMessage(uint8_t messageClass, uint8_t messageId,
                              std::span<const uint8_t> payload) {
   if (messageClass == kUbxClassNav && messageId == kUbxIdNavPvt) {
     watchdog_.OnNavPvt(pollNowMs_);
+    lastNavUnixSeconds_ = pollArrivalUnixSeconds_;
     if (const std::optional<NavPvt> pvt = DecodeNavPvt(payload)) time_->OnNavPvt(*pvt, ArrivalUnixNs());
+    if (onNavPvt_) onNavPvt_(serial_, payload, pollArrivalUnixSeconds_);
   }
   if (std::optional<NavEpoch> epoch = assembler_.OnUbxMessage(messageClass, messageId, payload)) {
     epoch_ = std::move(*epoch);
-    lastNavUnixSeconds_ = pollUnixSeconds_;
   }
 }
 
 int64_t ServedDevice::ArrivalUnixNs() const {
-  return std::llround(pollUnixSeconds_ * static_cast<double>(serve::kNsPerSecond));
+  return std::llround(pollArrivalUnixSeconds_ * static_cast<double>(serve::kNsPerSecond));
 }
 
 void ServedDevice::SwitchOffAndDetach() {

@@ -94,6 +94,13 @@ class HidPlatform {
   // the report-ID byte in front. Returns false when the device is gone.
   virtual bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) = 0;
 
+  // A descriptor that polls readable (POLLIN) when a Read of handle would return without waiting:
+  // an input report is queued, or the device is gone. A long-running reader waits on it instead
+  // of reading on a timer, and takes the moment that Read returns as the reports' arrival.
+  // -1 when the platform offers none (the caller reads on a timer then). Owned by the platform,
+  // valid until handle is closed; the caller only polls it.
+  virtual int InputReadyDescriptor(Handle /*handle*/) { return -1; }
+
   // Whether a search should walk the interfaces again: an interface may have come or gone since
   // the last PresentInterfaces (the platform saw a plug event), or 2 s have passed since it, so
   // a missed event or an interface that could not be opened is tried again. A platform that

@@ -3,6 +3,8 @@
 
 #include <hidapi.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <QString>
@@ -61,6 +63,12 @@ std::optional<std::vector<uint8_t>> ReadReportDescriptor(const std::string& devi
 
 void HidapiPlatform::DeviceCloser::operator()(hid_device_* device) const {
   if (device != nullptr) hid_close(device);
+}
+
+void HidapiPlatform::DescriptorCloser::operator()(int* fd) const {
+  if (fd == nullptr) return;
+  ::close(*fd);
+  delete fd;
 }
 
 HidapiPlatform::HidapiPlatform() : initialized_(hid_init() == 0) {
@@ -149,6 +157,10 @@ Handle HidapiPlatform::Open(const std::string& path, bool /*overlapped*/) {
     return kClosedHandle;
   }
   open.path = path;
+  // hidraw gives every open of the node its own queue of input reports.
+  if (const int input = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); input >= 0) {
+    open.input.reset(new int(input));
+  }
   return devices_.Add(std::move(open));
 }
 
@@ -283,10 +295,14 @@ bool HidapiPlatform::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& by
   const InputReportFormat format{
       open->inputReportLength != 0 ? open->inputReportLength : kDefaultInputReportLength,
       open->usesReportIds};
+  InputReportWriter writer(buffer, format);
+  if (open->input) {
+    if (!ReadDescriptor(*open, writer)) return false;
+    bytesRead = static_cast<uint32_t>(writer.BytesWritten());
+    return true;
+  }
   // A raw report is at most the report length: data and, when numbered, the ID byte.
   std::vector<uint8_t> chunk(format.reportLength);
-  InputReportWriter writer(buffer, format);
-
   int got = hid_read_timeout(open->device.get(), chunk.data(), chunk.size(), kFirstReportWaitMs);
   if (got < 0) {
     // A device still present that failed its read is tried again by the search even without a
@@ -302,6 +318,36 @@ bool HidapiPlatform::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& by
   }
   bytesRead = static_cast<uint32_t>(writer.BytesWritten());
   return true;
+}
+
+bool HidapiPlatform::ReadDescriptor(OpenDevice& open, InputReportWriter& writer) {
+  const int fd = *open.input;
+  pollfd ready{fd, POLLIN, 0};
+  const int polled = ::poll(&ready, 1, kFirstReportWaitMs);
+  if (polled < 0 && errno != EINTR) return Fail("poll", std::strerror(errno));
+  // hidraw reports a removed device as an error and hang-up on every descriptor of its node.
+  if ((ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+    NoteFailureOn(open.path);
+    return Fail("read", open.path + ": the device is gone");
+  }
+  std::vector<uint8_t> chunk(writer.ReportLength());
+  while (writer.WantsReport()) {
+    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    if (got < 0) {
+      if (errno == EAGAIN || errno == EINTR) break;
+      if (writer.BytesWritten() > 0) break;  // the reports taken stand; the next read fails
+      NoteFailureOn(open.path);
+      return Fail("read", open.path + ": " + std::strerror(errno));
+    }
+    if (got == 0) break;
+    writer.Append(std::span<const uint8_t>(chunk).first(static_cast<std::size_t>(got)));
+  }
+  return true;
+}
+
+int HidapiPlatform::InputReadyDescriptor(Handle handle) {
+  const OpenDevice* const open = devices_.Find(handle);
+  return open != nullptr && open->input ? *open->input : -1;
 }
 
 std::vector<OpenFailure> HidapiPlatform::OpenFailures() const {

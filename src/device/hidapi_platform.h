@@ -10,6 +10,7 @@
 #include "device/handle_table.h"
 #include "device/hid_platform.h"
 #include "device/hidraw_plug_monitor.h"
+#include "device/input_report_layout.h"
 
 struct hid_device_;
 
@@ -36,7 +37,10 @@ class HidapiPlatform final : public HidPlatform {
   bool GetCapabilities(Handle handle, HidCapabilities& caps) override;
   bool GetFeature(Handle handle, std::span<uint8_t> buffer) override;
   bool SetFeature(Handle handle, std::span<const uint8_t> report) override;
+  // Input reports come from a read-only descriptor of the node of its own (hidapi offers none to
+  // wait on), which InputReadyDescriptor hands out; hidapi keeps the features and strings.
   bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
+  int InputReadyDescriptor(Handle handle) override;
   bool Close(Handle handle) override;
   // After a hidraw plug event; 2 s after the last enumeration only when a call on one of the
   // family's interfaces failed since it, or when the kernel's list of hidraw nodes, read every
@@ -55,8 +59,13 @@ class HidapiPlatform final : public HidPlatform {
   struct DeviceCloser {
     void operator()(hid_device_* device) const;
   };
+  struct DescriptorCloser {
+    void operator()(int* fd) const;
+  };
   struct OpenDevice {
     std::unique_ptr<hid_device_, DeviceCloser> device;
+    // The node opened for input reports; none when that open failed (hidapi reads then).
+    std::unique_ptr<int, DescriptorCloser> input;
     std::string path;
     uint16_t inputReportLength = 0;  // 0 until the capabilities are read
     bool usesReportIds = false;
@@ -73,6 +82,8 @@ class HidapiPlatform final : public HidPlatform {
   hid_device_* DeviceOf(Handle handle, const char* call);
   OpenDevice* OpenDeviceOf(Handle handle, const char* call);
   bool QueryString(Handle handle, std::span<uint8_t> buffer, StringQuery query, const char* call);
+  // Read through the node's own descriptor; false when the device is gone.
+  bool ReadDescriptor(OpenDevice& open, InputReportWriter& writer);
   // Notes a failed call on the interface at path when the enumeration lists it as the family's.
   void NoteFailureOn(const std::string& path);
 

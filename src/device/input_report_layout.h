@@ -30,6 +30,7 @@ class InputReportWriter {
   // Lays out chunk at the current end; does nothing when WantsReport() is false.
   void Append(std::span<const uint8_t> chunk);
   std::size_t BytesWritten() const { return written_; }
+  std::size_t ReportLength() const { return format_.reportLength; }
 
  private:
   std::span<uint8_t> buffer_;

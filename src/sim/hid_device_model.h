@@ -41,6 +41,8 @@ class HidDeviceModel {
   virtual std::size_t TakeInputReports(Handle /*handle*/, std::span<uint8_t> /*buffer*/) { return 0; }
   // When the next input report will be sent; kNeverMs for a device that sends none.
   virtual int64_t NextInputReportMs() const { return kNeverMs; }
+  // Reports queued for handle and not yet taken.
+  virtual std::size_t QueuedReports(Handle /*handle*/) const { return 0; }
 
  private:
   DeviceIdentity identity_;

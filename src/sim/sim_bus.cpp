@@ -1,6 +1,9 @@
 // The simulated bus: enumeration, handles and the routing of each platform call to its device.
 #include "sim/sim_bus.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string_view>
 
@@ -30,7 +33,11 @@ void WriteUtf16Le(std::u16string_view text, std::span<uint8_t> buffer) {
 
 SimBus::SimBus(SimClock& clock) : clock_(clock) {}
 
-SimBus::~SimBus() = default;
+SimBus::~SimBus() {
+  for (auto& [handle, open] : handles_) {
+    if (open.readyTimer >= 0) ::close(open.readyTimer);
+  }
+}
 
 SimDevice& SimBus::AddDevice(DeviceIdentity identity, ReceiverConfig receiver) {
   auto device = std::make_unique<SimDevice>(std::move(identity), clock_, receiver);
@@ -89,6 +96,7 @@ void SimBus::Unplug(HidDeviceModel& device) {
     if (open.device == &device && !open.gone) {
       open.gone = true;
       device.HandleClosed(handle);
+      ArmReadyTimer(handle, open);  // a pending wait ends at once and its read fails
     }
   }
 }
@@ -230,7 +238,41 @@ bool SimBus::GetFeature(Handle handle, std::span<uint8_t> buffer) {
 bool SimBus::SetFeature(Handle handle, std::span<const uint8_t> report) {
   HidDeviceModel* device = Live(handle, Use::Other);
   if (device == nullptr || device->Faults().setFeatureFails) return false;
-  return device->SetFeature(report);
+  const bool accepted = device->SetFeature(report);
+  // A command may make the device answer before its next idle report.
+  ArmReadyTimers(*device);
+  return accepted;
+}
+
+int SimBus::InputReadyDescriptor(Handle handle) {
+  const auto it = handles_.find(handle);
+  if (it == handles_.end() || !clock_.MonotonicAt(0)) return -1;
+  OpenHandle& open = it->second;
+  if (open.readyTimer < 0) {
+    open.readyTimer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    ArmReadyTimer(handle, open);
+  }
+  return open.readyTimer;
+}
+
+void SimBus::ArmReadyTimer(Handle handle, OpenHandle& open) {
+  if (open.readyTimer < 0) return;
+  // Setting the timer also clears a fired one: the descriptor stays readable only once it fires.
+  const bool now = open.gone || open.device->QueuedReports(handle) > 0;
+  const int64_t dueMs = now ? clock_.NowMs() : open.device->NextInputReportMs();
+  itimerspec when{};
+  if (dueMs != kNeverMs) {
+    const auto at = *clock_.MonotonicAt(dueMs);
+    when.it_value.tv_sec = static_cast<time_t>(at.count() / 1'000'000'000);
+    when.it_value.tv_nsec = static_cast<long>(at.count() % 1'000'000'000);
+  }
+  ::timerfd_settime(open.readyTimer, TFD_TIMER_ABSTIME, &when, nullptr);
+}
+
+void SimBus::ArmReadyTimers(const HidDeviceModel& device) {
+  for (auto& [handle, open] : handles_) {
+    if (open.device == &device) ArmReadyTimer(handle, open);
+  }
 }
 
 bool SimBus::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) {
@@ -245,6 +287,7 @@ bool SimBus::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead)
     taken = device->TakeInputReports(handle, buffer);
   }
   bytesRead = static_cast<uint32_t>(taken);
+  ArmReadyTimer(handle, handles_.at(handle));
   return true;
 }
 
@@ -260,6 +303,7 @@ bool SimBus::Close(Handle handle) {
   }
   ++closes_;
   if (!it->second.gone) it->second.device->HandleClosed(handle);
+  if (it->second.readyTimer >= 0) ::close(it->second.readyTimer);
   handles_.erase(it);
   return true;
 }

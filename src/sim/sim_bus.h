@@ -71,6 +71,10 @@ class SimBus final : public qtx::HidPlatform {
   bool Close(Handle handle) override;
   bool InterfacesMayHaveChanged() override;
   std::vector<OpenFailure> OpenFailures() const override;
+  // On a clock the kernel follows (the real one): a timer armed for the device's next report,
+  // fired at once while reports are queued or when the device is unplugged. -1 on the virtual
+  // clock, whose time moves only when a test says so.
+  int InputReadyDescriptor(Handle handle) override;
 
  private:
   struct Slot {
@@ -82,6 +86,7 @@ class SimBus final : public qtx::HidPlatform {
     HidDeviceModel* device = nullptr;
     bool overlapped = false;
     bool gone = false;  // the device was unplugged while this handle was open
+    int readyTimer = -1;  // InputReadyDescriptor's timer, made at its first call
   };
   enum class Use { StringQuery, Other };
 
@@ -93,6 +98,9 @@ class SimBus final : public qtx::HidPlatform {
   HidDeviceModel* Live(Handle handle, Use use);
   // Returns false for a failed call, noting it when device is one of the family's.
   bool Failed(const HidDeviceModel* device);
+  // Sets the handle's ready timer for when a read next finds a report (or at once).
+  void ArmReadyTimer(Handle handle, OpenHandle& open);
+  void ArmReadyTimers(const HidDeviceModel& device);
 
   SimClock& clock_;
   std::vector<Slot> slots_;

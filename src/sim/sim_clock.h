@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "device/sleeper.h"
 
@@ -16,6 +17,11 @@ class SimClock {
   // Blocks the caller until NowMs() reaches deadlineMs, as a read waiting for a report would.
   // A virtual clock cannot move by itself, so it returns at once.
   virtual void WaitUntil(int64_t deadlineMs) = 0;
+  // The CLOCK_MONOTONIC instant of simulation time ms, for a timer the kernel fires then;
+  // nothing for a clock the kernel does not follow (the virtual one).
+  virtual std::optional<std::chrono::nanoseconds> MonotonicAt(int64_t /*ms*/) const {
+    return std::nullopt;
+  }
 };
 
 // Time that moves only when a test says so. As a Sleeper it turns the window's pauses into
@@ -37,8 +43,13 @@ class VirtualClock final : public SimClock, public qtx::Sleeper {
 class RealClock final : public SimClock {
  public:
   RealClock();
+  // Simulation time 0 is start, a steady-clock instant.
+  explicit RealClock(std::chrono::steady_clock::time_point start) : start_(start) {}
   int64_t NowMs() const override;
   void WaitUntil(int64_t deadlineMs) override;
+  std::optional<std::chrono::nanoseconds> MonotonicAt(int64_t ms) const override {
+    return (start_ + std::chrono::milliseconds(ms)).time_since_epoch();
+  }
 
  private:
   std::chrono::steady_clock::time_point start_;

@@ -80,7 +80,6 @@ class SimDevice final : public HidDeviceModel {
   std::size_t ReportsSent() const { return reportsSent_; }
   std::size_t ReportsLost() const { return reportsLost_; }
   std::size_t ReceiverMessagesDropped() const { return receiverDropped_; }
-  std::size_t QueuedReports(Handle handle) const;
 
   // HidDeviceModel.
   HidCapabilities Capabilities() const override;
@@ -91,6 +90,7 @@ class SimDevice final : public HidDeviceModel {
   bool SetFeature(std::span<const uint8_t> report) override;
   std::size_t TakeInputReports(Handle handle, std::span<uint8_t> buffer) override;
   int64_t NextInputReportMs() const override;
+  std::size_t QueuedReports(Handle handle) const override;
 
  private:
   void CatchUp();

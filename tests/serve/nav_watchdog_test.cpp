@@ -1,4 +1,4 @@
-// The five-second silence rule for NAV-PVT.
+// The silence rule for NAV-PVT: five seconds, or half an epoch past a missed one.
 #include "serve/nav_watchdog.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +29,27 @@ TEST(NavWatchdogTest, EachNavPvtPostponesIt) {
   watchdog.OnNavPvt(4000);
   EXPECT_FALSE(watchdog.Expired(8999));
   EXPECT_TRUE(watchdog.Expired(9000));
+}
+
+TEST(NavWatchdogTest, OnceTheEpochsShowTheirIntervalHalfAnEpochPastAMissedOneIsASilence) {
+  NavWatchdog watchdog;
+  watchdog.Start(0);
+  watchdog.OnNavPvt(1040);
+  watchdog.OnNavPvt(2040);
+  EXPECT_FALSE(watchdog.Expired(3539));
+  EXPECT_TRUE(watchdog.Expired(3540));
+  EXPECT_FALSE(watchdog.Expired(5000)) << "after its own switch-on it waits the long limit again";
+  EXPECT_TRUE(watchdog.Expired(8540));
+}
+
+TEST(NavWatchdogTest, ABacklogOfEpochsInOneReadIsNoInterval) {
+  NavWatchdog watchdog;
+  watchdog.Start(0);
+  watchdog.OnNavPvt(3000);
+  watchdog.OnNavPvt(3000);
+  watchdog.OnNavPvt(3001);
+  EXPECT_FALSE(watchdog.Expired(3400));
+  EXPECT_TRUE(watchdog.Expired(3501)) << "never less than the floor";
 }
 
 }  // namespace

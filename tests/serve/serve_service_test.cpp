@@ -85,23 +85,24 @@ TEST_F(ServeServiceTest, AttachingSwitchesTheNavigationMessagesOnAsLoadingDoes) 
   EXPECT_TRUE(std::filesystem::is_symlink(LinkOf("QTX10B20981")));
 }
 
-TEST_F(ServeServiceTest, FiveSecondsWithoutNavPvtSwitchesThemOnAgain) {
+TEST_F(ServeServiceTest, AMissedEpochSwitchesThemOnAgainWithinTheNextEpoch) {
   const sim::DemoFamily family = AddFamily();
   Start();
   RunFor(20'000);
   EXPECT_EQ(service_->Find("QTX8A10473")->NavigationSwitchOns(), 1) << "no renewal while they flow";
 
-  // Another program (the window closing) switches them off through a handle of its own.
+  // Another program switches them off through a handle of its own, 0.9 s after the last epoch.
   const Handle other = bus_.Open(bus_.PathOf(*family.twoOutputs), false);
   family.twoOutputs->ClearReceivedReports();
   for (const Bytes& report : NavRates(0)) bus_.SetFeature(other, report);
   bus_.Close(other);
-  RunFor(4'000);
-  EXPECT_EQ(family.twoOutputs->ReceivedReports(), NavRates(0));
-  RunFor(2'000);
-  EXPECT_EQ(family.twoOutputs->ReceivedReports(), Join({NavRates(0), NavRates(10)}));
+  RunFor(400);
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), NavRates(0)) << "the next epoch is not yet late";
+  RunFor(300);
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), Join({NavRates(0), NavRates(10)}))
+      << "half an epoch after the missed one";
   const uint64_t frames = MetricsOf("QTX8A10473").ubxFrames;
-  RunFor(2'000);
+  RunFor(1'000);
   EXPECT_GT(MetricsOf("QTX8A10473").ubxFrames, frames) << "the stream is back";
 }
 

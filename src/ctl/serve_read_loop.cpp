@@ -1,0 +1,93 @@
+// The service's reads as the devices' reports arrive.
+#include "ctl/serve_read_loop.h"
+
+#include <QSocketNotifier>
+#include <algorithm>
+
+#include "ctl/serve_service.h"
+
+namespace qtx::ctl {
+
+ServeReadLoop::ServeReadLoop(ServeService& service, std::function<void()> afterEvent)
+    : service_(service), afterEvent_(std::move(afterEvent)) {
+  housekeeping_.setInterval(static_cast<int>(kServeHousekeepingMs));
+  tick_.setInterval(kServeTickMs);
+  QObject::connect(&housekeeping_, &QTimer::timeout, [this] {
+    service_.Housekeep();
+    AfterEvent();
+  });
+  QObject::connect(&tick_, &QTimer::timeout, [this] { TickDevicesWithoutDescriptor(); });
+}
+
+ServeReadLoop::~ServeReadLoop() { Stop(); }
+
+void ServeReadLoop::Start() {
+  running_ = true;
+  housekeeping_.start();
+  Sync();
+}
+
+void ServeReadLoop::Stop() {
+  running_ = false;
+  housekeeping_.stop();
+  tick_.stop();
+  for (Watched& watched : watched_) Unwatch(watched);
+  watched_.clear();
+  ticked_.clear();
+}
+
+void ServeReadLoop::Unwatch(Watched& watched) {
+  // It may be the notifier whose signal runs now: deleted once the event loop is back.
+  watched.notifier->setEnabled(false);
+  watched.notifier->deleteLater();
+  watched.notifier = nullptr;
+}
+
+void ServeReadLoop::AfterEvent() {
+  if (!running_) return;
+  Sync();
+  if (afterEvent_) afterEvent_();
+}
+
+void ServeReadLoop::TickDevicesWithoutDescriptor() {
+  bool changed = false;
+  for (const std::string& serial : std::vector<std::string>(ticked_)) {
+    changed = !service_.ReadDevice(serial) || changed;
+  }
+  if (changed) AfterEvent();
+}
+
+void ServeReadLoop::Sync() {
+  const std::vector<std::pair<std::string, int>> wanted = service_.ReadDescriptors();
+  auto isWanted = [&wanted](const Watched& w) {
+    return std::find(wanted.begin(), wanted.end(), std::pair(w.serial, w.descriptor)) != wanted.end();
+  };
+  for (Watched& watched : watched_) {
+    if (!isWanted(watched)) Unwatch(watched);
+  }
+  std::erase_if(watched_, [](const Watched& w) { return w.notifier == nullptr; });
+  ticked_.clear();
+  for (const auto& [serial, descriptor] : wanted) {
+    if (descriptor < 0) {
+      ticked_.push_back(serial);
+      continue;
+    }
+    const bool known = std::any_of(watched_.begin(), watched_.end(), [&](const Watched& w) {
+      return w.serial == serial && w.descriptor == descriptor;
+    });
+    if (known) continue;
+    auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read);
+    // A read that leaves the device attached changes nothing the loop or the status shows.
+    QObject::connect(notifier, &QSocketNotifier::activated, [this, serial = serial] {
+      if (!service_.ReadDevice(serial)) AfterEvent();
+    });
+    watched_.push_back(Watched{serial, descriptor, notifier});
+  }
+  if (ticked_.empty()) {
+    tick_.stop();
+  } else if (!tick_.isActive()) {
+    tick_.start();
+  }
+}
+
+}  // namespace qtx::ctl

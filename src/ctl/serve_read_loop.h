@@ -1,0 +1,55 @@
+// Drives a ServeService on the event loop: each device is read when its descriptor polls
+// readable, so the read returns as its report arrives; everything else runs every
+// kServeHousekeepingMs. A device whose platform offers no descriptor is read on a 10 ms tick,
+// as the window's poll loop reads.
+#pragma once
+
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace qtx::ctl {
+
+class ServeService;
+
+inline constexpr int kServeTickMs = 10;
+
+class ServeReadLoop {
+ public:
+  // afterEvent runs after every housekeeping round and after a read that lost its device (the
+  // status line, for one).
+  ServeReadLoop(ServeService& service, std::function<void()> afterEvent);
+  ~ServeReadLoop();
+  ServeReadLoop(const ServeReadLoop&) = delete;
+  ServeReadLoop& operator=(const ServeReadLoop&) = delete;
+
+  void Start();
+  // No read or housekeeping runs after this.
+  void Stop();
+
+ private:
+  struct Watched {
+    std::string serial;
+    int descriptor = -1;
+    QSocketNotifier* notifier = nullptr;
+  };
+
+  // Watches the descriptors of the devices attached now, and only those.
+  void Sync();
+  void Unwatch(Watched& watched);
+  void TickDevicesWithoutDescriptor();
+  void AfterEvent();
+
+  ServeService& service_;
+  std::function<void()> afterEvent_;
+  QTimer housekeeping_;
+  QTimer tick_;
+  std::vector<Watched> watched_;
+  std::vector<std::string> ticked_;  // attached devices that offer no descriptor
+  bool running_ = false;
+};
+
+}  // namespace qtx::ctl
