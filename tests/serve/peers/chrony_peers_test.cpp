@@ -1,6 +1,8 @@
 // qtx-gpsdoctl serve --simulate as chronyd's reference clock: chronyd from its Debian package,
 // run with -x (it never touches the clock) on its own configuration, sockets and folder, reads
 // the service's SOCK samples and NTP shared memory and selects the source.
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/ipc.h>
@@ -177,6 +179,27 @@ TEST(ChronyPeers, ChronydSelectsTheSharedMemorySource) {
   EXPECT_EQ(status.shm_segsz, 96u);
   serve.Stop();
   EXPECT_EQ(::shmget(kShmKeyBase + unit, 0, 0), id) << "the segment went with the service";
+}
+
+TEST(ChronyPeers, CalibrateMeasuresTheSimulatedLatency) {
+  PeerProcess calibrate;
+  QStringList environment = kServeEnvironment;
+  environment << QStringLiteral("QTX_SIMULATE_LATENCY_MS=") + QString::fromLatin1(kLatencyMs)
+              << QStringLiteral("QTX_SIMULATE_JITTER_MS=2");
+  ASSERT_TRUE(calibrate.Start(kGpsdoctl,
+                              {QStringLiteral("calibrate"), QStringLiteral("--simulate"), QStringLiteral("--serial"),
+                               QString::fromLatin1(kSerial), QStringLiteral("--duration"), QStringLiteral("5"),
+                               QStringLiteral("--json")},
+                              environment))
+      << calibrate.Error().toStdString();
+  ASSERT_EQ(calibrate.WaitForExit(20000), 0) << calibrate.AllStderr().toStdString();
+  const QJsonObject result = QJsonDocument::fromJson(calibrate.AllStdout()).object();
+  EXPECT_GE(result.value(QStringLiteral("epochs")).toInt(), 4);
+  EXPECT_NEAR(result.value(QStringLiteral("delay_median_s")).toDouble(), 0.040, 0.001)
+      << calibrate.AllStdout().toStdString();
+  EXPECT_LE(result.value(QStringLiteral("delay_spread_s")).toDouble(), 0.004);
+  EXPECT_TRUE(result.value(QStringLiteral("chrony_sock_line")).toString().startsWith(
+      QStringLiteral("refclock SOCK /run/chrony.QTX8A10473.sock refid GPS offset 0.0")));
 }
 
 }  // namespace
