@@ -96,7 +96,13 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
            std::function<bool()> interrupted) {
   ThreadSleeper sleeper;
   if (SimulationRequested(arguments)) {
-    SimulatedFamily family;
+    std::string error;
+    const std::optional<SimulatedTiming> timing = SimulatedTimingFromEnvironment(error);
+    if (!timing) {
+      err << "qtx-gpsdoctl: " << error << "\n";
+      return kExitUsage;
+    }
+    SimulatedFamily family(*timing);
     CtlContext context{family.Bus(), sleeper, SteadyNowMs, out, err, true};
     context.interrupted = std::move(interrupted);
     context.plugSimulatedDevices = [&family](bool plugged) { family.SetPlugged(plugged); };

@@ -3,24 +3,65 @@
 
 #include <QString>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
 namespace qtx::ctl {
 
+// Read together: the steady start is put back by the part of a millisecond the wall clock was
+// past it, so that simulated UTC is the host's clock exactly rather than cut to the millisecond.
+SimulatedFamily::Start SimulatedFamily::StartNow() {
+  const auto steady = std::chrono::steady_clock::now();
+  const auto wall = std::chrono::system_clock::now().time_since_epoch();
+  const auto wholeMs = std::chrono::floor<std::chrono::milliseconds>(wall);
+  return {steady - std::chrono::duration_cast<std::chrono::steady_clock::duration>(wall - wholeMs),
+          wholeMs.count()};
+}
+
 namespace {
 
-int64_t UnixNowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
+std::optional<double> Milliseconds(const char* name, double fallback, std::string& error) {
+  const QString text = qEnvironmentVariable(name).trimmed();
+  if (text.isEmpty()) return fallback;
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  if (!ok || !std::isfinite(value) || value < 0 || value > 10'000) {
+    error = std::string(name) + ": \"" + text.toStdString() +
+            "\" is not a number of milliseconds from 0 to 10000";
+    return std::nullopt;
+  }
+  return value;
+}
+
+sim::DemoFamilyOptions FamilyOptions(int64_t unixMs, const SimulatedTiming& timing) {
+  sim::DemoFamilyOptions options;
+  options.utcAtStartMs = unixMs;
+  options.positionNoiseMm = 0;
+  options.fixAtPowerUp = true;
+  options.outputLatencyMs = timing.latencyMs;
+  options.outputJitterMs = timing.jitterMs;
+  options.outputOnRateGrid = true;
+  return options;
 }
 
 }  // namespace
 
-SimulatedFamily::SimulatedFamily()
-    : bus_(clock_),
-      devices_(sim::AddDemoFamily(bus_, sim::DemoFamilyOptions{UnixNowMs(), 0, true})) {}
+std::optional<SimulatedTiming> SimulatedTimingFromEnvironment(std::string& error) {
+  const std::optional<double> latency =
+      Milliseconds("QTX_SIMULATE_LATENCY_MS", kDefaultSimulatedLatencyMs, error);
+  if (!latency) return std::nullopt;
+  const std::optional<double> jitter =
+      Milliseconds("QTX_SIMULATE_JITTER_MS", kDefaultSimulatedJitterMs, error);
+  if (!jitter) return std::nullopt;
+  return SimulatedTiming{*latency, *jitter};
+}
+
+SimulatedFamily::SimulatedFamily(SimulatedTiming timing)
+    : start_(StartNow()),
+      clock_(start_.steady),
+      bus_(clock_),
+      devices_(sim::AddDemoFamily(bus_, FamilyOptions(start_.unixMs, timing))) {}
 
 SimulatedFamily::~SimulatedFamily() = default;
 

@@ -18,6 +18,9 @@ ReceiverConfig RoofReceiver(uint64_t seed, int64_t fixAfterMs, const DemoFamilyO
   config.position = DemoReceiverPosition();
   config.positionNoiseMm = options.positionNoiseMm;
   config.skyTimeScale = options.skyTimeScale;
+  config.outputLatencyMs = options.outputLatencyMs;
+  config.outputJitterMs = options.outputJitterMs;
+  config.outputOnRateGrid = options.outputOnRateGrid;
   return config;
 }
 

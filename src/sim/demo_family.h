@@ -16,6 +16,10 @@ struct DemoFamilyOptions {
   int32_t positionNoiseMm = 1500;  // 0: every fix reports exactly the surveyed position
   bool fixAtPowerUp = false;  // a receiver that kept its fix, rather than one a few seconds away
   double skyTimeScale = 1.0;  // > 1: the satellites rise and set that much faster (the demo)
+  // The receivers' timing (sim/receiver_model.h's ReceiverConfig).
+  double outputLatencyMs = 0;
+  double outputJitterMs = 0;
+  bool outputOnRateGrid = false;
 };
 
 struct DemoFamily {

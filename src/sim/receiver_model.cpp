@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 
@@ -22,7 +23,7 @@ constexpr int32_t kHalfMillisecondNs = 500000;
 // Per-solution noise keys, apart from the per-satellite ones.
 enum NoiseKey : uint64_t {
   kNoiseNano = 1, kNoiseTAcc, kNoiseNorth, kNoiseEast, kNoiseUp, kNoiseHAcc, kNoiseVAcc,
-  kNoiseClock, kNoiseDrift, kNoiseClockPhase, kNoiseClockOffset, kNoiseFAcc,
+  kNoiseClock, kNoiseDrift, kNoiseClockPhase, kNoiseClockOffset, kNoiseFAcc, kNoiseLatency,
   kNoiseSatellite = 1000, kNoiseResidual = 5000,
 };
 
@@ -83,7 +84,47 @@ void ReceiverModel::PowerUp(int64_t nowMs) {
   processedMs_ = nowMs;
   nextEpochMs_ = NextEpochAfter(nowMs);
   rates_.clear();
+  held_.clear();
   for (Periodic& p : periodic_) p.countdown = 0;
+}
+
+int64_t ReceiverModel::EmissionMs(int64_t epochMs) const {
+  if (config_.outputLatencyMs <= 0 && config_.outputJitterMs <= 0) return epochMs;
+  const int64_t unixMs = config_.utcAtSimZeroMs + epochMs;
+  const double jitter = config_.outputJitterMs > 0
+                            ? Between(-config_.outputJitterMs, config_.outputJitterMs, config_.seed,
+                                      kNoiseLatency, static_cast<uint64_t>(unixMs))
+                            : 0.0;
+  return epochMs + std::max<int64_t>(0, std::llround(config_.outputLatencyMs + jitter));
+}
+
+bool ReceiverModel::DueWith(Periodic& periodic, int64_t epochMs) {
+  if (periodic.countdown == 0) return false;
+  const uint8_t rate = MessageRate(ubx::kClassNav, periodic.messageId);
+  if (config_.outputOnRateGrid) {
+    const int64_t number = FloorDiv(config_.utcAtSimZeroMs + epochMs, config_.solutionPeriodMs);
+    return rate != 0 && number % rate == 0;
+  }
+  if (--periodic.countdown != 0) return false;
+  periodic.countdown = rate;
+  return true;
+}
+
+int64_t ReceiverModel::NextOutputEpoch(const Periodic& periodic, int64_t fromMs) const {
+  const int64_t period = config_.solutionPeriodMs;
+  if (!config_.outputOnRateGrid) return fromMs + (periodic.countdown - 1) * period;
+  const int64_t rate = MessageRate(ubx::kClassNav, periodic.messageId);
+  if (rate == 0) return kNever;
+  const int64_t number = FloorDiv(config_.utcAtSimZeroMs + fromMs, period);
+  const int64_t ahead = (rate - number % rate) % rate;
+  return fromMs + ahead * period;
+}
+
+void ReceiverModel::Release(int64_t nowMs, std::vector<TimedFrame>& out) {
+  const auto due = std::find_if(held_.begin(), held_.end(),
+                                [nowMs](const TimedFrame& f) { return f.atMs > nowMs; });
+  std::move(held_.begin(), due, std::back_inserter(out));
+  held_.erase(held_.begin(), due);
 }
 
 int64_t ReceiverModel::NextEpochAfter(int64_t simMs) const {
@@ -104,34 +145,38 @@ std::vector<TimedFrame> ReceiverModel::AdvanceTo(int64_t nowMs) {
     // Nothing to report: the solutions in between leave no trace, so skip them.
     processedMs_ = nowMs;
     nextEpochMs_ = NextEpochAfter(nowMs);
+    Release(nowMs, out);
     return out;
   }
   while (nextEpochMs_ <= nowMs) {
     const int64_t epoch = nextEpochMs_;
     bool solved = false;
     NavSolution solution;
+    // Never before the messages of an earlier epoch: the port sends in order.
+    const int64_t emission =
+        std::max(EmissionMs(epoch), held_.empty() ? epoch : held_.back().atMs);
     for (Periodic& p : periodic_) {
-      if (p.countdown == 0 || --p.countdown != 0) continue;
-      p.countdown = MessageRate(ubx::kClassNav, p.messageId);
+      if (!DueWith(p, epoch)) continue;
       if (!solved) {
         solution = SolutionAt(epoch);
         solved = true;
       }
-      out.push_back(TimedFrame{epoch, EncodeNav(p.messageId, solution)});
+      held_.push_back(TimedFrame{emission, EncodeNav(p.messageId, solution)});
     }
     nextEpochMs_ = NextEpochAfter(epoch);
   }
   processedMs_ = nowMs;
+  Release(nowMs, out);
   return out;
 }
 
 int64_t ReceiverModel::NextOutputMs() const {
-  int64_t soonest = kNever;
+  int64_t soonest = held_.empty() ? kNever : held_.front().atMs;
   for (const Periodic& p : periodic_) {
     if (p.countdown == 0) continue;
-    // Epochs are evenly spaced, so the countdown-th epoch from now is a fixed step away.
-    const int64_t at = nextEpochMs_ + (p.countdown - 1) * config_.solutionPeriodMs;
-    soonest = std::min(soonest, at);
+    // Epochs are evenly spaced, so the next output epoch is a fixed step away.
+    const int64_t epoch = NextOutputEpoch(p, nextEpochMs_);
+    if (epoch != kNever) soonest = std::min(soonest, EmissionMs(epoch));
   }
   return soonest;
 }

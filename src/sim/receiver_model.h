@@ -29,6 +29,14 @@ struct ReceiverConfig {
   uint8_t dynamicModel = 2;     // stationary
   int minimumSatellitesForFix = 4;
   double skyTimeScale = 1.0;  // how much faster than real time the satellites cross the sky
+  // Each epoch's messages leave the receiver this long after the epoch, plus a uniform draw
+  // within +-outputJitterMs, rounded to the millisecond; the messages still describe the epoch.
+  double outputLatencyMs = 0;
+  double outputJitterMs = 0;
+  // A message at rate n goes out with the epochs whose number (UTC over the period) is a multiple
+  // of n, as a receiver counts its epochs: at 10 Hz and rate 10, on the whole UTC seconds. Off:
+  // with every n-th solution from the CFG-MSG on.
+  bool outputOnRateGrid = false;
 };
 
 // Bytes the receiver put on its host port, and the simulation time at which it did.
@@ -84,6 +92,8 @@ class ReceiverModel {
   NavSolution SolutionAt(int64_t simMs) const;
   // Simulation time of the next solution epoch strictly after simMs.
   int64_t NextEpochAfter(int64_t simMs) const;
+  // When the messages of the epoch at simMs leave the receiver.
+  int64_t EmissionMs(int64_t epochMs) const;
 
  private:
   struct Periodic {
@@ -92,6 +102,12 @@ class ReceiverModel {
   };
 
   void RestartCountdown(uint8_t messageClass, uint8_t messageId);
+  // Whether a periodic message goes out with the epoch at epochMs; counts its countdown down.
+  bool DueWith(Periodic& periodic, int64_t epochMs);
+  // The first epoch at or after fromMs with which the periodic message goes out.
+  int64_t NextOutputEpoch(const Periodic& periodic, int64_t fromMs) const;
+  // Moves the held messages whose time has come to out.
+  void Release(int64_t nowMs, std::vector<TimedFrame>& out);
   std::vector<uint8_t> EncodeNav(uint8_t messageId, const NavSolution& solution) const;
   bool AnyPeriodicOn() const;
 
@@ -112,6 +128,7 @@ class ReceiverModel {
     static constexpr int64_t kNoEpoch = -1;
   };
   mutable FixCache fixCache_;
+  std::vector<TimedFrame> held_;  // computed, waiting for their emission time, oldest first
   std::array<Periodic, 3> periodic_{{{0x07, 0}, {0x22, 0}, {0x35, 0}}};  // output order per epoch
 };
 

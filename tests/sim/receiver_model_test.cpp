@@ -247,3 +247,80 @@ TEST(ReceiverModel, NavPollAnswersWithTheLatestSolution) {
 
 }  // namespace
 }  // namespace qtx::sim
+
+namespace qtx::sim {
+namespace {
+
+// An epoch's messages leave the latency (within the jitter) after it and still describe it.
+struct EmissionCase {
+  std::string name;
+  double latencyMs;
+  double jitterMs;
+  int64_t earliestMs;  // after the epoch
+  int64_t latestMs;
+};
+
+class OutputLatencyTest : public ::testing::TestWithParam<EmissionCase> {};
+
+TEST_P(OutputLatencyTest, TheMessagesOfEachEpochLeaveLatencyAfterItAndDescribeTheEpoch) {
+  const EmissionCase& c = GetParam();
+  ReceiverConfig config;
+  config.outputLatencyMs = c.latencyMs;
+  config.outputJitterMs = c.jitterMs;
+  config.fixAfterMs = 0;  // a fixed receiver's time error is nanoseconds
+  ReceiverModel receiver(config);
+  for (uint8_t id : {0x07, 0x22}) SetRate(receiver, id, 1, 0);
+  std::set<int64_t> delays;
+  for (int64_t epoch = 1000; epoch <= 30'000; epoch += 1000) {
+    EXPECT_TRUE(receiver.AdvanceTo(epoch + c.earliestMs - 1).empty()) << "before its time, " << epoch;
+    const int64_t due = receiver.NextOutputMs();
+    const auto out = receiver.AdvanceTo(epoch + c.latestMs);
+    ASSERT_EQ(out.size(), 2u) << epoch;
+    EXPECT_EQ(out[0].atMs, due);
+    EXPECT_EQ(out[1].atMs, out[0].atMs) << "one burst per epoch";
+    delays.insert(out[0].atMs - epoch);
+    const auto pvt = FramesOf(Deframe(out[0].bytes), 0x01, 0x07);
+    ASSERT_EQ(pvt.size(), 1u);
+    const int64_t unix = config.utcAtSimZeroMs + epoch;
+    EXPECT_EQ(static_cast<uint32_t>(testing::I32At(pvt[0].payload, 0)), GpsTimeOfWeekMs(unix)) << "iTOW of the epoch";
+    EXPECT_EQ(pvt[0].payload[10], UtcFromUnixMs(unix).second);
+    EXPECT_LT(std::abs(testing::I32At(pvt[0].payload, 16)), 1000) << "nano of the whole second";
+  }
+  EXPECT_GE(*delays.begin(), c.earliestMs);
+  EXPECT_LE(*delays.rbegin(), c.latestMs);
+  if (c.jitterMs >= 1) {
+    EXPECT_GE(delays.size(), 3u) << "the jitter varies from epoch to epoch";
+  } else {
+    EXPECT_EQ(delays.size(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Latencies, OutputLatencyTest,
+    ::testing::Values(EmissionCase{"None", 0, 0, 0, 0}, EmissionCase{"Forty", 40, 0, 40, 40},
+                      EmissionCase{"FractionalRounds", 12.6, 0, 13, 13},
+                      EmissionCase{"FortyWithinTwo", 40, 2, 38, 42},
+                      EmissionCase{"JitterNeverBeforeTheEpoch", 1, 3, 0, 4}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ReceiverModel, OnTheRateGridTenthSolutionsFallOnTheWholeSecondsWheneverTheRateWasSet) {
+  ReceiverConfig config;
+  config.utcAtSimZeroMs = UnixMsFromUtc({2024, 3, 7, 9, 5, 0, 0});
+  config.solutionPeriodMs = 100;
+  config.outputOnRateGrid = true;
+  ReceiverModel receiver(config);
+  SetRate(receiver, 0x07, 10, 1'370);
+  EXPECT_EQ(receiver.NextOutputMs(), 2'000);
+  std::vector<int64_t> epochs;
+  for (const TimedFrame& frame : receiver.AdvanceTo(5'500)) epochs.push_back(frame.atMs);
+  EXPECT_EQ(epochs, (std::vector<int64_t>{2'000, 3'000, 4'000, 5'000}));
+
+  ReceiverConfig counted = config;
+  counted.outputOnRateGrid = false;
+  ReceiverModel fromTheCommand(counted);
+  SetRate(fromTheCommand, 0x07, 10, 1'370);
+  EXPECT_EQ(fromTheCommand.NextOutputMs(), 1'400) << "without the grid: the next solution";
+}
+
+}  // namespace
+}  // namespace qtx::sim
