@@ -184,8 +184,9 @@ TEST(ChronyPeers, ChronydSelectsTheSharedMemorySource) {
 TEST(ChronyPeers, CalibrateMeasuresTheSimulatedLatency) {
   PeerProcess calibrate;
   QStringList environment = kServeEnvironment;
+  // Without jitter, so that five epochs pin the median down.
   environment << QStringLiteral("QTX_SIMULATE_LATENCY_MS=") + QString::fromLatin1(kLatencyMs)
-              << QStringLiteral("QTX_SIMULATE_JITTER_MS=2");
+              << QStringLiteral("QTX_SIMULATE_JITTER_MS=0");
   ASSERT_TRUE(calibrate.Start(kGpsdoctl,
                               {QStringLiteral("calibrate"), QStringLiteral("--simulate"), QStringLiteral("--serial"),
                                QString::fromLatin1(kSerial), QStringLiteral("--duration"), QStringLiteral("5"),
@@ -195,11 +196,16 @@ TEST(ChronyPeers, CalibrateMeasuresTheSimulatedLatency) {
   ASSERT_EQ(calibrate.WaitForExit(20000), 0) << calibrate.AllStderr().toStdString();
   const QJsonObject result = QJsonDocument::fromJson(calibrate.AllStdout()).object();
   EXPECT_GE(result.value(QStringLiteral("epochs")).toInt(), 4);
-  EXPECT_NEAR(result.value(QStringLiteral("delay_median_s")).toDouble(), 0.040, 0.001)
-      << calibrate.AllStdout().toStdString();
-  EXPECT_LE(result.value(QStringLiteral("delay_spread_s")).toDouble(), 0.004);
-  EXPECT_TRUE(result.value(QStringLiteral("chrony_sock_line")).toString().startsWith(
-      QStringLiteral("refclock SOCK /run/chrony.QTX8A10473.sock refid GPS offset 0.0")));
+  // The epoch's messages leave the receiver 40 ms after it; NAV-PVT, the first of them, fills
+  // two input reports, the second a millisecond after the first, and the read that completes it
+  // is what calibrate (and every time sample) is stamped with.
+  const double median = result.value(QStringLiteral("delay_median_s")).toDouble();
+  EXPECT_GE(median, 0.040) << calibrate.AllStdout().toStdString();
+  EXPECT_LT(median, 0.0425) << calibrate.AllStdout().toStdString();
+  EXPECT_LT(result.value(QStringLiteral("delay_spread_s")).toDouble(), 0.0005);
+  EXPECT_EQ(result.value(QStringLiteral("chrony_sock_line")).toString(),
+            QStringLiteral("refclock SOCK /run/chrony.QTX8A10473.sock refid GPS offset ") +
+                QString::number(result.value(QStringLiteral("offset_s")).toDouble(), 'f', 6));
 }
 
 }  // namespace
