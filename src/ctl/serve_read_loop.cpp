@@ -13,13 +13,17 @@ ServeReadLoop::ServeReadLoop(ServeService& service, std::function<void()> afterE
   housekeeping_.setInterval(static_cast<int>(kServeHousekeepingMs));
   tick_.setInterval(kServeTickMs);
   QObject::connect(&housekeeping_, &QTimer::timeout, [this] {
+    retired_.clear();
     service_.Housekeep();
     AfterEvent();
   });
   QObject::connect(&tick_, &QTimer::timeout, [this] { TickDevicesWithoutDescriptor(); });
 }
 
-ServeReadLoop::~ServeReadLoop() { Stop(); }
+ServeReadLoop::~ServeReadLoop() {
+  Stop();
+  retired_.clear();
+}
 
 void ServeReadLoop::Start() {
   running_ = true;
@@ -37,10 +41,8 @@ void ServeReadLoop::Stop() {
 }
 
 void ServeReadLoop::Unwatch(Watched& watched) {
-  // It may be the notifier whose signal runs now: deleted once the event loop is back.
   watched.notifier->setEnabled(false);
-  watched.notifier->deleteLater();
-  watched.notifier = nullptr;
+  retired_.push_back(std::move(watched.notifier));
 }
 
 void ServeReadLoop::AfterEvent() {
@@ -76,12 +78,12 @@ void ServeReadLoop::Sync() {
       return w.serial == serial && w.descriptor == descriptor;
     });
     if (known) continue;
-    auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read);
+    auto notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
     // A read that leaves the device attached changes nothing the loop or the status shows.
-    QObject::connect(notifier, &QSocketNotifier::activated, [this, serial = serial] {
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, serial = serial] {
       if (!service_.ReadDevice(serial)) AfterEvent();
     });
-    watched_.push_back(Watched{serial, descriptor, notifier});
+    watched_.push_back(Watched{serial, descriptor, std::move(notifier)});
   }
   if (ticked_.empty()) {
     tick_.stop();

@@ -4,12 +4,12 @@
 // as the window's poll loop reads.
 #pragma once
 
+#include <QSocketNotifier>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
-
-class QSocketNotifier;
 
 namespace qtx::ctl {
 
@@ -34,7 +34,7 @@ class ServeReadLoop {
   struct Watched {
     std::string serial;
     int descriptor = -1;
-    QSocketNotifier* notifier = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier;
   };
 
   // Watches the descriptors of the devices attached now, and only those.
@@ -48,6 +48,9 @@ class ServeReadLoop {
   QTimer housekeeping_;
   QTimer tick_;
   std::vector<Watched> watched_;
+  // Notifiers no longer watched, disabled: one may be running its signal now, so they are
+  // deleted at the next housekeeping round or with the loop.
+  std::vector<std::unique_ptr<QSocketNotifier>> retired_;
   std::vector<std::string> ticked_;  // attached devices that offer no descriptor
   bool running_ = false;
 };

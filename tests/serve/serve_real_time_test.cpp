@@ -1,7 +1,6 @@
 // The service on the simulated family of --simulate in real time: each NAV-PVT is stamped with
 // the host's clock as the read that completed it returned, and the simulated receiver's epochs
 // fall on the whole UTC seconds of the host's clock and leave it the configured latency later.
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -46,8 +45,6 @@ int64_t SteadyMs() {
 
 // Serves the two-output device until count NAV-PVT have come (at most 5 s).
 std::vector<Sample> ServeUntil(SimulatedTiming timing, std::size_t count) {
-  int argc = 0;
-  QCoreApplication app(argc, nullptr);
   SimulatedFamily family(timing);
   ThreadSleeper sleeper;
   std::ostringstream out;

@@ -2,6 +2,7 @@
 #include "sim/sim_bus.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <string>
 #include <vector>
@@ -269,6 +270,51 @@ TEST_F(SimBusTest, EnumerationCanFailAndIsCounted) {
   bus.SetEnumerationFails(false);
   EXPECT_EQ(bus.PresentInterfaces().size(), 1u);
   EXPECT_EQ(bus.EnumerationCount(), 2);
+}
+
+}  // namespace
+}  // namespace qtx::sim
+
+namespace qtx::sim {
+namespace {
+
+bool PollsReadable(int fd, int timeoutMs) {
+  pollfd ready{fd, POLLIN, 0};
+  return ::poll(&ready, 1, timeoutMs) > 0;
+}
+
+TEST(SimBusReadyDescriptorTest, TheVirtualClockOffersNone) {
+  VirtualClock clock;
+  SimBus bus(clock);
+  bus.AddDevice(DeviceIdentity::ForModel(family::kProductId7308, u"A"));
+  const Handle handle = bus.Open("/dev/hidraw0", false);
+  EXPECT_EQ(bus.InputReadyDescriptor(handle), -1);
+  bus.Close(handle);
+}
+
+TEST(SimBusReadyDescriptorTest, OnTheRealClockItFiresWhenTheNextReportIsDueAndAtOnceOnUnplugging) {
+  RealClock clock;
+  SimBus bus(clock);
+  SimDevice& device = bus.AddDevice(DeviceIdentity::ForModel(family::kProductId7308, u"A"));
+  const Handle handle = bus.Open("/dev/hidraw0", false);
+  const int ready = bus.InputReadyDescriptor(handle);
+  ASSERT_GE(ready, 0);
+  EXPECT_EQ(bus.InputReadyDescriptor(handle), ready) << "one descriptor per handle";
+  std::vector<uint8_t> buffer(13000);
+  for (int report = 0; report < 3; ++report) {
+    ASSERT_TRUE(PollsReadable(ready, 100)) << "an idle report is due every 8 ms";
+    const int64_t due = clock.NowMs();
+    uint32_t got = 0;
+    ASSERT_TRUE(bus.Read(handle, buffer, got));
+    EXPECT_GE(got, 65u) << "the read found its report without waiting";
+    EXPECT_LT(clock.NowMs() - due, kReadWaitMs) << "and returned without the read's wait";
+    EXPECT_FALSE(PollsReadable(ready, 0)) << "taken: not readable until the next one";
+  }
+  bus.Unplug(device);
+  EXPECT_TRUE(PollsReadable(ready, 0)) << "a pending wait ends at once";
+  uint32_t got = 0;
+  EXPECT_FALSE(bus.Read(handle, buffer, got)) << "and its read finds the device gone";
+  EXPECT_TRUE(bus.Close(handle));
 }
 
 }  // namespace
