@@ -78,12 +78,9 @@ std::variant<CalibrateOptions, int> ParseCalibrateOptions(CtlContext& context, c
   }
   if (parser.isSet(chrony)) options.chronySocket = Utf8(parser.value(chrony));
   if (parser.isSet(shm)) {
-    bool ok = false;
-    options.shmUnit = parser.value(shm).toInt(&ok);
-    if (!ok || options.shmUnit < 0 || options.shmUnit > 255) {
-      context.err << "qtx-gpsdoctl calibrate: --ntp-shm needs a unit number from 0 to 255\n";
-      return kExitUsage;
-    }
+    const std::optional<int> unit = NtpShmUnitArgument(parser.value(shm), context, "calibrate");
+    if (!unit) return kExitUsage;
+    options.shmUnit = *unit;
   }
   return options;
 }

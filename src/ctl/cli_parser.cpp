@@ -2,6 +2,7 @@
 #include "ctl/cli_parser.h"
 
 #include "ctl/exit_codes.h"
+#include "serve/ntp_shm_segment.h"
 
 namespace qtx::ctl {
 
@@ -41,5 +42,14 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& usage
 }
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+std::optional<int> NtpShmUnitArgument(const QString& value, CtlContext& context, const char* command) {
+  bool ok = false;
+  const int unit = value.toInt(&ok);
+  if (ok && unit >= 0 && unit <= serve::kNtpShmMaxUnit) return unit;
+  context.err << "qtx-gpsdoctl " << command << ": --ntp-shm needs a unit number from 0 to "
+              << serve::kNtpShmMaxUnit << "\n";
+  return std::nullopt;
+}
 
 }  // namespace qtx::ctl

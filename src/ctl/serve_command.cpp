@@ -18,7 +18,6 @@
 #include "ctl/serve_service.h"
 #include "serve/listen_address.h"
 #include "serve/metrics_server.h"
-#include "serve/ntp_shm_segment.h"
 #include "serve/service_manager.h"
 #include "serve/signal_relay.h"
 
@@ -109,14 +108,8 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
   }
   if (parser.isSet(chronyOption)) options.settings.time.chronySocket = Utf8(parser.value(chronyOption));
   if (parser.isSet(shmOption)) {
-    bool ok = false;
-    const int unit = parser.value(shmOption).toInt(&ok);
-    if (!ok || unit < 0 || unit > serve::kNtpShmMaxUnit) {
-      context.err << "qtx-gpsdoctl serve: --ntp-shm needs a unit number from 0 to "
-                  << serve::kNtpShmMaxUnit << "\n";
-      return kExitUsage;
-    }
-    options.settings.time.ntpShmUnit = unit;
+    options.settings.time.ntpShmUnit = NtpShmUnitArgument(parser.value(shmOption), context, "serve");
+    if (!options.settings.time.ntpShmUnit) return kExitUsage;
   }
   if (parser.isSet(offsetOption)) {
     bool ok = false;

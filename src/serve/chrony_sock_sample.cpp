@@ -14,14 +14,11 @@ void Put(std::array<uint8_t, kSockSampleLength>& out, std::size_t at, T value) {
   std::memcpy(out.data() + at, &value, sizeof value);
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
 }  // namespace
 
 std::array<uint8_t, kSockSampleLength> EncodeSockSample(const TimeSample& sample) {
   std::array<uint8_t, kSockSampleLength> out{};
-  const int64_t seconds = FloorDiv(sample.localUnixNs, kNsPerSecond);
-  const int64_t ns = sample.localUnixNs - seconds * kNsPerSecond;
+  const auto [seconds, ns] = SplitUnixNs(sample.localUnixNs);
   // The datagram's local time has only microseconds: the offset is taken from that truncated
   // time, so the nanoseconds cut off are not lost but moved into the offset.
   const int64_t micros = ns / 1000;

@@ -15,12 +15,7 @@ struct SplitTime {
 };
 
 SplitTime Split(int64_t unixNs) {
-  int64_t seconds = unixNs / kNsPerSecond;
-  int64_t ns = unixNs % kNsPerSecond;
-  if (ns < 0) {
-    ns += kNsPerSecond;
-    --seconds;
-  }
+  const auto [seconds, ns] = SplitUnixNs(unixNs);
   return {seconds, static_cast<int32_t>(ns / kNsPerUs), static_cast<uint32_t>(ns)};
 }
 

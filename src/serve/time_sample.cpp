@@ -17,6 +17,15 @@ std::optional<int64_t> ReferenceUnixNs(const NavPvt& pvt) {
   return *wholeMs * 1'000'000 + pvt.nano;
 }
 
+SplitUnixTime SplitUnixNs(int64_t unixNs) {
+  SplitUnixTime split{unixNs / kNsPerSecond, unixNs % kNsPerSecond};
+  if (split.nanoseconds < 0) {
+    split.nanoseconds += kNsPerSecond;
+    --split.seconds;
+  }
+  return split;
+}
+
 TimeSample MakeTimeSample(int64_t referenceUnixNs, int64_t localUnixNs, double correctionSeconds) {
   TimeSample sample;
   sample.localUnixNs = localUnixNs;

@@ -25,6 +25,14 @@ struct TimeSample {
   }
 };
 
+// ns since 1970 as whole seconds and the nanoseconds after them (0 to 999,999,999), also
+// before 1970.
+struct SplitUnixTime {
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+};
+SplitUnixTime SplitUnixNs(int64_t unixNs);
+
 // The epoch's UTC in ns since 1970 (nano included, negative nano borrowed from the second),
 // when date and time are valid and fully resolved; nullopt otherwise.
 std::optional<int64_t> ReferenceUnixNs(const NavPvt& pvt);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "serve/chrony_sock_sample.h"
+#include "serve/nav_pvt_at.h"
 #include "serve/ntp_shm_time.h"
 
 namespace qtx::serve {
@@ -17,16 +18,7 @@ namespace {
 constexpr int64_t kSecond = 1'798'934'707;
 
 NavPvt Pvt(uint8_t valid, int32_t nano, uint8_t sec = 7) {
-  NavPvt pvt;
-  pvt.year = 2027;
-  pvt.month = 1;
-  pvt.day = 3;
-  pvt.hour = 0;
-  pvt.min = 5;
-  pvt.sec = sec;
-  pvt.valid = valid;
-  pvt.nano = nano;
-  return pvt;
+  return testing::NavPvtAt({2027, 1, 3, 0, 5, sec}, valid, nano);
 }
 
 TEST(ReferenceTimeTest, TheEpochsUtcOnlyWhenDateTimeAndResolutionAreValid) {

@@ -14,22 +14,14 @@
 #include <vector>
 
 #include "serve/chrony_sock_sample.h"
+#include "serve/nav_pvt_at.h"
 
 namespace qtx::serve {
 namespace {
 
 constexpr int64_t kEpochNs = 1'798'934'707LL * kNsPerSecond;  // 2027-01-03T00:05:07Z
 
-NavPvt PvtAtEpoch(uint8_t valid = 0x07) {
-  NavPvt pvt;
-  pvt.year = 2027;
-  pvt.month = 1;
-  pvt.day = 3;
-  pvt.min = 5;
-  pvt.sec = 7;
-  pvt.valid = valid;
-  return pvt;
-}
+NavPvt PvtAtEpoch(uint8_t valid = 0x07) { return testing::NavPvtAt({2027, 1, 3, 0, 5, 7}, valid); }
 
 // A datagram socket bound where chronyd would bind its refclock socket.
 class BoundSocket {
