@@ -375,6 +375,9 @@ class GadgetSuite : public ::testing::Test {
   static void StartWindow() {
     session->form = std::make_unique<testing::TestableForm>(session->Seams());
     Form().Form_Load();
+    // The tests compare every report the gadget records; a reload by the settings watch at
+    // its own time would add the load's reports to whichever test runs then.
+    Form().SettingsWatch->stop();
   }
 
   static inline Session* session = nullptr;

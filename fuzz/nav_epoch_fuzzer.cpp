@@ -1,12 +1,14 @@
 // Fuzzes the assembly of navigation epochs: NAV messages of any length, order and iTOW, with
-// status bytes between them. Every epoch handed out must be consistent in itself and give a
-// CSV row of exactly ten cells, with no exponent and no text of a non-number.
+// status bytes between them, arriving 10 ms per input byte apart. Every epoch handed out must be
+// consistent in itself, never the same epoch twice in a row, and give a CSV row of exactly
+// eleven cells, with no exponent and no text of a non-number.
 //
 // Input: records of [kind][status][length low][length high][payload]; kind % 4 picks NAV-PVT,
 // NAV-CLOCK, NAV-SAT or NAV-STATUS, kind & 0x80 moves the message to another class.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -18,8 +20,8 @@ namespace {
 constexpr uint8_t kIds[] = {0x07, 0x22, 0x35, 0x03};
 
 void CheckEpoch(const qtx::NavEpoch& e) {
-  FUZZ_CHECK(e.satellites.size() == e.satellites_used);
-  FUZZ_CHECK(e.satellites_used <= 32);
+  FUZZ_CHECK(e.satellites.size() == e.satellites_with_signal.value_or(0));
+  FUZZ_CHECK(e.satellites_with_signal.value_or(0) <= 32);
   FUZZ_CHECK(e.cno_avg_dbhz.has_value() == !e.satellites.empty());
   if (e.cno_avg_dbhz) {
     uint8_t low = 255, high = 0;
@@ -47,7 +49,7 @@ void CheckEpoch(const qtx::NavEpoch& e) {
     if (c == ',') ++commas;
     FUZZ_CHECK(c != 'e' && c != 'E' && c != 'n' && c != 'i' && c != '\n');
   }
-  FUZZ_CHECK(commas == 9);
+  FUZZ_CHECK(commas == 10);
 }
 
 }  // namespace
@@ -55,6 +57,12 @@ void CheckEpoch(const qtx::NavEpoch& e) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::span<const uint8_t> input(data, size);
   qtx::NavEpochAssembler assembler;
+  std::optional<uint32_t> lastItow;
+  const auto check = [&](const qtx::NavEpoch& e) {
+    CheckEpoch(e);
+    FUZZ_CHECK(lastItow != e.itow_ms);
+    lastItow = e.itow_ms;
+  };
   std::size_t at = 0;
   while (at + 4 <= input.size()) {
     const uint8_t kind = input[at];
@@ -64,9 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::span<const uint8_t> payload = input.subspan(at + 4, length);
     at += 4 + length;
     const uint8_t cls = (kind & 0x80) != 0 ? 0x05 : 0x01;
-    if (auto epoch = assembler.OnUbxMessage(cls, kIds[kind % 4], payload)) CheckEpoch(*epoch);
+    const auto nowMs = static_cast<int64_t>(at) * 10;
+    if (auto epoch = assembler.OnUbxMessage(cls, kIds[kind % 4], payload, nowMs)) check(*epoch);
+    if (auto epoch = assembler.HandOutDue(nowMs)) check(*epoch);
   }
-  if (auto epoch = assembler.Flush()) CheckEpoch(*epoch);
+  if (auto epoch = assembler.Flush()) check(*epoch);
   FUZZ_CHECK(!assembler.Flush().has_value());
   return 0;
 }

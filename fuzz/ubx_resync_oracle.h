@@ -93,9 +93,9 @@ class ResyncOracle {
     }
     open_ = std::move(goingOn);
     if (!inside) {
-      // The sync search: a second sync byte 1 does not start over.
+      // The sync search: every sync byte 1 may be the start, the one after another too.
       if (sync1_ && x == 0x62) open_.emplace_back();
-      sync1_ = !sync1_ && x == 0xB5;
+      sync1_ = x == 0xB5;
     }
     if (syncPair) open_.emplace_back();
     pendingSync1_ = inside && x == 0xB5;

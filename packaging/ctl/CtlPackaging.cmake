@@ -28,4 +28,7 @@ if(QTX_BUILD_TESTS)
   add_test(NAME packaging.CtlBashCompletion
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/check_ctl_completion.sh
                    ${ctl_dir}/qtx-gpsdoctl.bash)
+  # The serial numbers come from the program itself, here the built one on its simulation.
+  set_tests_properties(packaging.CtlBashCompletion PROPERTIES ENVIRONMENT
+                       "PATH=$<TARGET_FILE_DIR:qtx-gpsdoctl>:$ENV{PATH};QTX_SIMULATE=1")
 endif()

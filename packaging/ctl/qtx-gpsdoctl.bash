@@ -3,7 +3,7 @@ _qtx_gpsdoctl() {
   local cur prev
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
-  local commands="list show set factory-reset identify status watch calibrate serve"
+  local commands="list show set factory-reset identify status watch record calibrate serve"
   local keys="out1= out2= outputs= fll= pps= nmea= out1-low-power= out2-low-power= gnss= dynmodel="
 
   # The command is the first word that is not an option.
@@ -15,14 +15,18 @@ _qtx_gpsdoctl() {
     esac
   done
 
+  if [[ $prev == --replay || ($command == record && $prev != --* && $cur != -*) ]]; then
+    COMPREPLY=($(compgen -f -- "$cur"))
+    return
+  fi
   if [[ $prev == --serial ]]; then
     local serials
-    serials=$(qtx-gpsdoctl list 2>/dev/null | cut -f1)
+    serials=$(qtx-gpsdoctl list 2>/dev/null | tail -n +2 | cut -f1)  # after the header line
     COMPREPLY=($(compgen -W "$serials" -- "$cur"))
     return
   fi
   if [[ -z $command ]]; then
-    COMPREPLY=($(compgen -W "$commands --simulate --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "$commands --simulate --replay --replay-speed --replay-loop --help --version" -- "$cur"))
     return
   fi
   case $command in
@@ -31,6 +35,7 @@ _qtx_gpsdoctl() {
     identify) COMPREPLY=($(compgen -W "--serial --help --simulate" -- "$cur")) ;;
     factory-reset) COMPREPLY=($(compgen -W "--serial --yes --help --simulate" -- "$cur")) ;;
     watch) COMPREPLY=($(compgen -W "--serial --json --csv --count --help --simulate" -- "$cur")) ;;
+    record) COMPREPLY=($(compgen -W "--serial --duration --reports --help --simulate" -- "$cur")) ;;
     set)
       case $cur in
         outputs=*|fll=*|pps=*|nmea=*|out1-low-power=*|out2-low-power=*)

@@ -171,6 +171,11 @@ void frmMain::CreateControls() {
   Timer->setInterval(100);
   connect(Timer, &QTimer::timeout, this, [this] { Timer_Timer(); });
 
+  SettingsWatch = new QTimer(this);
+  SettingsWatch->setObjectName(QStringLiteral("SettingsWatch"));
+  SettingsWatch->setInterval(kSettingsWatchIntervalMs);
+  connect(SettingsWatch, &QTimer::timeout, this, [this] { SettingsWatch_Timer(); });
+
   PicSat = new SatelliteChartView(Sat, CNoLine, Sat_average, twipsPerPixel, this);
   PicSat->setObjectName(QStringLiteral("PicSat"));
   PicSat->setToolTip(QString::fromUtf8(texts::kChartTooltip) + QLatin1Char('\n') +

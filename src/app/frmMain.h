@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/app_state.h"
 #include "app/deferred_repaints.h"
 #include "gnss/chart_shapes.h"
+#include "config/config_report.h"
 #include "config/feature_report.h"
 #include "config/gnss_systems.h"
 #include "device/platform.h"
@@ -33,6 +35,9 @@ namespace qtx {
 
 class HistoryDesk;
 class SatelliteChartView;
+
+// How often the window asks the device whether another program changed its settings.
+inline constexpr int kSettingsWatchIntervalMs = 3000;
 
 class frmMain : public QWidget {
   Q_OBJECT
@@ -59,6 +64,8 @@ class frmMain : public QWidget {
 
   // Event handlers: what the toolkit runs for a control's event.
   void Timer_Timer();
+  // Every few seconds: reloads when another program changed the device's settings.
+  void SettingsWatch_Timer();
   void SerNo_Click();
   void OUT1EN_Click();
   void FLL_Click();
@@ -107,6 +114,7 @@ class frmMain : public QWidget {
   QPushButton* Diagnostics = nullptr;
   QCheckBox* OUT1EN = nullptr;
   QTimer* Timer = nullptr;
+  QTimer* SettingsWatch = nullptr;
   SatelliteChartView* PicSat = nullptr;
   QLabel* Image1 = nullptr;
   QLabel* dynmodel_label = nullptr;
@@ -145,6 +153,15 @@ class frmMain : public QWidget {
   // Procedures of the subsystems.
   void EnableDeviceControls(Flag enabled);
   void LoadDeviceSettings();
+  // One get-feature request for the configuration report; nullopt when it fails or the device
+  // has no feature reports.
+  std::optional<DeviceConfig> ReadDeviceConfig();
+  // The user is in the middle of something the reload would undo: typing a frequency not yet
+  // set, a list open, a mouse button held, a dialog up.
+  bool SettingsBeingEdited() const;
+  // Before a click turns OUT1 low power or an OUT1 mode on: whether the device already holds
+  // what would clash with it (changed by another program); then the window reloads instead.
+  bool Out1ClashesWithDevice(bool turningModeOn);
   void ReadHidCapabilities();
   // The serial row as the list stands: one entry shows its serial number in lblSerialNumber,
   // two or more show the enabled list.
@@ -163,7 +180,10 @@ class frmMain : public QWidget {
   void UpdateSatelliteChart();   // the NAV-SAT branch of HandleUbxMessage
   void SetClockFromNavPvt();     // the first step of handling a NAV-PVT
   void FeedHistory();            // every NAV message goes to the open device's history
+  void HandOutDueHistory();      // the epoch that waited an interval for its other messages
   QString OpenedSerial() const;  // the open device's serial number; empty while none is open
+  // Whether a receiver service serves the open device (its lock is held).
+  bool ServedByAService() const;
   // The tooltip of the bar under pos (PicSat's pixels); false away from the drawn bars.
   bool ShowSatelliteBarTip(const QPoint& pos, const QPoint& globalPos);
   void ClockAnswered(const ClockAnswer& answer);
@@ -278,6 +298,8 @@ class frmMain : public QWidget {
   int loadNesting = 0;
   // Loads that ran to completion, so a load can tell that another one completed inside it.
   int completedLoads = 0;
+  // The settings the latest load read from the device; the watch compares the device with them.
+  std::optional<DeviceConfig> loadedConfig;
   // While above 0, SendGnssSelection sends nothing: loading sends the selection once, at its end.
   int gnssSendHolds = 0;
   // The SerNo entry whose device FindTheHid opened; -1 when none is open from the current list.

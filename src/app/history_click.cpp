@@ -5,6 +5,7 @@
 
 #include "app/frmMain.h"
 #include "app/satellite_chart_view.h"
+#include "device/monotonic_clock.h"
 #include "history/history_desk.h"
 
 namespace qtx {
@@ -29,7 +30,12 @@ void frmMain::FeedHistory() {
   const QString serial = OpenedSerial();
   if (serial.isEmpty()) return;
   histories->OnUbxMessage(serial, static_cast<uint8_t>(state.StatusFlags), state.MessageClass,
-                          state.MessageId, UbxPayload());
+                          state.MessageId, UbxPayload(),
+                          platform.steady != nullptr ? platform.steady->NowMs() : 0);
+}
+
+void frmMain::HandOutDueHistory() {
+  if (platform.steady != nullptr) histories->HandOutDue(platform.steady->NowMs());
 }
 
 bool frmMain::ShowSatelliteBarTip(const QPoint& pos, const QPoint& globalPos) {

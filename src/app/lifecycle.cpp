@@ -9,6 +9,7 @@
 #include "app/frmMain.h"
 #include "app/window_placement.h"
 #include "device/hid_platform.h"
+#include "device/service_presence.h"
 #include "gnss/ubx_parser.h"
 
 namespace qtx {
@@ -35,6 +36,7 @@ void frmMain::Form_Load() {
   LoadDeviceSettings();
   UpdateNoDeviceCaption();
   Timer->start();
+  SettingsWatch->start();
 }
 
 void frmMain::CentreOnScreen() {
@@ -58,11 +60,18 @@ void frmMain::moveEvent(QMoveEvent* event) {
   CentreOnScreen();
 }
 
+bool frmMain::ServedByAService() const {
+  return platform.services != nullptr && state.DeviceOpen == kSet &&
+         platform.services->Serves(OpenedSerial().toStdString());
+}
+
 void frmMain::Form_Unload(int& /*Cancel*/) {
   shutDown = true;
   Timer->stop();
+  SettingsWatch->stop();
   state.DeviceListReady = kClear;
-  SetNavigationMessageRates(0);
+  // A receiver service serving this device keeps the messages for its clients.
+  if (!ServedByAService()) SetNavigationMessageRates(0);
   CloseHandleField(state.DeviceHandle);
   CloseHandleField(state.OverlappedHandle);
 }

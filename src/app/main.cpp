@@ -10,10 +10,12 @@
 #include "app/termination_signals.h"
 #include "app/window_command_line.h"
 #include "device/hidapi_platform.h"
+#include "device/monotonic_clock.h"
 #include "device/sleeper.h"
 #include "diag/desktop_url_opener.h"
 #include "diag/linux_os_version.h"
 #include "gnss/linux_system_clock.h"
+#include "serve/device_lock.h"
 
 int main(int argc, char* argv[]) {
   QStringList arguments;
@@ -41,7 +43,10 @@ int main(int argc, char* argv[]) {
   qtx::LinuxOsVersionSource os;
   qtx::QtMessageBoxes messages;
   qtx::QtFilePicker files;
-  const qtx::Platform platform{&hid, &sleeper, &clock, &browser, &os, &messages, &files};
+  qtx::SteadyClock steady;
+  qtx::serve::LockedServicePresence services;
+  const qtx::Platform platform{&hid, &sleeper, &clock, &browser, &os, &messages, &files, &steady,
+                               &services};
 
   qtx::frmMain window(platform);
   // A logout or a kill runs the same shut-down as closing the window, and the program exits 0.

@@ -78,6 +78,7 @@ void frmMain::Timer_Timer() {
       // A report too short to carry a receiver byte (length 0 included) is never parsed.
       FrameUbxReports(state, std::span<const uint8_t>(state.InputReportBuffer).first(n),
                       reportLength, [this] { HandleUbxMessage(); });
+      HandOutDueHistory();
     }
   } else {
     state.SettingsLoaded = kClear;

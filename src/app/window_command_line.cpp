@@ -52,6 +52,7 @@ std::optional<int> CheckWindowCommandLine(const QStringList& arguments,
                                    QStringLiteral("Shows the program's version and exits."));
   parser.addOption(help);
   parser.addOption(version);
+  for (const QCommandLineOption& option : program.ownOptions) parser.addOption(option);
   for (const char* name : kToolkitValueOptions) {
     QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
     option.setFlags(QCommandLineOption::HiddenFromHelp);

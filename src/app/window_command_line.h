@@ -2,6 +2,8 @@
 // the check that there is a display to open the window on, before Qt would abort without one.
 #pragma once
 
+#include <QCommandLineOption>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -12,6 +14,7 @@ namespace qtx {
 struct WindowProgram {
   QString name;         // "qtx-gpsdo"
   QString description;  // one line for --help
+  QList<QCommandLineOption> ownOptions = {};  // read by the program itself; listed in --help
 };
 
 // What the environment says about displays.

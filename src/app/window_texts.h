@@ -34,12 +34,9 @@ inline constexpr char kFactoryResetQuestionSingleOutput[] =
     "defaults.";
 inline constexpr char kFactoryResetAccept[] = "Reset";
 
-// The device caption row while no device is open: searching, or a device that cannot be opened
-// (model, node, and for other errors the system's words).
+// The device caption row while no device is open: searching; a device that cannot be opened
+// is told by OpenFailureText (device/open_failure_text.h).
 inline constexpr char kNoDeviceFound[] = "No QTX-7306/08/10 device found";
-inline constexpr char kDeviceNotPermitted[] =
-    "%1 found, but this user may not open %2: install the udev rule (see README)";
-inline constexpr char kDeviceNotOpened[] = "%1 found, but %2 cannot be opened: %3";
 
 // When no browser starts for a link or the diagnostics page.
 inline constexpr char kNoBrowserTitle[] = "No web browser";

@@ -64,4 +64,12 @@ DeviceConfig DecodeConfigReport(std::span<const uint8_t> report, int16_t firmwar
   return config;
 }
 
+bool SameSettings(const DeviceConfig& a, const DeviceConfig& b) {
+  return a.format == b.format && a.formatByte == b.formatByte &&
+         a.outputsEnabled == b.outputsEnabled && a.out1WholeHertz == b.out1WholeHertz &&
+         a.out1Pair == b.out1Pair && a.out2Pair == b.out2Pair && a.fll == b.fll &&
+         a.pps == b.pps && a.out1LowPower == b.out1LowPower && a.out2LowPower == b.out2LowPower &&
+         a.gnssMask == b.gnssMask && a.dynamicModel == b.dynamicModel && a.nmea == b.nmea;
+}
+
 }  // namespace qtx

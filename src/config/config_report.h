@@ -33,6 +33,10 @@ struct DeviceConfig {
   std::optional<bool> nmea;                // format 1, firmware 1.8 on: byte 25 non-zero
 };
 
+// Whether two reports carry the same settings: every field but the antenna current, which the
+// device measures rather than holds.
+bool SameSettings(const DeviceConfig& a, const DeviceConfig& b);
+
 // Decodes report (byte 0 the report ID, byte 1 the format). Bytes past the end of report read
 // as 0, as in the zero-filled receive buffer; bytes from kConfigReportBufferBytes on are
 // ignored. An unknown format byte gives no fields.

@@ -14,7 +14,10 @@ namespace {
 class Sequence {
  public:
   void Add(std::vector<Report> reports, bool pauseAfter) {
-    for (Report& report : reports) steps_.push_back(FactoryResetStep{std::move(report), false});
+    for (Report& report : reports) {
+      steps_.push_back(FactoryResetStep{std::move(report), false, false});
+    }
+    if (!reports.empty()) steps_.back().endsSetting = true;
     if (pauseAfter && !steps_.empty()) steps_.back().pauseAfter = true;
   }
   void Add(std::optional<Report> report, bool pauseAfter) {

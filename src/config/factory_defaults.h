@@ -21,6 +21,7 @@ inline constexpr int kFactoryCommandPauseMs = 10;  // gives the device time to t
 struct FactoryResetStep {
   Report report;
   bool pauseAfter = false;
+  bool endsSetting = false;  // the last report of one setting (a single-output pair has two)
 };
 
 // The commands for a device whose settings were read as current: the switches that are on are

@@ -37,6 +37,7 @@ void frmMain::SetOutputFrequency(QLineEdit* box, bool out1) {
     const std::vector<Report> reports = out1 ? Out1FrequencyReports(length, *pair, IsSingleOutputModel())
                                              : Out2FrequencyReports(length, *pair);
     for (const Report& report : reports) SendFeatureReport(report);
+    box->setModified(false);  // what was typed is sent: the box is no longer being edited
   }
 
   if (box->isEnabled()) box->setFocus();

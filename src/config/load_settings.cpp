@@ -126,30 +126,18 @@ void frmMain::LoadDeviceSettings() {
   Out2power->setEnabled(hasOut2);
   platform.sleeper->Sleep(kRequestPauseMs);
 
-  // Configuration report. The buffer holds whatever length the device declares, and never less
-  // than the layout decodes, so a long report cannot overrun it.
-  const uint16_t reportLength = state.Capabilities.FeatureReportLength;
-  std::vector<uint8_t> report(std::max<std::size_t>(kConfigReportBufferBytes, reportLength), 0);
-  if (reportLength == 0) {
-    // A device without feature reports has no settings to read.
-    state.LastResult = 0;
-  } else {
-    state.LastResult =
-        platform.hid->GetFeature(state.DeviceHandle, std::span<uint8_t>(report).first(reportLength))
-            ? 1
-            : 0;
-  }
+  // Configuration report.
+  loadedConfig = ReadDeviceConfig();
   // What the device reported that the window shows otherwise, put right at the end of the load.
   std::optional<uint8_t> reportedGnssMask;
   bool out1LowPowerInMode = false;  // OUT1 low power on beside the 1PPS or NMEA mode
   // A load nested in this one (a 1PPS or NMEA box cleared below) reads the same report and
   // puts the same things right; this one then leaves them.
   const int loadsBefore = completedLoads;
-  if (state.LastResult != 0) {
-    // Decoded before any box is set: a nested load may run from a click handling below.
-    const DeviceConfig config = DecodeConfigReport(
-        std::span<const uint8_t>(report).first(kConfigReportBufferBytes), state.FirmwareMajor,
-        state.FirmwareMinor);
+  if (loadedConfig) {
+    // Copied before any box is set: a nested load may run from a click handling below, and it
+    // keeps what it reads after its own commands as the loaded settings.
+    const DeviceConfig config = *loadedConfig;
     const QLocale locale;
     if (config.format == ConfigReportFormat::Format0) {
       SetValue(OUT1EN, config.outputsEnabled.value_or(false) ? 1 : 0);

@@ -54,6 +54,7 @@ void frmMain::NMEA_Click() {
 // cannot be chosen and, where the firmware has it, OUT1's low power is off.
 void frmMain::SwitchOut1Mode(QCheckBox* mode, QCheckBox* otherMode, CommandCode code,
                              const char* out1Text) {
+  if (state.CommandGuard() && Value(mode) == 1 && Out1ClashesWithDevice(true)) return;
   if (state.CommandGuard()) {
     if (const auto report = SwitchCommand(state, code, Value(mode))) SendFeatureReport(*report);
   }
@@ -77,6 +78,7 @@ void frmMain::SwitchOut1Mode(QCheckBox* mode, QCheckBox* otherMode, CommandCode 
 
 void frmMain::Out1power_Click() {
   if (!state.CommandGuard() || !state.FirmwareAtLeast(kLowPowerFirmwareMinor)) return;
+  if (Value(Out1power) == 1 && Out1ClashesWithDevice(false)) return;
   for (const Report& report : Out1LowPowerReports(state.Capabilities.FeatureReportLength,
                                                   Value(Out1power) == 1, IsSingleOutputModel())) {
     SendFeatureReport(report);

@@ -107,8 +107,9 @@ int RunCalibrate(CtlContext& context, const QStringList& arguments) {
 
   std::vector<double> delays;
   NavStream stream(device, context.sleeper);
-  stream.ObserveNavPvt([&](std::span<const uint8_t> payload) {
+  stream.ObserveNavPvt([&](std::span<const uint8_t> payload, bool followed) {
     const int64_t arrival = context.realtimeNs();
+    if (!followed) return;
     const std::optional<NavPvt> pvt = DecodeNavPvt(payload);
     if (!pvt) return;
     if (const std::optional<int64_t> reference = serve::ReferenceUnixNs(*pvt)) {

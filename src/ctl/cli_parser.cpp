@@ -1,6 +1,8 @@
 // The option handling every subcommand shares.
 #include "ctl/cli_parser.h"
 
+#include <cstdio>
+
 #include "ctl/exit_codes.h"
 #include "serve/ntp_shm_segment.h"
 
@@ -28,8 +30,19 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& usage
       QStringLiteral("simulate"),
       QStringLiteral("Run against the simulated devices (also QTX_SIMULATE=1).")));
   if (!parser.parse(arguments)) {
-    context.err << Utf8(arguments.value(0)) << ": " << Utf8(parser.errorText()) << "\n";
+    // The parser's text quotes the argument as given: escaped, it cannot drive the terminal.
+    context.err << Utf8(arguments.value(0)) << ": " << EscapedText(parser.errorText()) << "\n";
     return kExitUsage;
+  }
+  // The parser would take the last of two values silently; which one was meant is unknown.
+  const QStringList given = parser.optionNames();
+  for (qsizetype i = 0; i < given.size(); ++i) {
+    if (given.indexOf(given[i], i + 1) != -1) {
+      const QString dashes = given[i].size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+      context.err << Utf8(arguments.value(0)) << ": option " << EscapedText(dashes + given[i])
+                  << " given more than once; give it once\n";
+      return kExitUsage;
+    }
   }
   if (parser.isSet(help)) {
     // The parser's own first line names the program only; the synopsis names the command too.
@@ -42,6 +55,24 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& usage
 }
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+std::string EscapedText(const QString& text) {
+  QString out;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    // C0 and C1 controls and DEL: a terminal acts on them.
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(u));
+      out += QLatin1String(escaped);
+    } else if (u == u'\\') {
+      out += QStringLiteral("\\\\");
+    } else {
+      out += c;
+    }
+  }
+  return Utf8(out);
+}
 
 std::optional<int> NtpShmUnitArgument(const QString& value, CtlContext& context, const char* command) {
   bool ok = false;

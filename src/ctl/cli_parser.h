@@ -16,7 +16,7 @@ QCommandLineOption JsonOption();
 // Sets up parser with description, --help and --simulate, and parses arguments. usage is the
 // command's synopsis after the program name ("set [options] KEY=VALUE..."). Returns an exit
 // code when the command is already done: 0 after printing its help on stdout, 2 after a parse
-// error on stderr; nullopt when the command goes on.
+// error or an option given twice on stderr; nullopt when the command goes on.
 std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& usage,
                                 const QString& description, const QStringList& arguments,
                                 CtlContext& context);
@@ -27,5 +27,8 @@ std::optional<int> NtpShmUnitArgument(const QString& value, CtlContext& context,
 
 // Text for the streams, which are std::ostream: UTF-8 bytes.
 std::string Utf8(const QString& text);
+// Text as given by the user, for a message: control characters as \xHH, a backslash doubled,
+// so that nothing typed can move the cursor or change the terminal.
+std::string EscapedText(const QString& text);
 
 }  // namespace qtx::ctl

@@ -18,6 +18,7 @@ constexpr std::array kCommands = {
     CtlCommand{"identify", "Make the device blink its front lights", &RunIdentify},
     CtlCommand{"status", "Show one navigation epoch of the receiver", &RunStatus},
     CtlCommand{"watch", "Print one line per navigation epoch until interrupted", &RunWatch},
+    CtlCommand{"record", "Write the receiver's bytes to a file as they arrive", &RunRecord},
     CtlCommand{"calibrate", "Measure how late the receiver's time arrives, for chrony and ntpd",
                &RunCalibrate},
     CtlCommand{"serve", "Serve the receivers to gpsd and metrics to Prometheus", &RunServe},

@@ -15,6 +15,7 @@ int RunIdentify(CtlContext& context, const QStringList& arguments);
 int RunStatus(CtlContext& context, const QStringList& arguments);
 int RunWatch(CtlContext& context, const QStringList& arguments);
 int RunServe(CtlContext& context, const QStringList& arguments);
+int RunRecord(CtlContext& context, const QStringList& arguments);
 int RunCalibrate(CtlContext& context, const QStringList& arguments);
 
 }  // namespace qtx::ctl

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "ctl/cli_parser.h"
@@ -10,7 +11,9 @@
 #include "ctl/device_choice.h"
 #include "ctl/exit_codes.h"
 #include "ctl/hidraw_identity.h"
+#include "ctl/line_output.h"
 #include "ctl/simulated_family.h"
+#include "sim/replay_options.h"
 #include "device/hidapi_platform.h"
 #include "device/sleeper.h"
 #include "program_version.h"
@@ -22,7 +25,8 @@ namespace {
 const QString kSimulateOption = QStringLiteral("--simulate");
 
 void PrintProgramHelp(std::ostream& out) {
-  out << "Usage: qtx-gpsdoctl [--simulate] COMMAND [options]\n"
+  out << "Usage: qtx-gpsdoctl [--simulate [--replay FILE [--replay-speed N] [--replay-loop]]]\n"
+         "                    COMMAND [options]\n"
          "Shows and changes the settings of QTX-7306/08/10 GPS clock sources and shows their\n"
          "receiver's status.\n\n"
          "Commands:\n";
@@ -33,10 +37,13 @@ void PrintProgramHelp(std::ostream& out) {
   }
   out << "\nOptions:\n"
          "  --simulate      Run against the simulated devices (also QTX_SIMULATE=1).\n"
+      << sim::ReplayOptionsHelp()
+      << 
          "  -h, --help      Show this help; COMMAND --help shows the command's.\n"
-         "  --version       Show the program's version.\n\n"
+         "  -v, --version   Show the program's version.\n\n"
          "Exit status: 0 ok, 1 device or I/O error, 2 usage or invalid value, 3 read-back\n"
-         "mismatch, 4 timeout, 5 host clock not synchronised (calibrate).\n";
+         "mismatch, 4 timeout, 5 host clock not synchronised (calibrate), 128 + N stopped by\n"
+         "signal N (SIGHUP, SIGINT, SIGTERM).\n";
 }
 
 int64_t SteadyNowMs() {
@@ -58,19 +65,27 @@ bool SimulationRequested(const QStringList& arguments) {
 int RunCommandLine(const QStringList& arguments, CtlContext& context) {
   // Global options stand before the command's name.
   qsizetype index = 1;
+  bool simulateGiven = false;
   for (; index < arguments.size(); ++index) {
     const QString& argument = arguments[index];
-    if (argument == kSimulateOption) continue;
+    if (argument == kSimulateOption) {
+      if (simulateGiven) {
+        context.err << "qtx-gpsdoctl: option --simulate given more than once; give it once\n";
+        return kExitUsage;
+      }
+      simulateGiven = true;
+      continue;
+    }
     if (argument == QStringLiteral("-h") || argument == QStringLiteral("--help")) {
       PrintProgramHelp(context.out);
       return kExitOk;
     }
-    if (argument == QStringLiteral("--version")) {
+    if (argument == QStringLiteral("--version") || argument == QStringLiteral("-v")) {
       context.out << "qtx-gpsdoctl " << kProgramVersionText << "\n";
       return kExitOk;
     }
     if (argument.startsWith(QLatin1Char('-'))) {
-      context.err << "qtx-gpsdoctl: unknown option " << Utf8(argument)
+      context.err << "qtx-gpsdoctl: unknown option " << EscapedText(argument)
                   << " (see qtx-gpsdoctl --help)\n";
       return kExitUsage;
     }
@@ -89,24 +104,55 @@ int RunCommandLine(const QStringList& arguments, CtlContext& context) {
   }
   QStringList commandArguments{QStringLiteral("qtx-gpsdoctl ") + arguments[index]};
   commandArguments += arguments.mid(index + 1);
-  return command->run(context, commandArguments);
+  const int result = command->run(context, commandArguments);
+  context.out.flush();
+  if (context.out.good() || OutputReaderGone(context.out)) return result;
+  context.err << "qtx-gpsdoctl " << name
+              << ": cannot write the output: " << OutputFailureText(context.out) << "\n";
+  return result == kExitOk ? kExitDeviceError : result;
 }
 
 int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
-           std::function<bool()> interrupted) {
+           std::function<int()> interruption) {
+  const auto interrupted = [interruption] { return interruption() != 0; };
   ThreadSleeper sleeper;
-  if (SimulationRequested(arguments)) {
-    std::string error;
-    const std::optional<SimulatedTiming> timing = SimulatedTimingFromEnvironment(error);
+  QStringList rest = arguments;
+  std::string usageError;
+  const std::optional<sim::ReplayRequest> replay = sim::TakeReplayOptions(rest, usageError);
+  if (!usageError.empty()) {
+    err << "qtx-gpsdoctl: " << usageError << " (see qtx-gpsdoctl --help)\n";
+    return kExitUsage;
+  }
+  if (replay && !SimulationRequested(rest)) {
+    err << "qtx-gpsdoctl: --replay plays a recording on the simulated device: add --simulate\n";
+    return kExitUsage;
+  }
+  if (SimulationRequested(rest)) {
+    std::string timingError;
+    const std::optional<SimulatedTiming> timing = SimulatedTimingFromEnvironment(timingError);
     if (!timing) {
-      err << "qtx-gpsdoctl: " << error << "\n";
+      err << "qtx-gpsdoctl: " << timingError << "\n";
       return kExitUsage;
     }
-    SimulatedFamily family(*timing);
+    std::optional<SimulatedFamily> simulated;
+    if (replay) {
+      sim::ReceiverRecording recording;
+      std::string reason;
+      const sim::RecordingLoad load = sim::LoadReceiverRecording(replay->file, recording, reason);
+      if (load != sim::RecordingLoad::kLoaded) {
+        err << "qtx-gpsdoctl: " << PrintableText(reason) << "\n";
+        return load == sim::RecordingLoad::kUnreadable ? kExitDeviceError : kExitUsage;
+      }
+      simulated.emplace(std::move(recording), replay->pace, *timing);
+    } else {
+      simulated.emplace(*timing);
+    }
+    SimulatedFamily& family = *simulated;
     CtlContext context{family.Bus(), sleeper, SteadyNowMs, out, err, true};
-    context.interrupted = std::move(interrupted);
+    context.interrupted = interrupted;
+    context.interruption = interruption;
     context.plugSimulatedDevices = [&family](bool plugged) { family.SetPlugged(plugged); };
-    const int result = RunCommandLine(arguments, context);
+    const int result = RunCommandLine(rest, context);
     const QString record = qEnvironmentVariable("QTX_SIM_RECORD");
     if (!record.isEmpty() && !family.WriteReceivedReports(record.toStdString())) {
       err << "qtx-gpsdoctl: cannot write " << Utf8(record) << "\n";
@@ -115,9 +161,10 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
   }
   HidapiPlatform hid;
   CtlContext context{hid, sleeper, SteadyNowMs, out, err, false};
-  context.interrupted = std::move(interrupted);
+  context.interrupted = interrupted;
+  context.interruption = interruption;
   context.unopenedIdentity = ReadHidrawIdentity;
-  return RunCommandLine(arguments, context);
+  return RunCommandLine(rest, context);
 }
 
 }  // namespace qtx::ctl

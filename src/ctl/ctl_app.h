@@ -13,12 +13,14 @@ namespace qtx::ctl {
 // QTX_SIMULATE=1 in the environment.
 bool SimulationRequested(const QStringList& arguments);
 
-// Dispatches arguments (program name first) to its subcommand, against context's platform.
+// Dispatches arguments (program name first) to its subcommand, against context's platform. When
+// the output could not be written the reason goes to stderr and the exit status is 1 (a reader
+// that closed its pipe ends the command normally).
 int RunCommandLine(const QStringList& arguments, CtlContext& context);
 
-// The whole program: the hidapi backend, or the simulated family, and the dispatch. interrupted
-// is asked by commands that run until the user stops them.
+// The whole program: the hidapi backend, or the simulated family, and the dispatch.
+// interruption gives the number of the signal that asked the program to stop, 0 while none did.
 int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
-           std::function<bool()> interrupted);
+           std::function<int()> interruption);
 
 }  // namespace qtx::ctl

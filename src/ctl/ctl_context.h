@@ -32,6 +32,8 @@ struct CtlContext {
   bool simulated = false;
   // Asked between reads by the commands that run until interrupted.
   std::function<bool()> interrupted = [] { return false; };
+  // The signal that asked the program to stop (SIGINT, SIGTERM, SIGHUP), 0 while none did.
+  std::function<int()> interruption = [] { return 0; };
   // The simulation only: unplugs (false) or plugs in again (true) every simulated device, so
   // that a test can take the devices away from a running service.
   std::function<void(bool plugged)> plugSimulatedDevices;

@@ -1,6 +1,8 @@
 // Choosing the device a command works on.
 #include "ctl/device_choice.h"
 
+#include <algorithm>
+
 #include "ctl/exit_codes.h"
 
 namespace qtx::ctl {
@@ -18,17 +20,30 @@ std::string SerialList(const std::vector<ListedDevice>& devices) {
 
 }  // namespace
 
+bool SameSerialIgnoringCase(const std::string& a, const std::string& b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return lower(x) == lower(y);
+         });
+}
+
 std::variant<ListedDevice, ChoiceError> ChooseDevice(const std::vector<ListedDevice>& devices,
                                                      const std::optional<std::string>& serial) {
   if (devices.empty()) return ChoiceError{kExitDeviceError, "no device of the family is attached"};
   const ListedDevice* chosen = nullptr;
   if (serial) {
-    // The first of equal serials, as the window opens the first one it finds.
-    for (const ListedDevice& device : devices) {
-      if (device.serial == *serial) {
-        chosen = &device;
-        break;
+    // The first of equal serials, as the window opens the first one it finds; a serial typed in
+    // another letter case names the same device unless one matches exactly.
+    for (const bool exact : {true, false}) {
+      for (const ListedDevice& device : devices) {
+        if (exact ? device.serial == *serial : SameSerialIgnoringCase(device.serial, *serial)) {
+          chosen = &device;
+          break;
+        }
       }
+      if (chosen != nullptr) break;
     }
     if (chosen == nullptr) {
       return ChoiceError{kExitDeviceError,
@@ -42,8 +57,8 @@ std::variant<ListedDevice, ChoiceError> ChooseDevice(const std::vector<ListedDev
     chosen = &devices.front();
   }
   if (!chosen->accessible) {
-    return ChoiceError{kExitDeviceError, "cannot open " + chosen->path + " (" +
-                                             PrintableText(chosen->serial) + "): " + kAccessHint};
+    return ChoiceError{kExitDeviceError, PrintableText(chosen->serial) + ": " +
+                                             PrintableText(OpenFailureReason(*chosen))};
   }
   return *chosen;
 }

@@ -26,7 +26,8 @@ std::unique_ptr<DeviceSession> DeviceSession::Open(HidPlatform& hid, Sleeper& sl
   std::unique_ptr<DeviceSession> session(new DeviceSession(hid, device));
   session->handle_ = hid.Open(device.path, false);
   if (session->handle_ == kClosedHandle) {
-    error = "cannot open " + device.path + ": " + kAccessHint;
+    // Listed a moment ago: a replug or another program may hold it now; say what the system said.
+    error = OpenFailureReason(hid, device.path);
     return nullptr;
   }
   session->attributes_.Size = 12;

@@ -3,6 +3,8 @@
 
 #include <QJsonArray>
 #include <array>
+#include <cmath>
+#include <cstdio>
 
 #include "ctl/json_output.h"
 
@@ -12,6 +14,18 @@ namespace {
 
 std::string Optional(const std::optional<double>& value) {
   return value ? DecimalText(*value) : std::string("-");
+}
+
+std::string Count(const std::optional<uint8_t>& value) {
+  return value ? std::to_string(*value) : std::string("-");
+}
+
+// C/N0 in the text output: one decimal is the receiver's precision per satellite.
+std::string OneDecimal(const std::optional<double>& value) {
+  if (!value || !std::isfinite(*value)) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", *value);
+  return text;
 }
 
 std::string Utc(const NavEpoch& epoch) {
@@ -37,14 +51,16 @@ std::string EpochKeyValueText(const NavEpoch& e) {
   text += "lon_deg=" + DecimalText(e.lon_deg) + "\n";
   text += "alt_msl_m=" + DecimalText(e.alt_msl_m) + "\n";
   text += "satellites_used=" + std::to_string(e.satellites_used) + "\n";
-  text += "cno_avg_dbhz=" + Optional(e.cno_avg_dbhz) + "\n";
+  text += "satellites_with_signal=" + Count(e.satellites_with_signal) + "\n";
+  text += "cno_avg_dbhz=" + OneDecimal(e.cno_avg_dbhz) + "\n";
   text += "drift_ns_per_s=" + Optional(e.drift_ns_per_s) + "\n";
   return text;
 }
 
 std::string EpochLineText(const NavEpoch& e) {
   return Utc(e) + " fix=" + FixTypeText(e.fix_type) + " sats=" + std::to_string(e.satellites_used) +
-         " cno=" + Optional(e.cno_avg_dbhz) + " lat=" + DecimalText(e.lat_deg) +
+         " signal_sats=" + Count(e.satellites_with_signal) +
+         " cno=" + OneDecimal(e.cno_avg_dbhz) + " lat=" + DecimalText(e.lat_deg) +
          " lon=" + DecimalText(e.lon_deg) + " alt=" + DecimalText(e.alt_msl_m) +
          " drift=" + Optional(e.drift_ns_per_s) + " antenna=" + (e.antenna_ok ? "ok" : "shorted") +
          " signal=" + (e.signal_ok ? "ok" : "none");
@@ -64,6 +80,8 @@ QJsonObject EpochJson(const NavEpoch& e) {
   o[QStringLiteral("lon_deg")] = e.lon_deg;
   o[QStringLiteral("alt_msl_m")] = e.alt_msl_m;
   o[QStringLiteral("satellites_used")] = e.satellites_used;
+  o[QStringLiteral("satellites_with_signal")] =
+      e.satellites_with_signal ? QJsonValue(*e.satellites_with_signal) : QJsonValue();
   o[QStringLiteral("cno_avg_dbhz")] = JsonNumber(e.cno_avg_dbhz);
   o[QStringLiteral("drift_ns_per_s")] = JsonNumber(e.drift_ns_per_s);
   QJsonArray satellites;

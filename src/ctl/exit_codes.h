@@ -14,6 +14,10 @@ enum ExitCode : int {
   kExitUnsynchronised = 5,  // calibrate: the host clock is not synchronised to measure against
 };
 
+// A command stopped by SIGHUP, SIGINT or SIGTERM exits as a shell reports a command killed by
+// that signal: 128 + its number (129, 130, 143), after saying what it did and did not do.
+inline constexpr int InterruptedExit(int signalNumber) { return 128 + signalNumber; }
+
 // How long status waits for an epoch, and how long the NAV rate probe listens at most.
 inline constexpr int64_t kEpochWaitMs = 5000;
 inline constexpr int64_t kRateProbeMs = 1200;

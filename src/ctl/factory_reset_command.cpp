@@ -1,5 +1,7 @@
 // qtx-gpsdoctl factory-reset --yes: the window's factory reset, then the read-back.
 #include <QCommandLineParser>
+#include <cstdio>
+#include <vector>
 
 #include "config/factory_defaults.h"
 #include "config/firmware_version.h"
@@ -37,6 +39,20 @@ QStringList FactorySettings(const DeviceSession& device) {
   return settings;
 }
 
+// Each command of the sequence by its code and value, as the interruption message lists them.
+std::vector<std::string> StepNames(const std::vector<FactoryResetStep>& steps) {
+  std::vector<std::string> names;
+  for (const FactoryResetStep& step : steps) {
+    char text[32];
+    const auto byte = [&step](std::size_t i) -> unsigned {
+      return i < step.report.size() ? step.report[i] : 0u;
+    };
+    std::snprintf(text, sizeof text, "command %u (%02x %02x)", byte(1), byte(1), byte(2));
+    names.emplace_back(text);
+  }
+  return names;
+}
+
 }  // namespace
 
 int RunFactoryReset(CtlContext& context, const QStringList& arguments) {
@@ -68,9 +84,16 @@ int RunFactoryReset(CtlContext& context, const QStringList& arguments) {
                    "nothing was sent\n";
     return kExitDeviceError;
   }
-  for (const FactoryResetStep& step :
-       FactoryResetSequence(device.FeatureReportLength(), device.Firmware().major,
-                            device.Firmware().minor, device.SingleOutput(), *before)) {
+  const std::vector<FactoryResetStep> steps =
+      FactoryResetSequence(device.FeatureReportLength(), device.Firmware().major,
+                           device.Firmware().minor, device.SingleOutput(), *before);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const FactoryResetStep& step = steps[i];
+    // A signal stops the sequence between settings, never between the two stages of one.
+    const bool betweenSettings = i == 0 || steps[i - 1].endsSetting;
+    if (betweenSettings && context.interrupted()) {
+      return ReportInterruption(context, StepNames(steps), i, "factory-reset");
+    }
     if (!device.Send(step.report)) {
       context.err << "qtx-gpsdoctl factory-reset: the device did not take a command\n";
       return kExitDeviceError;

@@ -7,6 +7,7 @@
 #include "device/device_family.h"
 #include "device/device_string_text.h"
 #include "device/hid_platform.h"
+#include "device/open_failure_text.h"
 
 namespace qtx::ctl {
 
@@ -28,7 +29,30 @@ class ScopedHandle {
   Handle handle_;
 };
 
+// The platform's record of the latest failed open of path, if it keeps one.
+std::optional<OpenFailure> FailureOf(const HidPlatform& hid, const std::string& path) {
+  for (const OpenFailure& failure : hid.OpenFailures()) {
+    if (failure.path == path) return failure;
+  }
+  return std::nullopt;
+}
+
+std::string ReasonText(const std::string& path, uint16_t productId, int error) {
+  const OpenFailure failure{path, family::kVendorId, productId, error};
+  if (error == 0 || IsPermissionFailure(failure)) return "cannot open " + path + ": " + kAccessHint;
+  return OpenFailureText(failure).toUtf8().toStdString();
+}
+
 }  // namespace
+
+std::string OpenFailureReason(const HidPlatform& hid, const std::string& path) {
+  const std::optional<OpenFailure> failure = FailureOf(hid, path);
+  return failure ? ReasonText(path, failure->productId, failure->error) : ReasonText(path, 0, 0);
+}
+
+std::string OpenFailureReason(const ListedDevice& device) {
+  return ReasonText(device.path, device.productId, device.openError);
+}
 
 std::vector<ListedDevice> ListFamilyDevices(HidPlatform& hid, const UnopenedIdentity& unopened) {
   std::vector<ListedDevice> devices;
@@ -37,8 +61,8 @@ std::vector<ListedDevice> ListFamilyDevices(HidPlatform& hid, const UnopenedIden
     if (handle.get() == kClosedHandle) {
       const std::optional<HidrawIdentity> identity = unopened ? unopened(path) : std::nullopt;
       if (identity && family::BelongsToFamily(identity->vendorId, identity->productId)) {
-        devices.push_back(
-            ListedDevice{identity->serial, identity->productId, std::nullopt, path, false});
+        devices.push_back(ListedDevice{identity->serial, identity->productId, std::nullopt, path,
+                                       false, FailureOf(hid, path).value_or(OpenFailure{}).error});
       }
       continue;
     }

@@ -22,6 +22,7 @@ struct ListedDevice {
   std::optional<uint16_t> releaseNumber;  // unknown when the device cannot be opened
   std::string path;
   bool accessible = true;  // this user may open it
+  int openError = 0;       // the errno value of the failed open; 0 when unknown or opened
 };
 
 // The identity of an interface that cannot be opened; nullopt when nothing is known.
@@ -35,6 +36,12 @@ std::vector<ListedDevice> ListFamilyDevices(HidPlatform& hid, const UnopenedIden
 // "QTX-7308" from the product ID; the ID in hexadecimal outside the family.
 std::string ModelName(uint16_t productId);
 bool IsSingleOutputModel(uint16_t productId);
+
+// Why the device at path did not open, as the platform recorded it after its latest walk:
+// the access hint for a permission error or an unknown reason, otherwise the system's reason in
+// the window's words.
+std::string OpenFailureReason(const HidPlatform& hid, const std::string& path);
+std::string OpenFailureReason(const ListedDevice& device);
 
 // Why and how: the hint for a device this user may not open.
 inline constexpr char kAccessHint[] =

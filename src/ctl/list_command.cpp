@@ -8,6 +8,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/family_listing.h"
 #include "ctl/json_output.h"
+#include "device/open_failure_text.h"
 
 namespace qtx::ctl {
 
@@ -16,6 +17,16 @@ namespace {
 std::optional<std::string> FirmwareText(const ListedDevice& device) {
   if (!device.releaseNumber) return std::nullopt;
   return FirmwareVersionFromRelease(*device.releaseNumber).text;
+}
+
+constexpr char kNoAccess[] = "no-access";
+
+// The access column: ok, no-access (permission, or nothing known), or error (the system's
+// reason goes to stderr).
+std::string AccessText(const ListedDevice& device) {
+  if (device.accessible) return "ok";
+  const OpenFailure failure{device.path, 0, device.productId, device.openError};
+  return device.openError == 0 || IsPermissionFailure(failure) ? kNoAccess : "error";
 }
 
 QJsonObject DeviceJson(const ListedDevice& device) {
@@ -27,7 +38,7 @@ QJsonObject DeviceJson(const ListedDevice& device) {
   object[QStringLiteral("firmware")] = firmware ? JsonText(*firmware) : QJsonValue();
   object[QStringLiteral("path")] = JsonText(device.path);
   object[QStringLiteral("accessible")] = device.accessible;
-  if (!device.accessible) object[QStringLiteral("hint")] = JsonText(kAccessHint);
+  if (!device.accessible) object[QStringLiteral("hint")] = JsonText(OpenFailureReason(device));
   return object;
 }
 
@@ -59,14 +70,18 @@ int RunList(CtlContext& context, const QStringList& arguments) {
     return kExitOk;
   }
   bool hinted = false;
+  if (!devices.empty()) context.out << "SERIAL\tMODEL\tFIRMWARE\tPATH\tACCESS\n";
   for (const ListedDevice& device : devices) {
     context.out << PrintableText(device.serial) << '\t' << ModelName(device.productId) << '\t'
                 << FirmwareText(device).value_or("-") << '\t' << PrintableText(device.path) << '\t'
-                << (device.accessible ? "ok" : "no-access") << "\n";
-    if (!device.accessible && !hinted) {
-      context.err << "qtx-gpsdoctl: " << kAccessHint << "\n";
+                << AccessText(device) << "\n";
+    if (device.accessible) continue;
+    // The access hint once; any other reason for each device it stops.
+    if (AccessText(device) == kNoAccess) {
+      if (hinted) continue;
       hinted = true;
     }
+    context.err << "qtx-gpsdoctl: " << PrintableText(OpenFailureReason(device)) << "\n";
   }
   return kExitOk;
 }

@@ -2,15 +2,30 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <csignal>
+#include <ostream>
 #include <iostream>
 
 #include "ctl/ctl_app.h"
+#include "ctl/line_output.h"
 
 namespace {
 
-std::atomic<bool> gInterrupted{false};
+std::atomic<int> gInterruption{0};
 
-extern "C" void OnInterrupt(int /*signal*/) { gInterrupted = true; }
+extern "C" void OnInterrupt(int signalNumber) { gInterruption = signalNumber; }
+
+// A closed terminal, Ctrl+C and kill all ask the command to stop after the step in flight.
+// Without SA_RESTART a wait in progress returns at once.
+void CatchInterruptions() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaction(signalNumber, &action, nullptr);
+  }
+  // A reader that goes away is seen as EPIPE by the write, not as death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 }  // namespace
 
@@ -20,8 +35,9 @@ int main(int argc, char* argv[]) {
   qputenv("QT_NO_GLIB", "1");
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("qtx-gpsdoctl"));
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
-  return qtx::ctl::RunCtl(QCoreApplication::arguments(), std::cout, std::cerr,
-                          [] { return gInterrupted.load(); });
+  CatchInterruptions();
+  qtx::ctl::DescriptorLineBuffer outBuffer(1, [] { return gInterruption.load() != 0; });
+  std::ostream out(&outBuffer);
+  return qtx::ctl::RunCtl(QCoreApplication::arguments(), out, std::cerr,
+                          [] { return gInterruption.load(); });
 }

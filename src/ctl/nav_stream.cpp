@@ -3,6 +3,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "device/sleeper.h"
@@ -22,11 +23,22 @@ constexpr int kPollPauseMs = 1;
 // The longest wait for a report on the platform's descriptor; a signal ends it sooner.
 constexpr int kReadyWaitMs = 250;
 
+// Whether any whole report of the read carries receiver bytes (a non-zero byte 2).
+bool CarriesReceiverBytes(std::span<const uint8_t> read, std::size_t reportLength) {
+  for (std::size_t at = 0; at + reportLength <= read.size(); at += reportLength) {
+    if (read[at + kReportDataPresentByte] != 0) return true;
+  }
+  return false;
+}
+
 // Whether fd polls readable within timeoutMs.
 bool WaitReadable(int fd, int timeoutMs) {
   pollfd ready{fd, POLLIN, 0};
   return ::poll(&ready, 1, timeoutMs) > 0 && ready.revents != 0;
 }
+
+// Waits timeoutMs or until a signal comes.
+void Pause(int64_t timeoutMs) { ::poll(nullptr, 0, static_cast<int>(timeoutMs)); }
 
 }  // namespace
 
@@ -48,13 +60,21 @@ void NavStream::SendRates(uint8_t rate) {
   }
 }
 
-bool NavStream::Read(
-    const std::function<void(uint8_t, uint8_t, std::span<const uint8_t>)>& onMessage) {
+bool NavStream::Read(const MessageHandler& onMessage) {
   uint32_t bytesRead = 0;
   buffer_[0] = 0;
-  // With a descriptor the read waits for the report to arrive and needs no pause after it.
+  // With a descriptor the read waits for the report to arrive, or between the receiver's epochs
+  // for the next batch (ctl/read_pacer.h), and needs no pause after it.
   const int ready = device_.InputReadyDescriptor();
-  if (ready >= 0 && !WaitReadable(ready, kReadyWaitMs)) return true;
+  bool followed = true;  // the read returned as its report arrived, not after a batch's wait
+  if (ready >= 0) {
+    if (const std::optional<int64_t> quiet = pacer_.QuietForMs(nowMs_())) {
+      Pause(std::min<int64_t>(*quiet, kReadyWaitMs));
+      followed = false;
+    } else if (!WaitReadable(ready, kReadyWaitMs)) {
+      return true;
+    }
+  }
   if (!device_.ReadInput(buffer_, bytesRead)) return false;
   const std::size_t reportLength = device_.InputReportLength();
   if (bytesRead == 0 || reportLength <= kReportStatusByte) {
@@ -62,23 +82,28 @@ bool NavStream::Read(
     return true;
   }
   const std::span<const uint8_t> read = std::span<const uint8_t>(buffer_).first(bytesRead);
+  const int64_t now = nowMs_();
+  if (observer_) observer_(read, reportLength, now);
   // The status of the newest whole report goes with the epochs this read completes.
   const std::size_t reports = bytesRead / reportLength;
   if (reports > 0) assembler_.SetStatusByte(read[(reports - 1) * reportLength + kReportStatusByte]);
   UbxFrameState& state = *parser_;
+  bool navPvt = false;
   FrameUbxReports(state, read, reportLength, [&] {
     const auto payload = std::span<const uint8_t>(state.PayloadBuffer)
                              .first(static_cast<std::size_t>(state.PayloadLength));
-    if (navPvtObserver_ && state.MessageClass == kUbxClassNav && state.MessageId == kUbxIdNavPvt) {
-      navPvtObserver_(payload);
-    }
-    onMessage(state.MessageClass, state.MessageId, payload);
+    const bool isNavPvt = state.MessageClass == kUbxClassNav && state.MessageId == kUbxIdNavPvt;
+    navPvt = navPvt || isNavPvt;
+    if (navPvtObserver_ && isNavPvt) navPvtObserver_(payload, followed);
+    onMessage(state.MessageClass, state.MessageId, payload, now);
   });
+  pacer_.OnRead(nowMs_(), reports, CarriesReceiverBytes(read, reportLength), navPvt);
   if (ready < 0) sleeper_.Sleep(kPollPauseMs);
   return true;
 }
 
 bool NavStream::Start(const std::function<int64_t()>& nowMs, int64_t probeMs) {
+  nowMs_ = nowMs;
   bool alreadyOn = false;
   bool answered = false;
   if (const auto poll =
@@ -87,7 +112,8 @@ bool NavStream::Start(const std::function<int64_t()>& nowMs, int64_t probeMs) {
   }
   const int64_t deadline = nowMs() + probeMs;
   while (!answered && !alreadyOn && nowMs() < deadline) {
-    const bool present = Read([&](uint8_t cls, uint8_t id, std::span<const uint8_t> payload) {
+    const bool present = Read([&](uint8_t cls, uint8_t id, std::span<const uint8_t> payload,
+                                  int64_t arrivalMs) {
       if (cls == kUbxClassCfg && id == kUbxIdCfgMsg && payload.size() > kCfgMsgPort0Rate &&
           payload[0] == kUbxClassNav && payload[1] == kUbxIdNavPvt) {
         answered = true;
@@ -95,7 +121,7 @@ bool NavStream::Start(const std::function<int64_t()>& nowMs, int64_t probeMs) {
       }
       if (cls == kUbxClassNav) alreadyOn = true;
       // Epochs that arrive meanwhile are handed out by the first Poll.
-      if (auto epoch = assembler_.OnUbxMessage(cls, id, payload))
+      if (auto epoch = assembler_.OnUbxMessage(cls, id, payload, arrivalMs))
         early_.push_back(std::move(*epoch));
     });
     if (!present) return false;
@@ -110,9 +136,14 @@ bool NavStream::Start(const std::function<int64_t()>& nowMs, int64_t probeMs) {
 bool NavStream::Poll(std::vector<NavEpoch>& epochs) {
   for (NavEpoch& epoch : early_) epochs.push_back(std::move(epoch));
   early_.clear();
-  return Read([&](uint8_t cls, uint8_t id, std::span<const uint8_t> payload) {
-    if (auto epoch = assembler_.OnUbxMessage(cls, id, payload)) epochs.push_back(std::move(*epoch));
+  const bool present = Read([&](uint8_t cls, uint8_t id, std::span<const uint8_t> payload,
+                                int64_t arrivalMs) {
+    if (auto epoch = assembler_.OnUbxMessage(cls, id, payload, arrivalMs)) {
+      epochs.push_back(std::move(*epoch));
+    }
   });
+  if (auto epoch = assembler_.HandOutDue(nowMs_())) epochs.push_back(std::move(*epoch));
+  return present;
 }
 
 }  // namespace qtx::ctl

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ctl/device_session.h"
+#include "ctl/read_pacer.h"
 #include "gnss/nav_epoch.h"
 #include "gnss/ubx_frame_state.h"
 
@@ -33,8 +34,9 @@ class NavStream {
   bool Start(const std::function<int64_t()>& nowMs, int64_t probeMs);
   // One read as the next report arrives: on the platform's descriptor, waited for at most
   // 250 ms (or until a signal); without one, the platform's read (at most 20 ms) and a pause of
-  // 1 ms so that a loop of polls always lets time pass. Epochs completed by it are appended.
-  // False when the device is gone.
+  // 1 ms so that a loop of polls always lets time pass. Epochs completed by it, and an epoch
+  // whose interval has passed since its NAV-PVT without a later one, are appended. False when
+  // the device is gone.
   bool Poll(std::vector<NavEpoch>& epochs);
   // The epoch whose NAV-PVT is in while the rest is still awaited.
   std::optional<NavEpoch> Flush() { return assembler_.Flush(); }
@@ -42,22 +44,34 @@ class NavStream {
   bool SwitchedOn() const { return switchedOn_; }
   // Called with each NAV-PVT payload as soon as the read that completed it returned, before
   // anything else is done with that read: the moment its caller takes as the arrival time.
-  void ObserveNavPvt(std::function<void(std::span<const uint8_t>)> observer) {
+  // followed is false for a read of a batch, which returned up to a batch's time after the report.
+  void ObserveNavPvt(std::function<void(std::span<const uint8_t> payload, bool followed)> observer) {
     navPvtObserver_ = std::move(observer);
   }
 
+  // Sees every read as it came, with the report length and the time it was taken (Start's
+  // clock), before its messages are framed; what `record` writes.
+  using ReadObserver = std::function<void(std::span<const uint8_t> read, std::size_t reportLength,
+                                          int64_t nowMs)>;
+  void SetReadObserver(ReadObserver observer) { observer_ = std::move(observer); }
+
  private:
-  bool Read(const std::function<void(uint8_t, uint8_t, std::span<const uint8_t>)>& onMessage);
+  using MessageHandler =
+      std::function<void(uint8_t, uint8_t, std::span<const uint8_t>, int64_t arrivalMs)>;
+  bool Read(const MessageHandler& onMessage);
   void SendRates(uint8_t rate);
 
   DeviceSession& device_;
   Sleeper& sleeper_;
   std::unique_ptr<UbxFrameState> parser_;
   NavEpochAssembler assembler_;
+  ReadPacer pacer_;
+  std::function<int64_t()> nowMs_ = [] { return int64_t{0}; };
   std::vector<uint8_t> buffer_;
   std::vector<NavEpoch> early_;  // completed while Start listened
   bool switchedOn_ = false;
-  std::function<void(std::span<const uint8_t>)> navPvtObserver_;
+  std::function<void(std::span<const uint8_t>, bool)> navPvtObserver_;
+  ReadObserver observer_;
 };
 
 }  // namespace qtx::ctl

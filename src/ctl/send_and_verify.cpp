@@ -1,6 +1,7 @@
 // Sending planned settings and checking the device's configuration report afterwards.
 #include "ctl/send_and_verify.h"
 
+#include <csignal>
 #include <map>
 
 #include "config/factory_defaults.h"
@@ -39,9 +40,49 @@ int VerifySettings(CtlContext& context, DeviceSession& device,
   return result;
 }
 
+std::string SignalName(int signalNumber) {
+  switch (signalNumber) {
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return signalNumber == 0 ? "an interruption" : "signal " + std::to_string(signalNumber);
+  }
+}
+
+namespace {
+
+std::string NameList(const std::vector<std::string>& names, std::size_t from, std::size_t to) {
+  std::string list;
+  for (std::size_t i = from; i < to; ++i) {
+    list += (list.empty() ? "" : ", ") + PrintableText(names[i]);
+  }
+  return list.empty() ? "nothing" : list;
+}
+
+}  // namespace
+
+int ReportInterruption(CtlContext& context, const std::vector<std::string>& names, std::size_t sent,
+                       const std::string& command) {
+  const int signalNumber = context.interruption();
+  context.err << "qtx-gpsdoctl " << command << ": stopped by " << SignalName(signalNumber)
+              << "; sent: " << NameList(names, 0, sent)
+              << "; not sent: " << NameList(names, sent, names.size()) << "\n";
+  return InterruptedExit(signalNumber);
+}
+
 int SendAndVerify(CtlContext& context, DeviceSession& device,
                   const std::vector<PlannedSetting>& plan, const std::string& command) {
   for (std::size_t i = 0; i < plan.size(); ++i) {
+    // A signal stops the command between settings, never inside one.
+    if (context.interrupted()) {
+      std::vector<std::string> names;
+      for (const PlannedSetting& setting : plan) names.push_back(setting.key + "=" + setting.value);
+      return ReportInterruption(context, names, i, command);
+    }
     for (const Report& report : plan[i].reports) {
       if (!device.Send(report)) {
         context.err << "qtx-gpsdoctl " << command << ": the device did not take "

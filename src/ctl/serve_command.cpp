@@ -16,6 +16,7 @@
 #include "ctl/serve_link_path.h"
 #include "ctl/serve_read_loop.h"
 #include "ctl/serve_service.h"
+#include "serve/device_lock.h"
 #include "serve/listen_address.h"
 #include "serve/metrics_server.h"
 #include "serve/service_manager.h"
@@ -101,6 +102,7 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
   if (parser.isSet(serialOption)) options.settings.serial = Utf8(parser.value(serialOption));
   if (parser.isSet(ptyOption)) options.settings.ptyPath = Utf8(parser.value(ptyOption));
   options.settings.defaultLinkFolder = DefaultLinkFolder(Environment);
+  options.settings.lockFolder = serve::DeviceLock::DefaultFolder();
   if ((parser.isSet(chronyOption) || parser.isSet(shmOption)) && !options.settings.serial) {
     context.err << "qtx-gpsdoctl serve: --chrony-sock and --ntp-shm serve one device's time: "
                    "give its --serial\n";
@@ -156,7 +158,7 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
   const ServeOptions& options = std::get<ServeOptions>(parsed);
 
   // Signals first, so a SIGTERM during start-up still ends in an orderly stop.
-  serve::SignalRelay relay({SIGTERM, SIGINT, SIGUSR1, SIGUSR2});
+  serve::SignalRelay relay({SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2});
   // Declared before the endpoint, whose page reads it, so that it outlives the endpoint.
   ServeService service(context, options.settings, UnixNowSeconds);
   if (!service.Start()) return kExitDeviceError;

@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <algorithm>
 
+#include "ctl/read_pacer.h"
 #include "ctl/serve_service.h"
 
 namespace qtx::ctl {
@@ -14,6 +15,7 @@ ServeReadLoop::ServeReadLoop(ServeService& service, std::function<void()> afterE
   tick_.setInterval(kServeTickMs);
   QObject::connect(&housekeeping_, &QTimer::timeout, [this] {
     retired_.clear();
+    retiredTimers_.clear();
     service_.Housekeep();
     AfterEvent();
   });
@@ -23,6 +25,7 @@ ServeReadLoop::ServeReadLoop(ServeService& service, std::function<void()> afterE
 ServeReadLoop::~ServeReadLoop() {
   Stop();
   retired_.clear();
+  retiredTimers_.clear();
 }
 
 void ServeReadLoop::Start() {
@@ -42,7 +45,32 @@ void ServeReadLoop::Stop() {
 
 void ServeReadLoop::Unwatch(Watched& watched) {
   watched.notifier->setEnabled(false);
+  watched.batch->stop();
   retired_.push_back(std::move(watched.notifier));
+  retiredTimers_.push_back(std::move(watched.batch));
+}
+
+ServeReadLoop::Watched* ServeReadLoop::FindWatched(const std::string& serial) {
+  for (Watched& watched : watched_) {
+    if (watched.serial == serial && watched.notifier) return &watched;
+  }
+  return nullptr;
+}
+
+void ServeReadLoop::ReadWatched(const std::string& serial, bool followed) {
+  if (!service_.ReadDevice(serial, followed)) {
+    AfterEvent();  // gone: the loop stops watching it
+    return;
+  }
+  Watched* watched = FindWatched(serial);
+  if (watched == nullptr) return;
+  const std::optional<int64_t> quiet = service_.QuietForMs(serial);
+  watched->notifier->setEnabled(!quiet);
+  if (quiet) {
+    watched->batch->start(static_cast<int>(*quiet));
+  } else {
+    watched->batch->stop();
+  }
 }
 
 void ServeReadLoop::AfterEvent() {
@@ -79,11 +107,14 @@ void ServeReadLoop::Sync() {
     });
     if (known) continue;
     auto notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    auto batch = std::make_unique<QTimer>();
+    batch->setSingleShot(true);
     // A read that leaves the device attached changes nothing the loop or the status shows.
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, serial = serial] {
-      if (!service_.ReadDevice(serial)) AfterEvent();
-    });
-    watched_.push_back(Watched{serial, descriptor, std::move(notifier)});
+    QObject::connect(notifier.get(), &QSocketNotifier::activated,
+                     [this, serial = serial] { ReadWatched(serial, true); });
+    QObject::connect(batch.get(), &QTimer::timeout,
+                     [this, serial = serial] { ReadWatched(serial, false); });
+    watched_.push_back(Watched{serial, descriptor, std::move(notifier), std::move(batch)});
   }
   if (ticked_.empty()) {
     tick_.stop();

@@ -1,5 +1,6 @@
 // Drives a ServeService on the event loop: each device is read when its descriptor polls
-// readable, so the read returns as its report arrives; everything else runs every
+// readable, so the read returns as its report arrives, around its receiver's epochs, and in
+// batches on a timer between them (ctl/read_pacer.h); everything else runs every
 // kServeHousekeepingMs. A device whose platform offers no descriptor is read on a 10 ms tick,
 // as the window's poll loop reads.
 #pragma once
@@ -35,11 +36,15 @@ class ServeReadLoop {
     std::string serial;
     int descriptor = -1;
     std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<QTimer> batch;  // the next batch read while the device is quiet
   };
 
   // Watches the descriptors of the devices attached now, and only those.
   void Sync();
   void Unwatch(Watched& watched);
+  // One read of the watched device, then the wait for the next: its descriptor or a batch timer.
+  void ReadWatched(const std::string& serial, bool followed);
+  Watched* FindWatched(const std::string& serial);
   void TickDevicesWithoutDescriptor();
   void AfterEvent();
 
@@ -51,6 +56,7 @@ class ServeReadLoop {
   // Notifiers no longer watched, disabled: one may be running its signal now, so they are
   // deleted at the next housekeeping round or with the loop.
   std::vector<std::unique_ptr<QSocketNotifier>> retired_;
+  std::vector<std::unique_ptr<QTimer>> retiredTimers_;
   std::vector<std::string> ticked_;  // attached devices that offer no descriptor
   bool running_ = false;
 };

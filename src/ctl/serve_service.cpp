@@ -44,6 +44,17 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
     return nullptr;
   }
   Say(serial, PrintableText(link) + " -> " + bridge->TerminalPath());
+  if (!settings_.lockFolder.empty()) {
+    bool heldElsewhere = false;
+    std::string why;
+    if (auto lock = serve::DeviceLock::Acquire(settings_.lockFolder, serial, why, heldElsewhere)) {
+      locks_[serial] = std::move(lock);
+    } else {
+      // Served all the same; the window may then switch the messages off when it closes, and
+      // the silence rule switches them on again.
+      Say(serial, "no lock: " + PrintableText(why));
+    }
+  }
   auto device = std::make_unique<ServedDevice>(serial, std::move(bridge), unixSeconds_,
                                                std::move(time), onNavPvt_);
   ServedDevice* served = device.get();
@@ -58,7 +69,7 @@ void ServeService::Scan() {
     const auto it = devices_.find(listed.serial);
     if (it != devices_.end() && it->second->Attached()) continue;
     if (!listed.accessible) {
-      if (refused_.insert(listed.serial).second) Say(listed.serial, kAccessHint);
+      if (refused_.insert(listed.serial).second) Say(listed.serial, OpenFailureReason(listed));
       continue;
     }
     std::string error;
@@ -102,10 +113,16 @@ void ServeService::Housekeep() {
   }
 }
 
-bool ServeService::ReadDevice(const std::string& serial) {
+std::optional<int64_t> ServeService::QuietForMs(const std::string& serial) const {
+  const ServedDevice* device = Find(serial);
+  if (device == nullptr || !device->Attached()) return std::nullopt;
+  return device->QuietForMs(context_.nowMs());
+}
+
+bool ServeService::ReadDevice(const std::string& serial, bool followed) {
   const auto it = devices_.find(serial);
   if (it == devices_.end() || !it->second->Attached()) return false;
-  if (it->second->Poll(context_.nowMs())) return true;
+  if (it->second->Poll(context_.nowMs(), followed)) return true;
   Say(serial, "gone; waiting for it to come back");
   return false;
 }
@@ -121,6 +138,7 @@ std::vector<std::pair<std::string, int>> ServeService::ReadDescriptors() const {
 void ServeService::Stop() {
   for (auto& [serial, device] : devices_) device->SwitchOffAndDetach();
   devices_.clear();  // each bridge removes its link
+  locks_.clear();    // only once the messages are off
 }
 
 std::vector<serve::DeviceMetrics> ServeService::Metrics() const {

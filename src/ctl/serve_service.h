@@ -16,18 +16,22 @@
 
 #include "ctl/ctl_context.h"
 #include "ctl/served_device.h"
+#include "serve/device_lock.h"
 #include "serve/metrics_exposition.h"
 #include "serve/time_source.h"
 
 namespace qtx::ctl {
 
 inline constexpr int64_t kServeScanIntervalMs = 1000;
-inline constexpr int64_t kServeHousekeepingMs = 500;
+inline constexpr int64_t kServeHousekeepingMs = 1000;
 
 struct ServeSettings {
   std::optional<std::string> serial;   // serve this device only; otherwise every device
   std::optional<std::string> ptyPath;  // --pty: the link (one device) or the links' folder
   std::string defaultLinkFolder;       // without --pty
+  // Where each served device's lock is held (serve/device_lock.h), so the window leaves its
+  // messages on; empty: no locks.
+  std::string lockFolder;
   serve::TimeSourceSettings time;      // the daemons' channels: the --serial device's only
 };
 
@@ -52,7 +56,9 @@ class ServeService {
   void Housekeep();
   // One read of the device with serial, when it is attached. False when the device is not
   // attached (any more): the set of ReadDescriptors() may have changed.
-  bool ReadDevice(const std::string& serial);
+  bool ReadDevice(const std::string& serial, bool followed = true);
+  // How long the attached device's reports may stay queued now (ServedDevice::QuietForMs).
+  std::optional<int64_t> QuietForMs(const std::string& serial) const;
   // Every attached device with the descriptor that polls readable when its read would not wait
   // (-1: the platform offers none; read it on Tick()'s rhythm).
   std::vector<std::pair<std::string, int>> ReadDescriptors() const;
@@ -77,6 +83,7 @@ class ServeService {
   std::function<double()> unixSeconds_;
   NavPvtArrival onNavPvt_;
   std::map<std::string, std::unique_ptr<ServedDevice>> devices_;
+  std::map<std::string, std::unique_ptr<serve::DeviceLock>> locks_;  // of the served devices
   std::set<std::string> refused_;  // said once why they are not served, until they are
   std::optional<int64_t> lastScanMs_;
 };

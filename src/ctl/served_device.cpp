@@ -1,6 +1,7 @@
 // Reading a served device: receiver bytes to the terminal, NAV messages to the metrics.
 #include "ctl/served_device.h"
 
+#include <array>
 #include <cmath>
 
 #include "config/frequency_pair.h"
@@ -12,6 +13,11 @@ namespace qtx::ctl {
 namespace {
 
 constexpr std::size_t kReadBytes = 13000;  // as the window asks per read: a backlog in one go
+// What gpsd needs beside the window's three: NAV-TIMEGPS gives the GPS week that dates its
+// satellite reports (NAV-SAT has only the time of week), NAV-EOE ends each epoch so that it
+// reports one fix per epoch rather than one per message that carries a time. A receiver of the
+// family's generation knows both; one that refuses NAV-EOE answers ACK-NAK and gpsd does without.
+constexpr std::array<uint8_t, 2> kGpsdEpochMessageIds{kUbxIdNavTimeGps, kUbxIdNavEoe};
 
 }  // namespace
 
@@ -21,7 +27,10 @@ ServedDevice::ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge>
     : serial_(std::move(serial)),
       bridge_(std::move(bridge)),
       time_(std::move(time)),
-      stream_([this](std::span<const uint8_t> bytes) { bridge_->Write(bytes); },
+      stream_([this](std::span<const uint8_t> bytes) {
+                pollCarried_ = true;
+                bridge_->Write(bytes);
+              },
               [this](uint8_t messageClass, uint8_t messageId, std::span<const uint8_t> payload) {
                 OnMessage(messageClass, messageId, payload);
               }),
@@ -45,6 +54,12 @@ void ServedDevice::SwitchNavigation(uint8_t rate) {
        BuildNavigationRateCommands(session_->FeatureReportLength(), rate)) {
     session_->Send(command);
   }
+  for (uint8_t id : kGpsdEpochMessageIds) {
+    if (const auto command =
+            BuildMessageRateCommand(session_->FeatureReportLength(), kUbxClassNav, id, rate)) {
+      session_->Send(*command);
+    }
+  }
   if (rate != 0) ++switchOns_;
 }
 
@@ -62,28 +77,32 @@ void ServedDevice::ReadSettings(int64_t nowMs) {
   if (config->out2Pair && !session_->SingleOutput()) out2Hz_ = PairToDouble(*config->out2Pair);
 }
 
-bool ServedDevice::Poll(int64_t nowMs) {
+bool ServedDevice::Poll(int64_t nowMs, bool followed) {
   if (!session_) return false;
   uint32_t bytesRead = 0;
   const bool present = session_->ReadInput(readBuffer_, bytesRead);
-  pollArrivalUnixSeconds_ = unixSeconds_();  // as close to the read's return as can be
+  pollStamp_ = ReadStamp{unixSeconds_(), followed};  // as close to the read's return as can be
   if (!present) {
     Detach();
     return false;
   }
   pollNowMs_ = nowMs;
+  pollCarried_ = false;
+  pollNavPvt_ = false;
   const std::size_t length = session_->InputReportLength();
   const std::span<const uint8_t> read = std::span<const uint8_t>(readBuffer_).first(bytesRead);
   if (const std::optional<uint8_t> status = stream_.TakeRead(read, length)) {
     status_ = *status;
     assembler_.SetStatusByte(*status);
   }
+  pacer_.OnRead(nowMs, length > 0 ? bytesRead / length : 0, pollCarried_, pollNavPvt_);
   Housekeep(nowMs);
   return true;
 }
 
 void ServedDevice::Housekeep(int64_t nowMs) {
   if (!session_) return;
+  TakeEpoch(assembler_.HandOutDue(nowMs));
   if (watchdog_.Expired(nowMs)) {
     // Someone switched the messages off (the window closing, for one): switch them on again.
     SwitchNavigation(NavigationMessageRate(session_->Firmware().major, session_->Firmware().minor));
@@ -95,17 +114,26 @@ void ServedDevice::OnMessage(uint8_t messageClass, uint8_t messageId,
                              std::span<const uint8_t> payload) {
   if (messageClass == kUbxClassNav && messageId == kUbxIdNavPvt) {
     watchdog_.OnNavPvt(pollNowMs_);
-    lastNavUnixSeconds_ = pollArrivalUnixSeconds_;
-    if (const std::optional<NavPvt> pvt = DecodeNavPvt(payload)) time_->OnNavPvt(*pvt, ArrivalUnixNs());
-    if (onNavPvt_) onNavPvt_(serial_, payload, pollArrivalUnixSeconds_);
+    pollNavPvt_ = true;
+    lastNavUnixSeconds_ = pollStamp_.unixSeconds;
+    // A read of a batch returned up to a batch's time after the report came: no time sample.
+    if (const std::optional<NavPvt> pvt = DecodeNavPvt(payload); pvt && pollStamp_.followed) {
+      time_->OnNavPvt(*pvt, ArrivalUnixNs());
+    }
+    if (onNavPvt_) onNavPvt_(serial_, payload, pollStamp_);
   }
-  if (std::optional<NavEpoch> epoch = assembler_.OnUbxMessage(messageClass, messageId, payload)) {
-    epoch_ = std::move(*epoch);
-  }
+  TakeEpoch(assembler_.OnUbxMessage(messageClass, messageId, payload, pollNowMs_));
+}
+
+void ServedDevice::TakeEpoch(std::optional<NavEpoch> epoch) {
+  if (!epoch) return;
+  // Many receivers send NAV-SAT less often than NAV-PVT: the latest count stands till the next.
+  if (epoch->satellites_with_signal) satellitesWithSignal_ = epoch->satellites_with_signal;
+  epoch_ = std::move(*epoch);
 }
 
 int64_t ServedDevice::ArrivalUnixNs() const {
-  return std::llround(pollArrivalUnixSeconds_ * static_cast<double>(serve::kNsPerSecond));
+  return std::llround(pollStamp_.unixSeconds * static_cast<double>(serve::kNsPerSecond));
 }
 
 void ServedDevice::SwitchOffAndDetach() {
@@ -117,9 +145,11 @@ void ServedDevice::SwitchOffAndDetach() {
 void ServedDevice::Detach() {
   session_.reset();
   watchdog_.Stop();
+  pacer_.Reset();
   assembler_.Reset();
   status_.reset();
   epoch_.reset();
+  satellitesWithSignal_.reset();
 }
 
 serve::DeviceMetrics ServedDevice::Metrics() const {
@@ -135,6 +165,7 @@ serve::DeviceMetrics ServedDevice::Metrics() const {
   if (epoch_) {
     m.fixType = epoch_->fix_type;
     m.satellitesUsed = epoch_->satellites_used;
+    m.satellitesWithSignal = satellitesWithSignal_;
     m.cnoAvgDbhz = epoch_->cno_avg_dbhz;
     m.clockDriftNsPerS = epoch_->drift_ns_per_s;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ctl/device_session.h"
+#include "ctl/read_pacer.h"
 #include "gnss/nav_epoch.h"
 #include "serve/metrics_exposition.h"
 #include "serve/nav_watchdog.h"
@@ -22,11 +23,17 @@ namespace qtx::ctl {
 
 inline constexpr int64_t kConfigRefreshMs = 30'000;  // settings changed by others show this late
 
-// Called for every verified NAV-PVT with its payload and the arrival of the read that completed
-// it: the host's CLOCK_REALTIME, in seconds since the Unix epoch, taken when that read returned.
+// The arrival of the read that completed a NAV-PVT: the host's CLOCK_REALTIME, in seconds since
+// the Unix epoch, taken when that read returned; followed is false when the read was one of a
+// batch (ctl/read_pacer.h), so the report may have come up to kBatchReadMs earlier.
+struct ReadStamp {
+  double unixSeconds = 0;
+  bool followed = true;
+};
+
+// Called for every verified NAV-PVT with its payload and its read's stamp.
 using NavPvtArrival = std::function<void(const std::string& serial,
-                                         std::span<const uint8_t> payload,
-                                         double arrivalUnixSeconds)>;
+                                         std::span<const uint8_t> payload, const ReadStamp& read)>;
 
 class ServedDevice {
  public:
@@ -47,9 +54,13 @@ class ServedDevice {
   // Takes over an opened session: reads the settings and switches the navigation messages on
   // as loading does.
   void Attach(std::unique_ptr<DeviceSession> session, int64_t nowMs);
-  // One read of the device's input reports, stamped with the moment it returned. When the read
-  // fails the device is gone and is detached; returns false then.
-  bool Poll(int64_t nowMs);
+  // One read of the device's input reports, stamped with the moment it returned; followed: the
+  // caller waited for the report rather than reading a batch. When the read fails the device is
+  // gone and is detached; returns false then.
+  bool Poll(int64_t nowMs, bool followed = true);
+  // How long from nowMs the reports may stay queued (read them in batches meanwhile); nothing:
+  // read each as it arrives.
+  std::optional<int64_t> QuietForMs(int64_t nowMs) const { return pacer_.QuietForMs(nowMs); }
   // What needs no read: the messages switched on again after a silence, the settings re-read.
   void Housekeep(int64_t nowMs);
   // The descriptor that is readable when Poll would not wait; -1 when detached or none.
@@ -67,6 +78,7 @@ class ServedDevice {
   void SwitchNavigation(uint8_t rate);
   void ReadSettings(int64_t nowMs);
   void OnMessage(uint8_t messageClass, uint8_t messageId, std::span<const uint8_t> payload);
+  void TakeEpoch(std::optional<NavEpoch> epoch);
   void Detach();
   // The host clock when the read that completed the message being taken apart returned.
   int64_t ArrivalUnixNs() const;
@@ -87,15 +99,19 @@ class ServedDevice {
   std::string firmware_;
   std::optional<uint8_t> status_;
   std::optional<NavEpoch> epoch_;
+  std::optional<uint8_t> satellitesWithSignal_;
   std::optional<double> out1Hz_;
   std::optional<double> out2Hz_;
   std::optional<double> lastNavUnixSeconds_;
   int64_t settingsReadMs_ = 0;
   int switchOns_ = 0;
 
+  ReadPacer pacer_;
   // Set while a read is being taken apart, for the messages it completes.
   int64_t pollNowMs_ = 0;
-  double pollArrivalUnixSeconds_ = 0;
+  ReadStamp pollStamp_;
+  bool pollCarried_ = false;
+  bool pollNavPvt_ = false;
 };
 
 }  // namespace qtx::ctl

@@ -22,13 +22,17 @@ QString SetDescription() {
   }
   return QStringLiteral("Changes settings of the device. Keys: ") + keys +
          QStringLiteral(
-             ".\nout1, out2: hertz, a point as decimal separator, an exponent allowed (1e7).\n"
+             ".\nout1, out2: hertz, digits with at most one point as the decimal separator, an "
+             "exponent allowed (10000000.5, 1e7); no sign, blank or group separator (2,500 is "
+             "refused).\n"
              "outputs, fll, pps, nmea, out1-low-power, out2-low-power: on or off.\n"
              "gnss: a comma list of gps, sbas, galileo, beidou, glonass.\n"
              "dynmodel: portable, stationary or airborne.\n"
              "Every value is checked first; nothing is sent when one is invalid or not supported "
-             "(exit 2). The settings are sent in the order given and read back (exit 3 when "
-             "the device reports other values).");
+             "(exit 2), nor when two keys contradict each other. The settings are sent in the "
+             "order given and read back (exit 3 when the device reports other values). "
+             "SIGHUP, SIGINT or SIGTERM stops after the setting in flight, naming what was "
+             "sent (exit 128 + the signal's number).");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "config/frequency_text.h"
 #include "config/gnss_systems.h"
 #include "ctl/setting_text.h"
+#include "gnss/nav_epoch.h"
 
 namespace qtx::ctl {
 
@@ -51,6 +52,7 @@ class Planner {
 
   const DeviceFacts& device_;
   ModeState modes_;
+  bool out1LowPowerAsked_ = false;  // the latest out1-low-power of this command is on
   std::vector<PlannedSetting> plan_;
 };
 
@@ -85,17 +87,27 @@ std::optional<PlanError> Planner::Frequency(const std::string& key, const std::s
                               ", not a frequency; switch " + (modes_.pps ? "pps" : "nmea") +
                               "=off first"};
   }
-  const QString text = QString::fromStdString(value);
-  // The window's grammar, always with a point as the decimal separator.
-  const std::optional<ParsedFrequency> parsed = ParseFrequencyText(text, QLocale::c());
+  // One form in every locale; the window's parser then reads it with a point as the separator.
+  const std::optional<ParsedFrequency> parsed =
+      IsPlainFrequencyText(value) ? ParseFrequencyText(QString::fromStdString(value), QLocale::c())
+                                  : std::nullopt;
   if (!parsed) {
     return PlanError{key, "'" + value +
-                              "' is not a frequency in hertz (digits, a point as the "
-                              "decimal separator, an exponent allowed)"};
+                              "' is not a frequency in hertz (digits with at most one point as "
+                              "the decimal separator, an exponent allowed; no sign, blank or "
+                              "group separator)"};
   }
   const std::optional<FrequencyPair> pair =
       InFrequencyRange(parsed->value) ? PairFromDecimal(parsed->exact) : std::nullopt;
-  if (!pair) return PlanError{key, value + " Hz is outside 0.9 Hz to below 1600000001 Hz"};
+  if (!pair) {
+    // The window reads the number as a double too: a value just below the limit becomes it.
+    if (InFrequencyRange(parsed->exact)) {
+      return PlanError{key, value + " Hz is read as " + DecimalText(parsed->value) +
+                                " Hz in double precision, as the window reads it, and that is "
+                                "outside 0.9 Hz to below 1600000001 Hz"};
+    }
+    return PlanError{key, value + " Hz is outside 0.9 Hz to below 1600000001 Hz"};
+  }
 
   PlannedSetting setting{key, value, {}, {}, {}};
   setting.reports =
@@ -156,14 +168,16 @@ std::optional<PlanError> Planner::Switch(const std::string& key, const std::stri
     // Taking OUT1 over switches its low power off, as the window clears that box.
     if (*on && modes_.out1LowPower &&
         Out1ModeForcesLowPowerOff(device_.firmwareMajor, device_.firmwareMinor)) {
+      // One command cannot ask for both: the mode would undo the low power asked for.
+      if (out1LowPowerAsked_) {
+        return PlanError{key, std::string(pps ? "1PPS" : "NMEA") +
+                                  " on OUT1 switches OUT1 low power off, and out1-low-power=on "
+                                  "stands before it in the same command; give only one of them"};
+      }
       for (Report& r : Out1LowPowerReports(length, false, device_.singleOutput)) {
         setting.reports.push_back(std::move(r));
       }
       modes_.out1LowPower = false;
-      // The mode overrides an out1-low-power=on given before it: that one is not checked.
-      for (PlannedSetting& earlier : plan_) {
-        if (earlier.key == "out1-low-power") earlier.readBack = nullptr;
-      }
     }
     (pps ? modes_.pps : modes_.nmea) = *on;
     const auto field = pps ? &DeviceConfig::pps : &DeviceConfig::nmea;
@@ -182,7 +196,10 @@ std::optional<PlanError> Planner::Switch(const std::string& key, const std::stri
     }
     setting.reports = out1 ? Out1LowPowerReports(length, *on, device_.singleOutput)
                            : Out2LowPowerReports(length, *on);
-    if (out1) modes_.out1LowPower = *on;
+    if (out1) {
+      modes_.out1LowPower = *on;
+      out1LowPowerAsked_ = *on;
+    }
     const auto field = out1 ? &DeviceConfig::out1LowPower : &DeviceConfig::out2LowPower;
     setting.readBack = Expect(field, *on);
     setting.reported = ReportedSwitch(field);

@@ -14,6 +14,11 @@ std::string FrequencyText(FrequencyPair pair);
 // The pair's value written out in full: integer + fraction / 2^32 has at most 32 decimals.
 std::string ExactFrequencyText(FrequencyPair pair);
 
+// The frequency form the command line takes, whatever the user's locale: ASCII digits with at
+// most one point and at least one digit, then optionally e or E, a sign and digits ("10000000.5",
+// "1e7"). No sign, blank, group separator or comma: "2,500" is refused, not read as 2500.
+bool IsPlainFrequencyText(const std::string& text);
+
 // "gps,galileo" to its mask; the empty text is the empty selection. Nullopt for an unknown
 // name or an empty item.
 std::optional<uint8_t> GnssMaskFromText(const std::string& text);

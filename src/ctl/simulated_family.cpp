@@ -63,10 +63,19 @@ SimulatedFamily::SimulatedFamily(SimulatedTiming timing)
       bus_(clock_),
       devices_(sim::AddDemoFamily(bus_, FamilyOptions(start_.unixMs, timing))) {}
 
+SimulatedFamily::SimulatedFamily(sim::ReceiverRecording recording, sim::ReplayPace pace,
+                                 SimulatedTiming timing)
+    : SimulatedFamily(timing) {
+  replaying_ = true;
+  bus_.Unplug(*devices_.singleOutput);
+  sim::PlayRecording(*devices_.twoOutputs, std::move(recording), pace);
+}
+
 SimulatedFamily::~SimulatedFamily() = default;
 
 void SimulatedFamily::SetPlugged(bool plugged) {
   for (sim::SimDevice* device : {devices_.twoOutputs, devices_.singleOutput}) {
+    if (replaying_ && device == devices_.singleOutput) continue;
     if (plugged) {
       bus_.Plug(*device);
     } else {

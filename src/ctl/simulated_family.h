@@ -11,6 +11,7 @@
 #include <string>
 
 #include "sim/demo_family.h"
+#include "sim/replay_options.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
 
@@ -32,6 +33,8 @@ std::optional<SimulatedTiming> SimulatedTimingFromEnvironment(std::string& error
 class SimulatedFamily {
  public:
   explicit SimulatedFamily(SimulatedTiming timing = {});
+  // One device, the two-output one, whose receiver plays recording.
+  SimulatedFamily(sim::ReceiverRecording recording, sim::ReplayPace pace, SimulatedTiming timing = {});
   ~SimulatedFamily();
   SimulatedFamily(const SimulatedFamily&) = delete;
   SimulatedFamily& operator=(const SimulatedFamily&) = delete;
@@ -58,6 +61,7 @@ class SimulatedFamily {
   sim::RealClock clock_;
   sim::SimBus bus_;
   sim::DemoFamily devices_;
+  bool replaying_ = false;
 };
 
 // The text WriteReceivedReports writes for one device.

@@ -8,6 +8,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/json_output.h"
 #include "ctl/nav_stream.h"
+#include "ctl/send_and_verify.h"
 
 namespace qtx::ctl {
 
@@ -38,7 +39,7 @@ int RunStatus(CtlContext& context, const QStringList& arguments) {
   const int64_t deadline = context.nowMs() + kEpochWaitMs;
   std::vector<NavEpoch> epochs;
   while (epochs.empty() && context.nowMs() < deadline && !context.interrupted()) {
-    if (!stream.Poll(epochs)) {
+    if (!stream.Poll(epochs) && !context.interrupted()) {
       context.err << "qtx-gpsdoctl status: the device is gone\n";
       return kExitDeviceError;
     }
@@ -46,6 +47,11 @@ int RunStatus(CtlContext& context, const QStringList& arguments) {
   // An epoch whose other messages did not come in time is still an epoch.
   if (epochs.empty()) {
     if (auto epoch = stream.Flush()) epochs.push_back(std::move(*epoch));
+  }
+  if (epochs.empty() && context.interrupted()) {
+    context.err << "qtx-gpsdoctl status: stopped by " << SignalName(context.interruption())
+                << " before a navigation epoch came\n";
+    return InterruptedExit(context.interruption());
   }
   if (epochs.empty()) {
     context.err << "qtx-gpsdoctl status: no navigation epoch within " << kEpochWaitMs / 1000

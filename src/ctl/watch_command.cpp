@@ -21,7 +21,8 @@ constexpr int kReplugPollMs = 200;
 
 enum class Format { Text, Json, Csv };
 
-void Print(CtlContext& context, Format format, const NavEpoch& epoch) {
+// False when the output can take no more: a full disk or a reader that went away.
+bool Print(CtlContext& context, Format format, const NavEpoch& epoch) {
   switch (format) {
     case Format::Text:
       context.out << EpochLineText(epoch) << "\n";
@@ -34,16 +35,27 @@ void Print(CtlContext& context, Format format, const NavEpoch& epoch) {
       break;
   }
   context.out.flush();  // a reader at the other end of a pipe sees each epoch at once
+  return context.out.good();
 }
 
 // Waits until the device with serial is attached again and opens it; nullptr when interrupted.
+// A device that is back but cannot be opened says why, once for each new reason.
 std::unique_ptr<DeviceSession> WaitForDevice(CtlContext& context, const std::string& serial) {
+  std::string toldReason;
   while (!context.interrupted()) {
     for (const ListedDevice& device : ListFamilyDevices(context.hid, context.unopenedIdentity)) {
-      if (device.serial != serial || !device.accessible) continue;
+      if (device.serial != serial) continue;
       std::string reason;
-      if (auto session = DeviceSession::Open(context.hid, context.sleeper, device, reason)) {
+      if (!device.accessible) {
+        reason = OpenFailureReason(device);
+      } else if (auto session = DeviceSession::Open(context.hid, context.sleeper, device, reason)) {
         return session;
+      }
+      if (reason != toldReason) {
+        context.err << "qtx-gpsdoctl watch: device " << PrintableText(serial)
+                    << " is back but cannot be opened: " << PrintableText(reason)
+                    << "; still waiting\n";
+        toldReason = reason;
       }
     }
     context.sleeper.Sleep(kReplugPollMs);
@@ -100,20 +112,27 @@ int RunWatch(CtlContext& context, const QStringList& arguments) {
     context.out.flush();
   }
   long long printed = 0;
-  while (!context.interrupted() && (!limit || printed < *limit)) {
+  bool writable = context.out.good();
+  // The streams end as after an interruption, switching the receiver's messages off; the
+  // command line then tells a write error from a reader that left.
+  const auto goOn = [&] {
+    return writable && !context.interrupted() && (!limit || printed < *limit);
+  };
+  while (goOn()) {
     auto stream = std::make_unique<NavStream>(*device, context.sleeper);
     bool present = stream->Start(context.nowMs, kRateProbeMs);
     std::vector<NavEpoch> epochs;
-    while (present && !context.interrupted() && (!limit || printed < *limit)) {
+    while (present && goOn()) {
       epochs.clear();
       present = stream->Poll(epochs);
       for (const NavEpoch& epoch : epochs) {
-        if (limit && printed >= *limit) break;
-        Print(context, format, epoch);
-        ++printed;
+        if (!goOn()) break;
+        writable = Print(context, format, epoch);
+        if (writable) ++printed;
       }
     }
-    if (present) break;
+    // A signal also ends a read that was waiting for the device: that is no unplug.
+    if (present || context.interrupted()) break;
     stream.reset();
     device.reset();
     context.err << "qtx-gpsdoctl watch: device " << PrintableText(serial)

@@ -10,6 +10,8 @@ class UrlOpener;
 class OsVersionSource;
 class MessageBoxes;
 class FilePicker;
+class MonotonicClock;
+class ServicePresence;
 
 // Non-owning: whoever builds the window keeps the backends alive for its whole life.
 struct Platform {
@@ -20,6 +22,10 @@ struct Platform {
   OsVersionSource* os = nullptr;
   MessageBoxes* messages = nullptr;
   FilePicker* files = nullptr;  // none: the history window cannot record
+  // When the receiver's messages arrived; none: an epoch waiting for its other messages goes to
+  // the history only with a later epoch's first message.
+  MonotonicClock* steady = nullptr;
+  ServicePresence* services = nullptr;  // none: no service serves a device beside the window
 };
 
 }  // namespace qtx

@@ -15,6 +15,10 @@ namespace {
 constexpr uint8_t kValidDate = 0x01;
 constexpr uint8_t kValidTime = 0x02;
 constexpr int64_t kNsPerMs = 1000000;
+constexpr uint32_t kMsPerWeek = 604800000;
+// The epoch intervals receivers run at, 50 Hz to one in 10 s.
+constexpr uint32_t kShortestIntervalMs = 20;
+constexpr uint32_t kLongestIntervalMs = 10000;
 
 int64_t FloorDiv(int64_t n, int64_t d) {
   const int64_t q = n / d;
@@ -41,6 +45,7 @@ int DaysInMonth(int year, int month) {
 void FoldPvt(NavEpoch& epoch, const NavPvt& pvt) {
   epoch.fix_type = pvt.fixType;
   epoch.fix_ok = pvt.gnssFixOK();
+  epoch.satellites_used = pvt.numSV;
   epoch.lat_deg = pvt.lat / 1e7;  // a division, so the text of the degrees has no binary tail
   epoch.lon_deg = pvt.lon / 1e7;
   epoch.alt_msl_m = pvt.hMSL / 1e3;
@@ -62,7 +67,7 @@ void FoldSat(NavEpoch& epoch, std::span<const uint8_t> payload) {
     if (!TakeSatellite(tally, block)) continue;
     epoch.satellites.push_back(SatelliteSignal{block->gnssId, block->svId, block->cno});
   }
-  epoch.satellites_used = static_cast<uint8_t>(epoch.satellites.size());
+  epoch.satellites_with_signal = static_cast<uint8_t>(epoch.satellites.size());
   if (epoch.satellites.empty()) {
     epoch.cno_avg_dbhz.reset();
     return;
@@ -75,7 +80,8 @@ void FoldSat(NavEpoch& epoch, std::span<const uint8_t> payload) {
 }  // namespace
 
 std::optional<NavEpoch> NavEpochAssembler::OnUbxMessage(uint8_t messageClass, uint8_t messageId,
-                                                        std::span<const uint8_t> payload) {
+                                                        std::span<const uint8_t> payload,
+                                                        int64_t nowMs) {
   if (messageClass != kUbxClassNav) return std::nullopt;
   Kind kind;
   if (messageId == kUbxIdNavPvt) {
@@ -94,34 +100,54 @@ std::optional<NavEpoch> NavEpochAssembler::OnUbxMessage(uint8_t messageClass, ui
   if ((kind == kPvt && !pvt) || (kind == kClock && !drift)) return std::nullopt;
   if (kind == kSat && !DecodeNavSatHeader(payload)) return std::nullopt;
 
-  // A late message of the epoch just handed out: wait for its kind from the next epoch on.
-  if (!pending_ && lastHandedOutItow_ == *itow) {
-    expected_ |= kind;
-    return std::nullopt;
-  }
-
+  // Too late for its epoch, which went out complete or on time, or which a later one followed:
+  // there is nothing to add it to.
+  if ((!pending_ || pending_->epoch.itow_ms != *itow) && TooLate(*itow)) return std::nullopt;
   std::optional<NavEpoch> handedOut;
-  if (pending_ && pending_->epoch.itow_ms != *itow) {
-    // A later epoch began before this one was complete: what it had is what the receiver sends.
-    if ((pending_->kinds & kPvt) != 0) expected_ = pending_->kinds;
-    handedOut = TakePending();
-  }
+  if (pending_ && pending_->epoch.itow_ms != *itow) handedOut = TakePending();
   if (!pending_) {
-    pending_.emplace(Pending{NavEpoch{}, 0});
+    pending_.emplace(Pending{NavEpoch{}, 0, 0});
     pending_->epoch.itow_ms = *itow;
   }
-  NavEpoch& epoch = pending_->epoch;
-  if (kind == kPvt) FoldPvt(epoch, *pvt);
-  if (kind == kClock) epoch.drift_ns_per_s = static_cast<double>(*drift);
-  if (kind == kSat) FoldSat(epoch, payload);
-  pending_->kinds |= kind;
-
-  // When the receiver's set of messages has just shrunk to this one, the epoch handed out for
-  // the change is superseded by this complete one rather than left waiting a period behind.
-  if ((pending_->kinds & kPvt) != 0 && (pending_->kinds & expected_) == expected_) {
-    handedOut = TakePending();
+  Pending& pending = *pending_;
+  if (kind == kPvt && (pending.kinds & kPvt) != 0) return handedOut;  // a repeat changes nothing
+  if (kind == kPvt) {
+    FoldPvt(pending.epoch, *pvt);
+    pending.pvtArrivalMs = nowMs;
+    // The receiver's own interval; a gap (a restart, a lost epoch) or nonsense changes nothing.
+    if (lastPvtItow_ && *itow > *lastPvtItow_ && *itow - *lastPvtItow_ >= kShortestIntervalMs &&
+        *itow - *lastPvtItow_ <= kLongestIntervalMs) {
+      intervalMs_ = *itow - *lastPvtItow_;
+    }
+    lastPvtItow_ = *itow;
   }
+  if (kind == kClock) pending.epoch.drift_ns_per_s = static_cast<double>(*drift);
+  if (kind == kSat) FoldSat(pending.epoch, payload);
+  pending.kinds |= kind;
+
+  // Nothing more of this epoch can come once all three are in. (It took three calls, so none of
+  // them handed out the epoch before.)
+  if (pending.kinds == (kPvt | kClock | kSat)) return TakePending();
   return handedOut;
+}
+
+bool NavEpochAssembler::TooLate(uint32_t itow) const {
+  if (lastHandedOutItow_ == itow) return true;
+  if (!pending_) return false;
+  // Earlier than the waiting epoch by less than half a week (iTOW wraps at the week's end).
+  const uint32_t behind = (pending_->epoch.itow_ms + kMsPerWeek - itow) % kMsPerWeek;
+  return behind != 0 && behind < kMsPerWeek / 2;
+}
+
+std::optional<int64_t> NavEpochAssembler::DueMs() const {
+  if (!pending_ || (pending_->kinds & kPvt) == 0) return std::nullopt;
+  return pending_->pvtArrivalMs + intervalMs_;
+}
+
+std::optional<NavEpoch> NavEpochAssembler::HandOutDue(int64_t nowMs) {
+  const std::optional<int64_t> due = DueMs();
+  if (!due || nowMs < *due) return std::nullopt;
+  return TakePending();
 }
 
 std::optional<NavEpoch> NavEpochAssembler::Flush() { return TakePending(); }
@@ -129,7 +155,8 @@ std::optional<NavEpoch> NavEpochAssembler::Flush() { return TakePending(); }
 void NavEpochAssembler::Reset() {
   pending_.reset();
   lastHandedOutItow_.reset();
-  expected_ = kPvt | kClock | kSat;
+  lastPvtItow_.reset();
+  intervalMs_ = 1000;
   status_ = 0;
 }
 
@@ -154,7 +181,7 @@ std::optional<int64_t> UnixMsFromUtcFields(int year, int month, int day, int hou
   }
   const int64_t days = DaysFromCivil(year, month, day);
   const int64_t seconds = ((days * 24 + hour) * 60 + minute) * 60 + second;
-  return seconds * 1000 + FloorDiv(nanoseconds, kNsPerMs);
+  return seconds * 1000 + FloorDiv(nanoseconds + kNsPerMs / 2, kNsPerMs);
 }
 
 std::string Iso8601UtcText(int64_t unixMs) {
@@ -189,8 +216,8 @@ std::string DecimalText(double value) {
 }
 
 std::string NavEpochCsvHeader() {
-  return "utc,fix_type,satellites_used,cno_avg_dbhz,antenna_ok,signal_ok,lat_deg,lon_deg,"
-         "alt_msl_m,drift_ns_per_s";
+  return "utc,fix_type,satellites_used,satellites_with_signal,cno_avg_dbhz,antenna_ok,signal_ok,"
+         "lat_deg,lon_deg,alt_msl_m,drift_ns_per_s";
 }
 
 std::string NavEpochCsvRow(const NavEpoch& epoch) {
@@ -202,6 +229,8 @@ std::string NavEpochCsvRow(const NavEpoch& epoch) {
   row += epoch.utc_valid ? Iso8601UtcText(epoch.utc_unix_ms) : std::string();
   row += ',' + std::to_string(epoch.fix_type);
   row += ',' + std::to_string(epoch.satellites_used);
+  row += ',' + (epoch.satellites_with_signal ? std::to_string(*epoch.satellites_with_signal)
+                                             : std::string());
   row += ',' + optional(epoch.cno_avg_dbhz);
   row += ',' + flag(epoch.antenna_ok);
   row += ',' + flag(epoch.signal_ok);

@@ -14,6 +14,8 @@ inline constexpr uint8_t kUbxClassNav = 0x01;
 inline constexpr uint8_t kUbxIdNavPvt = 0x07;
 inline constexpr uint8_t kUbxIdNavClock = 0x22;
 inline constexpr uint8_t kUbxIdNavSat = 0x35;
+inline constexpr uint8_t kUbxIdNavTimeGps = 0x20;
+inline constexpr uint8_t kUbxIdNavEoe = 0x61;
 
 // The NAV-PVT fields the window uses, under their receiver names.
 struct NavPvt {

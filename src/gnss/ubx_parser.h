@@ -83,7 +83,8 @@ inline bool StepUbxFrame(UbxFrameState& state, uint8_t b) {
         state.ChecksumA = 0;
         state.ChecksumB = 0;
         SetParserState(state, UbxParserState::kClass);
-      } else {
+      } else if (b != kUbxSync1) {
+        // A second sync byte 1 may be the real one after line noise: it is awaited as such.
         SetParserState(state, UbxParserState::kSync1);
       }
       return false;

@@ -38,8 +38,9 @@ inline const uint8_t* TakeUpToPayload(UbxFrameState& state, const uint8_t* p,
     SetParserState(state, UbxParserState::kSync2);
     return p + 1;
   }
-  // A lone sync byte 1: the byte after it, whatever it is, sends the table back to the search.
-  if (p[1] != kUbxSync2) return p + 2;
+  // A lone sync byte 1: the byte after it sends the table back to the search, unless it is
+  // itself a sync byte 1, which the next step takes as the possible start.
+  if (p[1] != kUbxSync2) return p[1] == kUbxSync1 ? p + 1 : p + 2;
   const uint8_t messageClass = p[2];
   const uint8_t messageId = p[3];
   const uint8_t lengthLow = p[4];

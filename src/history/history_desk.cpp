@@ -21,17 +21,28 @@ DeviceHistory& HistoryDesk::HistoryOf(const QString& serial) {
 }
 
 void HistoryDesk::OnUbxMessage(const QString& serial, uint8_t status, uint8_t messageClass,
-                               uint8_t messageId, std::span<const uint8_t> payload) {
+                               uint8_t messageId, std::span<const uint8_t> payload,
+                               int64_t nowMs) {
   if (serial != assembling_) {
-    // Another device: what was half assembled belongs to the one before.
+    // Another device: the epoch still waiting belongs to the one before, and goes to it.
+    if (const std::optional<NavEpoch> waiting = assembler_.Flush()) Add(assembling_, *waiting);
     assembler_.Reset();
     assembling_ = serial;
   }
   assembler_.SetStatusByte(status);
-  const std::optional<NavEpoch> epoch = assembler_.OnUbxMessage(messageClass, messageId, payload);
-  if (!epoch) return;
+  if (const std::optional<NavEpoch> epoch =
+          assembler_.OnUbxMessage(messageClass, messageId, payload, nowMs)) {
+    Add(serial, *epoch);
+  }
+}
+
+void HistoryDesk::HandOutDue(int64_t nowMs) {
+  if (const std::optional<NavEpoch> epoch = assembler_.HandOutDue(nowMs)) Add(assembling_, *epoch);
+}
+
+void HistoryDesk::Add(const QString& serial, const NavEpoch& epoch) {
   DeviceHistory& history = HistoryOf(serial);
-  const bool recordingOk = history.Add(*epoch);
+  const bool recordingOk = history.Add(epoch);
   const auto window = windows_.find(serial);
   if (window == windows_.end() || window->second.isNull()) return;
   window->second->EpochAdded();

@@ -28,9 +28,13 @@ class HistoryDesk {
   HistoryDesk(const HistoryDesk&) = delete;
   HistoryDesk& operator=(const HistoryDesk&) = delete;
 
-  // One receiver message of the device serial, with the status byte of its latest report.
+  // One receiver message of the device serial, with the status byte of its latest report and
+  // its arrival time on a steady clock.
   void OnUbxMessage(const QString& serial, uint8_t status, uint8_t messageClass,
-                    uint8_t messageId, std::span<const uint8_t> payload);
+                    uint8_t messageId, std::span<const uint8_t> payload, int64_t nowMs = 0);
+  // The epoch waiting for its other messages, once an epoch interval has passed since its
+  // NAV-PVT arrived.
+  void HandOutDue(int64_t nowMs);
   // The device's window, made on the first call, shown, raised and activated.
   HistoryWindow& Open(const QString& serial, QWidget* parent);
 
@@ -40,6 +44,7 @@ class HistoryDesk {
 
  private:
   DeviceHistory& HistoryOf(const QString& serial);
+  void Add(const QString& serial, const NavEpoch& epoch);
 
   FilePicker* files_;
   MessageBoxes* messages_;

@@ -54,7 +54,10 @@ QString SampleReadout(const HistorySample& s, const QLocale& locale) {
   QStringList parts;
   parts << Utc(s.utc_ms).toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" UTC");
   parts << QStringLiteral("fix ") + FixTypeText(s.fix_type);
-  parts << QStringLiteral("%1 satellites").arg(s.satellites_used);
+  parts << QStringLiteral("%1 satellites used").arg(s.satellites_used);
+  if (s.HasSatellitesWithSignal()) {
+    parts << QStringLiteral("%1 with signal").arg(s.satellites_with_signal);
+  }
   if (s.HasCno()) parts << QStringLiteral("C/N0 %1 dB-Hz").arg(Cno(s.cno_avg_dbhz, locale));
   if (s.HasDrift()) parts << QStringLiteral("drift %1 ns/s").arg(locale.toString(s.drift_ns_per_s));
   parts << (s.AntennaOk() ? QStringLiteral("antenna OK") : QStringLiteral("antenna shorted"));

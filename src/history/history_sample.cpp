@@ -19,6 +19,8 @@ std::optional<HistorySample> HistorySampleFrom(const NavEpoch& epoch) {
     sample.drift_ns_per_s = static_cast<int32_t>(drift);
   }
   sample.satellites_used = epoch.satellites_used;
+  // At most the chart's 32, so the count never meets the marker.
+  if (epoch.satellites_with_signal) sample.satellites_with_signal = *epoch.satellites_with_signal;
   sample.fix_type = epoch.fix_type;
   sample.flags = static_cast<uint8_t>((epoch.fix_ok ? kSampleFixOk : 0) |
                                       (epoch.antenna_ok ? kSampleAntennaOk : 0) |

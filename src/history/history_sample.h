@@ -17,17 +17,20 @@ inline constexpr uint8_t kSampleAntennaOk = 0x02;
 inline constexpr uint8_t kSampleSignalOk = 0x04;
 
 inline constexpr int32_t kNoDrift = std::numeric_limits<int32_t>::min();
+inline constexpr uint8_t kNoSatelliteCount = 0xFF;  // the epoch had no NAV-SAT
 
 struct HistorySample {
   int64_t utc_ms = 0;                                         // receiver UTC, ms since 1970
   float cno_avg_dbhz = std::numeric_limits<float>::quiet_NaN();  // NaN: no satellite used
   int32_t drift_ns_per_s = kNoDrift;                          // NAV-CLOCK clkD; kNoDrift: none
-  uint8_t satellites_used = 0;
+  uint8_t satellites_used = 0;                       // NAV-PVT numSV
+  uint8_t satellites_with_signal = kNoSatelliteCount;  // NAV-SAT, as the chart counts them
   uint8_t fix_type = 0;
   uint8_t flags = 0;
 
   bool HasCno() const { return !std::isnan(cno_avg_dbhz); }
   bool HasDrift() const { return drift_ns_per_s != kNoDrift; }
+  bool HasSatellitesWithSignal() const { return satellites_with_signal != kNoSatelliteCount; }
   bool AntennaOk() const { return (flags & kSampleAntennaOk) != 0; }
   bool SignalOk() const { return (flags & kSampleSignalOk) != 0; }
 };

@@ -51,8 +51,8 @@ std::vector<Sample> HistogramSamples(const DeliveryDelayHistogram& histogram) {
   return samples;
 }
 
-const std::array<MetricFamily, 15>& Families() {
-  static const std::array<MetricFamily, 15> families{{
+const std::array<MetricFamily, 16>& Families() {
+  static const std::array<MetricFamily, 16> families{{
       {"qtx_gpsdo_up", "gauge", "1 while the device is attached and open, 0 while it is gone.",
        [](const DeviceMetrics& d) { return One(Bool(d.up)); }},
       {"qtx_gpsdo_info", "gauge", "Identity of the device: serial number, model and firmware.",
@@ -64,8 +64,12 @@ const std::array<MetricFamily, 15>& Families() {
       {"qtx_gpsdo_fix_type", "gauge",
        "GNSS fix type of the last navigation solution (0 none, 2 2D, 3 3D, 4 GNSS+DR, 5 time only).",
        [](const DeviceMetrics& d) { return IfPresent(d.fixType); }},
-      {"qtx_gpsdo_satellites_used", "gauge", "Satellites used in the last navigation solution.",
+      {"qtx_gpsdo_satellites_used", "gauge",
+       "Satellites the receiver used in the last navigation solution (NAV-PVT numSV).",
        [](const DeviceMetrics& d) { return IfPresent(d.satellitesUsed); }},
+      {"qtx_gpsdo_satellites_with_signal", "gauge",
+       "Used satellites above the horizon with a signal in the latest NAV-SAT.",
+       [](const DeviceMetrics& d) { return IfPresent(d.satellitesWithSignal); }},
       {"qtx_gpsdo_cno_avg_dbhz", "gauge", "Mean carrier-to-noise density of the used satellites, dB-Hz.",
        [](const DeviceMetrics& d) { return IfPresent(d.cnoAvgDbhz); }},
       {"qtx_gpsdo_clock_drift_seconds_per_second", "gauge",

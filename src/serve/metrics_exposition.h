@@ -21,7 +21,8 @@ struct DeviceMetrics {
   std::optional<bool> antennaOk;
   std::optional<bool> signalOk;
   std::optional<uint8_t> fixType;
-  std::optional<uint8_t> satellitesUsed;
+  std::optional<uint8_t> satellitesUsed;        // NAV-PVT numSV
+  std::optional<uint8_t> satellitesWithSignal;  // the latest NAV-SAT, as the chart counts them
   std::optional<double> cnoAvgDbhz;
   std::optional<double> clockDriftNsPerS;  // shown in seconds per second
   std::optional<double> out1Hz;

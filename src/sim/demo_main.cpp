@@ -22,6 +22,7 @@
 #include "diag/linux_os_version.h"
 #include "sim/demo_family.h"
 #include "sim/recording_fakes.h"
+#include "sim/replay_options.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
 
@@ -87,10 +88,39 @@ int main(int argc, char* argv[]) {
   for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   const qtx::WindowProgram program{
       QStringLiteral("qtx-gpsdo-demo"),
-      QStringLiteral("The qtx-gpsdo window against two simulated devices.")};
+      QStringLiteral("The qtx-gpsdo window against two simulated devices, or against one that "
+                     "plays a receiver recording (--replay)."),
+      {QCommandLineOption(QStringLiteral("replay"),
+                          QStringLiteral("The simulated device plays <file>'s receiver bytes: a "
+                                         "UBX/NMEA byte stream or a report log of qtx-gpsdoctl "
+                                         "record --reports."),
+                          QStringLiteral("file")),
+       QCommandLineOption(QStringLiteral("replay-speed"),
+                          QStringLiteral("Play <n> times as fast (above 0, default 1)."),
+                          QStringLiteral("n")),
+       QCommandLineOption(QStringLiteral("replay-loop"),
+                          QStringLiteral("Start the recording again after its end."))}};
   if (const auto exitCode = qtx::CheckWindowCommandLine(
           arguments, program, qtx::DisplayEnvironment::FromProcess(), std::cout, std::cerr)) {
     return *exitCode;
+  }
+  QStringList replayArguments = arguments;
+  std::string usageError;
+  const std::optional<qtx::sim::ReplayRequest> replay =
+      qtx::sim::TakeReplayOptions(replayArguments, usageError);
+  if (!usageError.empty()) {
+    std::cerr << "qtx-gpsdo-demo: " << usageError << "\n";
+    return 2;
+  }
+  qtx::sim::ReceiverRecording recording;
+  if (replay) {
+    std::string reason;
+    const qtx::sim::RecordingLoad load =
+        qtx::sim::LoadReceiverRecording(replay->file, recording, reason);
+    if (load != qtx::sim::RecordingLoad::kLoaded) {
+      std::cerr << "qtx-gpsdo-demo: " << reason << "\n";
+      return load == qtx::sim::RecordingLoad::kUnreadable ? 1 : 2;
+    }
   }
 
   QApplication app(argc, argv);
@@ -112,8 +142,14 @@ int main(int argc, char* argv[]) {
   // QTX_DEMO_EMPTY_BUS=1: nothing plugged in, so the window searches for ever (bench/process.sh
   // compares the real tool's searching with this).
   const bool emptyBus = qEnvironmentVariable("QTX_DEMO_EMPTY_BUS") == QStringLiteral("1");
-  const qtx::sim::DemoFamily family =
+  qtx::sim::DemoFamily family =
       emptyBus ? qtx::sim::DemoFamily{} : qtx::sim::AddDemoFamily(bus, options);
+  if (replay && family.twoOutputs != nullptr) {
+    // One device, playing the recording.
+    bus.Unplug(*family.singleOutput);
+    family.singleOutput = nullptr;
+    qtx::sim::PlayRecording(*family.twoOutputs, std::move(recording), replay->pace);
+  }
 
   qtx::ThreadSleeper sleeper;
   qtx::sim::RecordingSystemClock systemClock;  // the demo never sets the computer's clock
@@ -121,7 +157,8 @@ int main(int argc, char* argv[]) {
   qtx::LinuxOsVersionSource os;
   qtx::QtMessageBoxes messages;
   qtx::QtFilePicker files;
-  const qtx::Platform platform{&bus, &sleeper, &systemClock, &browser, &os, &messages, &files};
+  const qtx::Platform platform{&bus,      &sleeper, &systemClock, &browser,
+                               &os,       &messages, &files,       &clock};
 
   qtx::frmMain window(platform);
   const qtx::TerminationSignals termination;

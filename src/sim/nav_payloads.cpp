@@ -62,6 +62,27 @@ std::vector<uint8_t> NavClockPayload(const NavSolution& s) {
   return p;
 }
 
+std::vector<uint8_t> NavTimeGpsPayload(const NavSolution& s) {
+  std::vector<uint8_t> p(kNavTimeGpsLength, 0);
+  PutU32(p, 0, s.iTow);
+  // The part of nano beyond the epoch's millisecond, which iTOW already holds.
+  const auto msOfSecond = static_cast<int32_t>((s.unixMs % 1000 + 1000) % 1000);
+  const int32_t fraction = s.nano - msOfSecond * 1000000;
+  PutI32(p, 4, std::clamp(fraction, -500000, 500000));
+  PutI16(p, 8, static_cast<int16_t>(GpsWeek(s.unixMs)));
+  PutU8(p, 10, static_cast<uint8_t>(kGpsLeapSeconds));
+  // Time of week and week valid; the leap seconds too once the receiver has its fix.
+  PutU8(p, 11, s.fix ? 0x07 : 0x03);
+  PutU32(p, 12, s.tAccNs);
+  return p;
+}
+
+std::vector<uint8_t> NavEoePayload(const NavSolution& s) {
+  std::vector<uint8_t> p(kNavEoeLength, 0);
+  PutU32(p, 0, s.iTow);
+  return p;
+}
+
 std::vector<uint8_t> NavSatPayload(const NavSolution& s) {
   const std::size_t count = std::min(s.satellites.size(), kNavSatMaxSatellites);
   std::vector<uint8_t> p(kNavSatHeaderLength + kNavSatBlockLength * count, 0);

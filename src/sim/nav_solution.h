@@ -59,6 +59,8 @@ struct NavSolution {
 
 inline constexpr std::size_t kNavPvtLength = 92;
 inline constexpr std::size_t kNavClockLength = 20;
+inline constexpr std::size_t kNavTimeGpsLength = 16;
+inline constexpr std::size_t kNavEoeLength = 4;
 inline constexpr std::size_t kNavSatHeaderLength = 8;
 inline constexpr std::size_t kNavSatBlockLength = 12;
 inline constexpr std::size_t kNavSatMaxSatellites = 255;  // numSvs is one byte
@@ -66,5 +68,7 @@ inline constexpr std::size_t kNavSatMaxSatellites = 255;  // numSvs is one byte
 std::vector<uint8_t> NavPvtPayload(const NavSolution& solution);
 std::vector<uint8_t> NavClockPayload(const NavSolution& solution);
 std::vector<uint8_t> NavSatPayload(const NavSolution& solution);
+std::vector<uint8_t> NavTimeGpsPayload(const NavSolution& solution);
+std::vector<uint8_t> NavEoePayload(const NavSolution& solution);
 
 }  // namespace qtx::sim

@@ -235,6 +235,10 @@ std::vector<TimedFrame> ReceiverModel::HandleMessage(uint8_t messageClass, uint8
       return out;
     }
     const std::pair<uint8_t, uint8_t> key{payload[0], payload[1]};
+    if (key.first == ubx::kClassNav && !KnowsNavMessage(key.second)) {
+      acknowledge(false);
+      return out;
+    }
     std::array<uint8_t, 6> rates = MessageRates(key.first, key.second);
     if (payload.size() == 2) {
       std::array<uint8_t, 8> current{key.first, key.second};
@@ -267,8 +271,18 @@ std::vector<TimedFrame> ReceiverModel::HandleMessage(uint8_t messageClass, uint8
   return out;
 }
 
+bool ReceiverModel::KnowsNavMessage(uint8_t messageId) const {
+  // POSECEF, POSLLH, STATUS, DOP, SOL, PVT, VELECEF, VELNED, TIMEGPS, TIMEUTC, CLOCK, SAT.
+  static constexpr std::array<uint8_t, 12> kKnown{0x01, 0x02, 0x03, 0x04, 0x06, 0x07,
+                                                  0x11, 0x12, 0x20, 0x21, 0x22, 0x35};
+  if (messageId == ubx::kIdNavEoe) return config_.protocolVersion >= 18;
+  return std::find(kKnown.begin(), kKnown.end(), messageId) != kKnown.end();
+}
+
 std::vector<uint8_t> ReceiverModel::EncodeNav(uint8_t messageId, const NavSolution& solution) const {
   std::vector<uint8_t> payload;
+  if (messageId == ubx::kIdNavTimeGps) payload = NavTimeGpsPayload(solution);
+  if (messageId == ubx::kIdNavEoe) payload = NavEoePayload(solution);
   if (messageId == ubx::kIdNavPvt) payload = NavPvtPayload(solution);
   if (messageId == ubx::kIdNavClock) payload = NavClockPayload(solution);
   if (messageId == ubx::kIdNavSat) payload = NavSatPayload(solution);

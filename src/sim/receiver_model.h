@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/nav_solution.h"
+#include "sim/receiver_source.h"
 #include "sim/sky_model.h"
 #include "sim/utc_time.h"
 
@@ -37,15 +38,12 @@ struct ReceiverConfig {
   // of n, as a receiver counts its epochs: at 10 Hz and rate 10, on the whole UTC seconds. Off:
   // with every n-th solution from the CFG-MSG on.
   bool outputOnRateGrid = false;
+  // The UBX protocol version of the receiver's firmware: NAV-EOE is known from 18 on (the M8
+  // generation's later firmware); CFG-MSG for a NAV message the receiver does not know is refused.
+  int protocolVersion = 18;
 };
 
-// Bytes the receiver put on its host port, and the simulation time at which it did.
-struct TimedFrame {
-  int64_t atMs = 0;
-  std::vector<uint8_t> bytes;
-};
-
-class ReceiverModel {
+class ReceiverModel final : public ReceiverSource {
  public:
   explicit ReceiverModel(ReceiverConfig config = {});
 
@@ -66,19 +64,20 @@ class ReceiverModel {
 
   // Restarts the receiver at nowMs: the fix is lost and every message rate is back to off, as the
   // receiver keeps its configuration in RAM only.
-  void PowerUp(int64_t nowMs);
+  void PowerUp(int64_t nowMs) override;
   int64_t PowerUpMs() const { return powerUpMs_; }
 
   // Runs every solution due up to nowMs and returns the messages they produced, oldest first.
-  std::vector<TimedFrame> AdvanceTo(int64_t nowMs);
+  std::vector<TimedFrame> AdvanceTo(int64_t nowMs) override;
   // When the next message will be produced if nothing changes; INT64_MAX when none is enabled.
-  int64_t NextOutputMs() const;
+  int64_t NextOutputMs() const override;
 
   // A UBX message from the host (class, id and payload, as the device unwrapped it), received at
-  // nowMs. CFG-MSG sets or polls a rate and is acknowledged; a NAV poll returns the latest
-  // solution; any other CFG message is refused with ACK-NAK; other classes are ignored.
+  // nowMs. CFG-MSG sets or polls a rate and is acknowledged, unless it names a NAV message this
+  // receiver does not know (refused with ACK-NAK); a NAV poll returns the latest solution; any
+  // other CFG message is refused with ACK-NAK; other classes are ignored.
   std::vector<TimedFrame> HandleMessage(uint8_t messageClass, uint8_t messageId,
-                                        std::span<const uint8_t> payload, int64_t nowMs);
+                                        std::span<const uint8_t> payload, int64_t nowMs) override;
 
   // The output rate on port 0 (the port the device reads) of a message: 0 is off.
   uint8_t MessageRate(uint8_t messageClass, uint8_t messageId) const;
@@ -86,7 +85,7 @@ class ReceiverModel {
   std::array<uint8_t, 6> MessageRates(uint8_t messageClass, uint8_t messageId) const;
 
   // Whether the latest solution at or before simMs had a fix; none before the first solution.
-  bool HasFix(int64_t simMs) const;
+  bool HasFix(int64_t simMs) const override;
   // The solution the receiver would compute for an epoch at simMs; a pure function of the
   // configuration, the power-up time and simMs.
   NavSolution SolutionAt(int64_t simMs) const;
@@ -110,6 +109,8 @@ class ReceiverModel {
   void Release(int64_t nowMs, std::vector<TimedFrame>& out);
   std::vector<uint8_t> EncodeNav(uint8_t messageId, const NavSolution& solution) const;
   bool AnyPeriodicOn() const;
+  // Whether the receiver's firmware has the NAV message.
+  bool KnowsNavMessage(uint8_t messageId) const;
 
   ReceiverConfig config_;
   SkyModel sky_;
@@ -129,7 +130,8 @@ class ReceiverModel {
   };
   mutable FixCache fixCache_;
   std::vector<TimedFrame> held_;  // computed, waiting for their emission time, oldest first
-  std::array<Periodic, 3> periodic_{{{0x07, 0}, {0x22, 0}, {0x35, 0}}};  // output order per epoch
+  // Output order per epoch; the end-of-epoch marker comes last.
+  std::array<Periodic, 5> periodic_{{{0x07, 0}, {0x20, 0}, {0x22, 0}, {0x35, 0}, {0x61, 0}}};
 };
 
 }  // namespace qtx::sim

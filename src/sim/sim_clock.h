@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "device/monotonic_clock.h"
 #include "device/sleeper.h"
 
 namespace qtx::sim {
 
-// Milliseconds since the simulation started; what every simulated device schedules against.
-class SimClock {
+// Milliseconds since the simulation started; what every simulated device schedules against,
+// and the window's steady clock in the tests and the demo.
+class SimClock : public qtx::MonotonicClock {
  public:
-  virtual ~SimClock() = default;
-  virtual int64_t NowMs() const = 0;
   // Blocks the caller until NowMs() reaches deadlineMs, as a read waiting for a report would.
   // A virtual clock cannot move by itself, so it returns at once.
   virtual void WaitUntil(int64_t deadlineMs) = 0;

@@ -54,10 +54,16 @@ HidCapabilities SimDevice::Capabilities() const {
 void SimDevice::PowerUp() {
   const int64_t now = clock_.NowMs();
   SyncReceiver();
-  receiver_.PowerUp(now);
+  source_->PowerUp(now);
   pending_.clear();
   queues_.clear();
   lastReportMs_ = now;
+}
+
+void SimDevice::PlayFrom(std::unique_ptr<ReceiverSource> source) {
+  played_ = std::move(source);
+  source_ = played_ ? played_.get() : &receiver_;
+  PowerUp();
 }
 
 void SimDevice::SyncReceiver() {
@@ -74,7 +80,7 @@ uint8_t SimDevice::StatusByte() {
   if (statusOverride_) return *statusOverride_;
   SyncReceiver();
   return static_cast<uint8_t>((antennaShorted_ ? 0 : kStatusAntennaOk) |
-                              (receiver_.HasFix(clock_.NowMs()) ? kStatusSignalOk : 0));
+                              (source_->HasFix(clock_.NowMs()) ? kStatusSignalOk : 0));
 }
 
 std::size_t SimDevice::ReceiverBytesPerReport() const {
@@ -109,7 +115,7 @@ int64_t SimDevice::NextInputReportMs() const {
   if (Identity().inputReportLength == 0) return kNeverMs;
   if (!pending_.empty()) return std::max(lastReportMs_ + kDataReportIntervalMs, pendingSinceMs_);
   const int64_t idle = lastReportMs_ + kIdleReportIntervalMs;
-  const int64_t output = receiver_.NextOutputMs();
+  const int64_t output = source_->NextOutputMs();
   if (output == kNeverMs) return idle;
   return std::min(idle, std::max(lastReportMs_ + kDataReportIntervalMs, output));
 }
@@ -121,11 +127,11 @@ void SimDevice::CatchUp() {
     const int64_t due = NextInputReportMs();
     if (due > now) {
       // The receiver's output up to now may make a report due that is not yet sent.
-      Absorb(receiver_.AdvanceTo(now));
+      Absorb(source_->AdvanceTo(now));
       if (NextInputReportMs() > now) return;
       continue;
     }
-    Absorb(receiver_.AdvanceTo(due));
+    Absorb(source_->AdvanceTo(due));
     SendReport(due);
   }
 }
@@ -140,7 +146,7 @@ void SimDevice::SendReport(int64_t atMs) {
   const uint8_t status = statusOverride_ ? *statusOverride_
                                          : static_cast<uint8_t>(
                                                (antennaShorted_ ? 0 : kStatusAntennaOk) |
-                                               (receiver_.HasFix(atMs) ? kStatusSignalOk : 0));
+                                               (source_->HasFix(atMs) ? kStatusSignalOk : 0));
   PutU8(out, kReportStatusByte, status);
   PutU8(out, kReportDataPresentByte, static_cast<uint8_t>(std::min<std::size_t>(carried, 255)));
   if (carried > 0) {
@@ -238,7 +244,7 @@ void SimDevice::ApplyCommand(std::span<const uint8_t> report) {
       const uint16_t declared = GetU16(report, 4);
       const std::size_t carried = report.size() - 2 - kUbxHeaderBytes;
       const auto payload = report.subspan(2 + kUbxHeaderBytes, std::min<std::size_t>(declared, carried));
-      Absorb(receiver_.HandleMessage(report[2], report[3], payload, clock_.NowMs()));
+      Absorb(source_->HandleMessage(report[2], report[3], payload, clock_.NowMs()));
       break;
     }
   }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -74,6 +75,12 @@ class SimDevice final : public HidDeviceModel {
   void SetStatusOverride(std::optional<uint8_t> status) { statusOverride_ = status; }
   uint8_t StatusByte();
 
+  // The receiver's bytes come from source from now on (a recording played back) instead of the
+  // receiver model, which stays for the settings; powered up at once.
+  void PlayFrom(std::unique_ptr<ReceiverSource> source);
+  // Receiver bytes a report carries.
+  std::size_t ReceiverBytesPerReport() const;
+
   // Puts raw bytes into the receiver stream now, after what the receiver already sent.
   void InjectReceiverBytes(std::span<const uint8_t> bytes);
 
@@ -98,11 +105,12 @@ class SimDevice final : public HidDeviceModel {
   void SendReport(int64_t atMs);
   void ApplyCommand(std::span<const uint8_t> report);
   void SyncReceiver();
-  std::size_t ReceiverBytesPerReport() const;
 
   const SimClock& clock_;
   DeviceSettings settings_;
   ReceiverModel receiver_;
+  std::unique_ptr<ReceiverSource> played_;
+  ReceiverSource* source_ = &receiver_;  // the model, or played_ when set
   uint8_t reportFormat_ = 1;
   bool antennaShorted_ = false;
   std::optional<uint8_t> statusOverride_;

@@ -49,6 +49,11 @@ UtcDateTime UtcFromUnixMs(int64_t unixMs) {
   return utc;
 }
 
+int32_t GpsWeek(int64_t unixMs) {
+  const int64_t gpsMs = unixMs - kGpsEpochUnixMs + kGpsLeapSeconds * 1000LL;
+  return static_cast<int32_t>(FloorDiv(gpsMs, kMsPerWeek));
+}
+
 uint32_t GpsTimeOfWeekMs(int64_t unixMs) {
   const int64_t gpsMs = unixMs - kGpsEpochUnixMs + kGpsLeapSeconds * 1000LL;
   const int64_t tow = gpsMs - FloorDiv(gpsMs, kMsPerWeek) * kMsPerWeek;

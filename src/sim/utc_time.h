@@ -25,5 +25,7 @@ UtcDateTime UtcFromUnixMs(int64_t unixMs);
 
 // GPS time of week in ms (NAV iTOW) of a UTC instant.
 uint32_t GpsTimeOfWeekMs(int64_t unixMs);
+// GPS week number (not folded to 10 bits) of a UTC instant.
+int32_t GpsWeek(int64_t unixMs);
 
 }  // namespace qtx::sim

@@ -33,6 +33,7 @@ class CtlRunner {
         platform != nullptr ? *platform : bus_, clock_, [this] { return clock_.NowMs(); }, out, err,
         simulated);
     context.interrupted = interrupted;
+    context.interruption = interruption;
     context.unopenedIdentity = unopenedIdentity;
     if (realtimeNs) context.realtimeNs = realtimeNs;
     context.clockUnsynchronisedReason = clockUnsynchronisedReason;
@@ -46,6 +47,7 @@ class CtlRunner {
 
   HidPlatform* platform = nullptr;  // a wrapper around Bus(), when set
   std::function<bool()> interrupted = [] { return false; };
+  std::function<int()> interruption = [] { return 0; };  // the signal that interrupted
   std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;
   // As the command sees it: false for the real-device paths (the clock check) on the simulation.
   bool simulated = true;

@@ -1,11 +1,14 @@
 // qtx-gpsdoctl list and the choice of device, against the simulated bus.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "ctl/device_choice.h"
 #include "ctl/exit_codes.h"
 #include "ctl_run.h"
 #include "device/device_family.h"
 #include "sim/demo_family.h"
+#include "sim/forwarding_hid_platform.h"
 
 namespace qtx::ctl::testing {
 namespace {
@@ -16,6 +19,7 @@ TEST(ListCommand, ListsTheDemoDevicesInEnumerationOrder) {
   const CtlResult text = ctl.Run({"list"});
   EXPECT_EQ(text.exitCode, kExitOk);
   EXPECT_EQ(text.out,
+            "SERIAL\tMODEL\tFIRMWARE\tPATH\tACCESS\n"
             "QTX8A10473\tQTX-7308\t1.08\t/dev/hidraw0\tok\n"
             "QTX10B20981\tQTX-7310\t1.08\t/dev/hidraw1\tok\n");
   const CtlResult json = ctl.Run({"list", "--json"});
@@ -40,23 +44,81 @@ TEST(ListCommand, NoDeviceIsNoErrorAndJsonIsAnEmptyArray) {
   EXPECT_EQ(json.out, "[]\n");
 }
 
-TEST(ListCommand, ADeviceThisUserMayNotOpenIsListedWithTheUdevHint) {
-  CtlRunner ctl;
+// A QTX-7306 whose opens fail with openError; the system still tells its IDs and serial.
+void AddUnopenableDevice(CtlRunner& ctl, int openError) {
   sim::SimDevice& device =
       ctl.Bus().AddDevice(sim::DeviceIdentity::ForModel(family::kProductId7306, u"QTX6C00017"));
   device.Faults().openFails = true;
+  device.Faults().openError = openError;
   ctl.unopenedIdentity = [](const std::string&) {
     return std::optional<HidrawIdentity>(
         HidrawIdentity{family::kVendorId, family::kProductId7306, "QTX6C00017"});
   };
+}
+
+TEST(ListCommand, ADeviceThisUserMayNotOpenIsListedWithTheUdevHint) {
+  CtlRunner ctl;
+  AddUnopenableDevice(ctl, EACCES);
   const CtlResult text = ctl.Run({"list"});
   EXPECT_EQ(text.exitCode, kExitOk);
-  EXPECT_EQ(text.out, "QTX6C00017\tQTX-7306\t-\t/dev/hidraw0\tno-access\n");
+  EXPECT_EQ(text.out,
+            "SERIAL\tMODEL\tFIRMWARE\tPATH\tACCESS\n"
+            "QTX6C00017\tQTX-7306\t-\t/dev/hidraw0\tno-access\n");
   EXPECT_NE(text.err.find("udev rule"), std::string::npos);
   const CtlResult json = ctl.Run({"list", "--json"});
   EXPECT_NE(json.out.find("\"accessible\":false"), std::string::npos);
   EXPECT_NE(json.out.find("\"firmware\":null"), std::string::npos);
   EXPECT_NE(json.out.find("\"hint\":"), std::string::npos);
+}
+
+TEST(ListCommand, ADeviceBusyForTheMomentIsListedWithTheSystemsReason) {
+  CtlRunner ctl;
+  AddUnopenableDevice(ctl, EBUSY);
+  const CtlResult text = ctl.Run({"list"});
+  EXPECT_EQ(text.exitCode, kExitOk);
+  EXPECT_EQ(text.out,
+            "SERIAL\tMODEL\tFIRMWARE\tPATH\tACCESS\n"
+            "QTX6C00017\tQTX-7306\t-\t/dev/hidraw0\terror\n");
+  EXPECT_EQ(text.err,
+            "qtx-gpsdoctl: QTX-7306 found, but /dev/hidraw0 cannot be opened: Device or resource "
+            "busy\n");
+  const CtlResult show = ctl.Run({"show"});
+  EXPECT_EQ(show.exitCode, kExitDeviceError);
+  EXPECT_EQ(show.err,
+            "qtx-gpsdoctl show: QTX6C00017: QTX-7306 found, but /dev/hidraw0 cannot be opened: "
+            "Device or resource busy\n");
+}
+
+// Listed a moment ago, gone busy when the command opens it: the replug of a device that another
+// program grabbed at once.
+class FailingSecondOpen : public sim::ForwardingHidPlatform {
+ public:
+  FailingSecondOpen(sim::SimBus& bus, sim::SimDevice& device)
+      : ForwardingHidPlatform(bus), device_(device) {}
+  Handle Open(const std::string& path, bool overlapped) override {
+    if (++opens_ == 2) {
+      device_.Faults().openFails = true;
+      device_.Faults().openError = EBUSY;
+    }
+    return ForwardingHidPlatform::Open(path, overlapped);
+  }
+
+ private:
+  sim::SimDevice& device_;
+  int opens_ = 0;
+};
+
+TEST(DeviceOpening, AnOpenThatFailsAfterTheListingSaysTheSystemsReason) {
+  CtlRunner ctl;
+  sim::SimDevice& device =
+      ctl.Bus().AddDevice(sim::DeviceIdentity::ForModel(family::kProductId7308, u"QTX8A10473"));
+  FailingSecondOpen platform(ctl.Bus(), device);
+  ctl.platform = &platform;
+  const CtlResult show = ctl.Run({"show"});
+  EXPECT_EQ(show.exitCode, kExitDeviceError);
+  EXPECT_EQ(show.err,
+            "qtx-gpsdoctl show: QTX-7308 found, but /dev/hidraw0 cannot be opened: Device or "
+            "resource busy\n");
 }
 
 TEST(ListCommand, HelpAndBadArguments) {
@@ -73,9 +135,9 @@ TEST(ListCommand, HelpAndBadArguments) {
   EXPECT_NE(programHelp.out.find("  list "), std::string::npos);
 }
 
-ListedDevice Listed(std::string serial, bool accessible = true) {
+ListedDevice Listed(std::string serial, bool accessible = true, int openError = 0) {
   return ListedDevice{std::move(serial), family::kProductId7308, 0x0108, "/dev/hidraw9",
-                      accessible};
+                      accessible, openError};
 }
 
 struct ChoiceCase {
@@ -93,8 +155,20 @@ TEST(DeviceChoice, ByTheOnlyDeviceOrBySerial) {
       {"two devices, no serial", {Listed("A1"), Listed("B2")}, std::nullopt, kExitUsage, "A1, B2"},
       {"two devices, serial of the second", {Listed("A1"), Listed("B2")}, "B2", 0, "B2"},
       {"serial not attached", {Listed("A1")}, "C3", kExitDeviceError, "C3"},
-      {"serial differs in case", {Listed("A1")}, "a1", kExitDeviceError, "a1"},
+      {"serial in another letter case", {Listed("QTX8A1")}, "qtx8a1", 0, "QTX8A1"},
+      {"the exact case first", {Listed("qtx8a1"), Listed("QTX8A1")}, "QTX8A1", 0, "QTX8A1"},
+      {"the same letters only", {Listed("A1")}, "A1 ", kExitDeviceError, "A1 "},
       {"device not accessible", {Listed("A1", false)}, std::nullopt, kExitDeviceError, "udev"},
+      {"device refused by permission",
+       {Listed("A1", false, EACCES)},
+       std::nullopt,
+       kExitDeviceError,
+       "udev"},
+      {"device busy for the moment",
+       {Listed("A1", false, EBUSY)},
+       std::nullopt,
+       kExitDeviceError,
+       "A1: QTX-7308 found, but /dev/hidraw9 cannot be opened: Device or resource busy"},
       {"hostile serial is printed tamed",
        {Listed("A\x1b[2J"), Listed("B")},
        std::nullopt,

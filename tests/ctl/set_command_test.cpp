@@ -1,6 +1,7 @@
 // qtx-gpsdoctl set and factory-reset: the reports that reach the simulated device, compared with
 // literal bytes and with what the window's handlers send; refusals send nothing.
 #include <algorithm>
+#include <csignal>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -197,6 +198,31 @@ const SetCase kSetCases[] = {
     {"below the range", kTwo, 0x0108, Nothing, {"out1=0.89"}, kExitUsage, {}},
     {"the limit itself", kTwo, 0x0108, Nothing, {"out1=1600000001"}, kExitUsage, {}},
     {"a decimal comma", kTwo, 0x0108, Nothing, {"out1=10000000,5"}, kExitUsage, {}},
+    {"a group separator", kTwo, 0x0108, Nothing, {"out1=2,500"}, kExitUsage, {}},
+    {"a sign", kTwo, 0x0108, Nothing, {"out2=+2500"}, kExitUsage, {}},
+    {"a blank inside", kTwo, 0x0108, Nothing, {"out2=2 500"}, kExitUsage, {}},
+    {"an exponent without digits", kTwo, 0x0108, Nothing, {"out2=25e"}, kExitUsage, {}},
+    {"just below the limit, a double at it",
+     kTwo,
+     0x0108,
+     Nothing,
+     {"out1=1600000000.9999999"},
+     kExitUsage,
+     {}},
+    {"low power, then 1PPS that switches it off",
+     kTwo,
+     0x0108,
+     Nothing,
+     {"out1-low-power=on", "pps=on"},
+     kExitUsage,
+     {}},
+    {"low power on, off, then 1PPS",
+     kTwo,
+     0x0108,
+     Nothing,
+     {"out1-low-power=on", "out1-low-power=off", "pps=on"},
+     kExitOk,
+     {Report({0x0D, 0x01}), Report({0x0D, 0x00}), Report({0x0C, 0x01})}},
     {"not a number", kTwo, 0x0108, Nothing, {"out1=abc"}, kExitUsage, {}},
     {"empty value", kTwo, 0x0108, Nothing, {"out1="}, kExitUsage, {}},
     {"neither on nor off", kTwo, 0x0108, Nothing, {"fll=yes"}, kExitUsage, {}},
@@ -351,6 +377,45 @@ TEST(FactoryReset, SwitchesThatAreOnGoOffFirstAsTheWindowClearsThem) {
                      Report({0x0E, 0x00}), Report({0x0D, 0x00}), Report({0x0E, 0x00}),
                      Report({0x0E, 0x00}), tenMegahertz, tenMegahertzOut2, tenMegahertzOut2,
                      Report({0x0B, 0x00}), Report({0x0C, 0x00}), Report({0x0F, 0x00})}));
+}
+
+// A signal between two commands of the sequence: the command in flight is finished, the rest
+// is not sent, and the message says which.
+TEST(FactoryReset, AnInterruptionStopsBetweenCommandsAndNamesThem) {
+  CtlRunner ctl;
+  sim::SimDevice& device = ctl.Bus().AddDevice();
+  int asked = 0;
+  ctl.interrupted = [&asked, &device] { return ++asked > 1 && !device.ReceivedReports().empty(); };
+  ctl.interruption = [] { return SIGTERM; };
+  const CtlResult result = ctl.Run({"factory-reset", "--yes"});
+  EXPECT_EQ(result.exitCode, 128 + SIGTERM) << result.err;
+  EXPECT_EQ(device.ReceivedReports(), (Reports{Report({0x0D, 0x00})}));
+  EXPECT_EQ(result.err.rfind("qtx-gpsdoctl factory-reset: stopped by SIGTERM; sent: command 13 "
+                             "(0d 00); not sent: command 14 (0e 00), ",
+                             0),
+            0u)
+      << result.err;
+}
+
+// On the single-output model OUT1's frequency is two reports, one per output stage: a signal
+// between them waits for the second.
+TEST(FactoryReset, AnInterruptionNeverSplitsTheTwoStagesOfOneFrequency) {
+  CtlRunner ctl;
+  sim::SimDevice& device =
+      ctl.Bus().AddDevice(sim::DeviceIdentity::ForModel(kSingle, u"QTX00001", 0x0108));
+  const Bytes tenMegahertz = Report({0x06, 0, 0, 0, 0, 0x80, 0x96, 0x98, 0x00});
+  // The signal comes once the first stage went out.
+  ctl.interrupted = [&device, &tenMegahertz] {
+    const auto& received = device.ReceivedReports();
+    return std::find(received.begin(), received.end(), tenMegahertz) != received.end();
+  };
+  ctl.interruption = [] { return SIGINT; };
+  const CtlResult result = ctl.Run({"factory-reset", "--yes"});
+  EXPECT_EQ(result.exitCode, 128 + SIGINT) << result.err;
+  const auto& received = device.ReceivedReports();
+  ASSERT_GE(received.size(), 2u);
+  EXPECT_EQ(received[received.size() - 2], tenMegahertz);
+  EXPECT_EQ(received.back(), Report({0x0A, 0, 0, 0, 0, 0x80, 0x96, 0x98, 0x00}));
 }
 
 TEST(Identify, SendsCodeTwo) {

@@ -5,7 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <sstream>
 #include <vector>
 
@@ -140,17 +142,28 @@ TEST(WatchCommand, BadOptions) {
 }
 
 // Unplugs the device after a number of reads and plugs it back after the program has looked
-// for it a few times.
+// for it a few times; back, it may be busy (another program opened it first) for busySearches
+// more searches.
 class UnplugOnce final : public sim::ForwardingHidPlatform {
  public:
-  UnplugOnce(sim::SimBus& bus, sim::SimDevice& device, int readsBefore)
-      : ForwardingHidPlatform(bus), bus_(bus), device_(device), readsLeft_(readsBefore) {}
+  UnplugOnce(sim::SimBus& bus, sim::SimDevice& device, int readsBefore, int busySearches = 0)
+      : ForwardingHidPlatform(bus),
+        bus_(bus),
+        device_(device),
+        readsLeft_(readsBefore),
+        busySearches_(busySearches) {}
   bool Read(Handle h, std::span<uint8_t> b, uint32_t& n) override {
     if (--readsLeft_ == 0) bus_.Unplug(device_);
     return Inner().Read(h, b, n);
   }
   std::vector<std::string> PresentInterfaces() override {
-    if (!bus_.IsPlugged(device_) && ++searches_ == 3) bus_.Plug(device_);
+    if (readsLeft_ <= 0) ++searches_;
+    if (!bus_.IsPlugged(device_) && searches_ == 3) {
+      bus_.Plug(device_);
+      device_.Faults().openFails = busySearches_ > 0;
+      device_.Faults().openError = EBUSY;
+    }
+    if (searches_ == 3 + busySearches_) device_.Faults().openFails = false;
     return Inner().PresentInterfaces();
   }
 
@@ -158,6 +171,7 @@ class UnplugOnce final : public sim::ForwardingHidPlatform {
   sim::SimBus& bus_;
   sim::SimDevice& device_;
   int readsLeft_;
+  int busySearches_;
   int searches_ = 0;
 };
 
@@ -192,6 +206,73 @@ TEST(WatchCommand, StopsWhenInterrupted) {
   const CtlResult result = ctl.Run({"watch"});
   EXPECT_EQ(result.exitCode, kExitOk) << result.err;
   EXPECT_NE(result.out.find(" fix=3d "), std::string::npos) << result.out;
+}
+
+TEST(WatchCommand, ADeviceBackButBusySaysWhyOnceAndGoesOnWhenItOpens) {
+  CtlRunner ctl;
+  sim::SimDevice& device = AddFixedDevice(ctl);
+  ctl.unopenedIdentity = [](const std::string&) {
+    return std::optional<HidrawIdentity>(
+        HidrawIdentity{family::kVendorId, family::kProductId7308, "QTX8A10473"});
+  };
+  UnplugOnce replug(ctl.Bus(), device, 400, 4);
+  ctl.platform = &replug;
+  const CtlResult result = ctl.Run({"watch", "--count", "3"});
+  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  const std::string busy =
+      "qtx-gpsdoctl watch: device QTX8A10473 is back but cannot be opened: QTX-7308 found, but "
+      "/dev/hidraw2 cannot be opened: Device or resource busy; still waiting\n";  // a new node
+  const std::size_t at = result.err.find(busy);
+  ASSERT_NE(at, std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find(busy, at + 1), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("device QTX8A10473 is back\n"), std::string::npos) << result.err;
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 3) << result.out;
+}
+
+// A signal that arrives while the read waits: hidraw's poll returns EINTR, the read fails.
+class ReadCutBySignal final : public sim::ForwardingHidPlatform {
+ public:
+  ReadCutBySignal(sim::SimBus& bus, int readsBefore)
+      : ForwardingHidPlatform(bus), readsLeft_(readsBefore) {}
+  bool Read(Handle h, std::span<uint8_t> b, uint32_t& n) override {
+    if (--readsLeft_ <= 0) {
+      signalled = true;
+      n = 0;
+      return false;
+    }
+    return Inner().Read(h, b, n);
+  }
+  bool signalled = false;
+
+ private:
+  int readsLeft_;
+};
+
+TEST(WatchCommand, ASignalDuringAReadIsNoUnplug) {
+  CtlRunner ctl;
+  AddFixedDevice(ctl);
+  ReadCutBySignal platform(ctl.Bus(), 2000);
+  ctl.platform = &platform;
+  ctl.interrupted = [&platform] { return platform.signalled; };
+  ctl.interruption = [&platform] { return platform.signalled ? SIGTERM : 0; };
+  const CtlResult result = ctl.Run({"watch"});
+  EXPECT_EQ(result.exitCode, kExitOk) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find(" fix=3d "), std::string::npos) << result.out;
+}
+
+TEST(StatusCommand, ASignalBeforeTheEpochSaysSoWithTheSignalsStatus) {
+  CtlRunner ctl;
+  AddFixedDevice(ctl);
+  SilentReceiver silent(ctl.Bus());
+  ctl.platform = &silent;
+  int polls = 0;
+  ctl.interrupted = [&polls] { return ++polls > 50; };
+  ctl.interruption = [] { return SIGINT; };
+  const CtlResult result = ctl.Run({"status"});
+  EXPECT_EQ(result.exitCode, 128 + SIGINT);
+  EXPECT_EQ(result.err,
+            "qtx-gpsdoctl status: stopped by SIGINT before a navigation epoch came\n");
 }
 
 }  // namespace

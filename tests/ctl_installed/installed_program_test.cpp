@@ -141,9 +141,9 @@ TEST(InstalledCtl, WatchCsvPrintsAHeaderAndThreeRows) {
   const QList<QByteArray> lines = QByteArray::fromStdString(run.out).trimmed().split('\n');
   ASSERT_EQ(lines.size(), 4) << run.out;
   EXPECT_EQ(lines[0].toStdString(),
-            "utc,fix_type,satellites_used,cno_avg_dbhz,antenna_ok,signal_ok,lat_deg,lon_deg,"
-            "alt_msl_m,drift_ns_per_s");
-  for (int i = 1; i < 4; ++i) EXPECT_EQ(lines[i].count(','), 9) << lines[i].toStdString();
+            "utc,fix_type,satellites_used,satellites_with_signal,cno_avg_dbhz,antenna_ok,signal_ok,"
+            "lat_deg,lon_deg,alt_msl_m,drift_ns_per_s");
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(lines[i].count(','), 10) << lines[i].toStdString();
 }
 
 TEST(InstalledCtl, SeveralDevicesWithoutSerialExit2ListingThem) {

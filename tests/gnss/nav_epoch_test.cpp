@@ -100,7 +100,8 @@ TEST(NavEpochAssembler, ReceiverOrderPvtFirstCompletesWithTheLastMessageOfTheEpo
   EXPECT_DOUBLE_EQ(e.alt_msl_m, 45.678);
   ASSERT_TRUE(e.drift_ns_per_s.has_value());
   EXPECT_EQ(*e.drift_ns_per_s, -1234.0);
-  EXPECT_EQ(e.satellites_used, 2);
+  EXPECT_EQ(e.satellites_used, 9);  // NAV-PVT numSV
+  EXPECT_EQ(e.satellites_with_signal, std::optional<uint8_t>(2));
   ASSERT_TRUE(e.cno_avg_dbhz.has_value());
   EXPECT_DOUBLE_EQ(*e.cno_avg_dbhz, 37.5);
   const std::vector<SatelliteSignal> used = {{0, 5, 40}, {2, 11, 35}};
@@ -115,7 +116,7 @@ TEST(NavEpochAssembler, SatAndClockBeforePvtAreFoldedIntoIt) {
                                        {kPvtId, Pvt(2000)}});
   ASSERT_EQ(epochs.size(), 1u);
   EXPECT_EQ(epochs[0].first, 2u);
-  EXPECT_EQ(epochs[0].second.satellites_used, 2);
+  EXPECT_EQ(epochs[0].second.satellites_with_signal, std::optional<uint8_t>(2));
   EXPECT_TRUE(epochs[0].second.drift_ns_per_s.has_value());
   EXPECT_FALSE(epochs[0].second.antenna_ok);
 }
@@ -130,40 +131,92 @@ TEST(NavEpochAssembler, MessagesOfAnEarlierEpochAreNotFoldedIn) {
   EXPECT_EQ(epochs[0].second.itow_ms, 2000u);
 }
 
-TEST(NavEpochAssembler, ReceiverSendingOnlyPvtGetsOneEpochPerPvtAfterTheFirst) {
+TEST(NavEpochAssembler, ReceiverSendingOnlyPvtGetsEveryEpochWithTheNextOne) {
   NavEpochAssembler assembler;
   const auto epochs = Feed(assembler, {{kPvtId, Pvt(1000)}, {kPvtId, Pvt(2000)},
                                        {kPvtId, Pvt(3000)}, {kPvtId, Pvt(4000)}});
-  // The first is waited for with its satellites; from then on each PVT is an epoch at once.
   ASSERT_EQ(epochs.size(), 3u);
-  EXPECT_EQ(epochs[0].first, 1u);
-  EXPECT_EQ(epochs[1].first, 2u);
-  EXPECT_EQ(epochs[1].second.itow_ms, 3000u);
-  EXPECT_EQ(epochs[2].second.itow_ms, 4000u);
+  for (std::size_t i = 0; i < epochs.size(); ++i) {
+    EXPECT_EQ(epochs[i].first, i + 1);
+    EXPECT_EQ(epochs[i].second.itow_ms, 1000u * (i + 1));
+    EXPECT_FALSE(epochs[i].second.drift_ns_per_s.has_value());
+    EXPECT_FALSE(epochs[i].second.cno_avg_dbhz.has_value());
+    EXPECT_FALSE(epochs[i].second.satellites_with_signal.has_value());
+    EXPECT_EQ(epochs[i].second.satellites_used, 9);  // numSV
+  }
+  const auto last = assembler.Flush();
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->itow_ms, 4000u);
+}
+
+TEST(NavEpochAssembler, NoEpochIsLostWhenTheMessageSetShrinksOrGrows) {
+  NavEpochAssembler assembler;
+  const auto epochs =
+      Feed(assembler, {{kPvtId, Pvt(1000)}, {kClockId, Clock(1000)}, {kSatId, Sat(1000)},
+                       {kPvtId, Pvt(2000)}, {kPvtId, Pvt(3000)}, {kSatId, Sat(3000)},
+                       {kPvtId, Pvt(4000)}, {kClockId, Clock(4000)}, {kSatId, Sat(4000)},
+                       {kPvtId, Pvt(5000)}});
+  ASSERT_EQ(epochs.size(), 4u);
+  const std::size_t handedOutBy[] = {2, 4, 6, 8};
+  for (std::size_t i = 0; i < epochs.size(); ++i) {
+    EXPECT_EQ(epochs[i].second.itow_ms, 1000u * (i + 1));
+    EXPECT_EQ(epochs[i].first, handedOutBy[i]);
+  }
+  EXPECT_EQ(epochs[0].second.satellites_with_signal, std::optional<uint8_t>(2));
+  EXPECT_FALSE(epochs[1].second.satellites_with_signal.has_value());
+  EXPECT_EQ(epochs[2].second.satellites_with_signal, std::optional<uint8_t>(2));
   EXPECT_FALSE(epochs[2].second.drift_ns_per_s.has_value());
-  EXPECT_FALSE(epochs[2].second.cno_avg_dbhz.has_value());
 }
 
-TEST(NavEpochAssembler, AMessageSwitchedOnLaterIsWaitedForFromTheNextEpoch) {
+TEST(NavEpochAssembler, NavSatAfterOtherMessagesOfItsEpochIsFoldedIn) {
   NavEpochAssembler assembler;
-  const auto epochs = Feed(assembler, {{kPvtId, Pvt(1000)}, {kPvtId, Pvt(2000)},
-                                       {kPvtId, Pvt(3000)}, {kSatId, Sat(3000)},
-                                       {kPvtId, Pvt(4000)}, {kSatId, Sat(4000)}});
-  ASSERT_EQ(epochs.size(), 3u);
-  EXPECT_EQ(epochs[1].second.itow_ms, 3000u);
-  EXPECT_EQ(epochs[2].first, 5u);
-  EXPECT_EQ(epochs[2].second.satellites_used, 2);
+  const auto epochs = Feed(assembler, {{kPvtId, Pvt(1000)}, {kClockId, Clock(1000)},
+                                       {kPvtId, Pvt(2000)}, {kClockId, Clock(2000)},
+                                       {kSatId, Sat(2000)}, {kPvtId, Pvt(3000)}});
+  ASSERT_EQ(epochs.size(), 2u);
+  EXPECT_FALSE(epochs[0].second.satellites_with_signal.has_value());
+  EXPECT_EQ(epochs[1].first, 4u);  // complete with its NAV-SAT
+  EXPECT_EQ(epochs[1].second.satellites_with_signal, std::optional<uint8_t>(2));
 }
 
-TEST(NavEpochAssembler, FlushHandsOutAWaitingEpochOnlyWithItsPvt) {
+TEST(NavEpochAssembler, LateMessagesOfAnEpochHandedOutAreDropped) {
   NavEpochAssembler assembler;
-  EXPECT_FALSE(assembler.OnUbxMessage(kNav, kSatId, Sat(1000)).has_value());
+  const auto epochs = Feed(assembler, {{kPvtId, Pvt(1000)}, {kClockId, Clock(1000)},
+                                       {kSatId, Sat(1000)}, {kSatId, Sat(1000)},
+                                       {kPvtId, Pvt(2000)}, {kSatId, Sat(1000)},
+                                       {kPvtId, Pvt(1000)}, {kClockId, Clock(2000)}});
+  ASSERT_EQ(epochs.size(), 1u);
+  EXPECT_EQ(epochs[0].second.itow_ms, 1000u);
+  const auto waiting = assembler.Flush();
+  ASSERT_TRUE(waiting.has_value());
+  EXPECT_EQ(waiting->itow_ms, 2000u);
+  EXPECT_TRUE(waiting->drift_ns_per_s.has_value());
+  EXPECT_FALSE(waiting->satellites_with_signal.has_value());
+}
+
+TEST(NavEpochAssembler, AWaitingEpochIsDueOneIntervalAfterItsPvt) {
+  NavEpochAssembler assembler;
+  EXPECT_FALSE(assembler.DueMs().has_value());
+  assembler.OnUbxMessage(kNav, kSatId, Sat(1000), 10);
+  EXPECT_FALSE(assembler.DueMs().has_value());  // nothing to hand out without NAV-PVT
+  EXPECT_FALSE(assembler.HandOutDue(100000).has_value());
+  assembler.OnUbxMessage(kNav, kPvtId, Pvt(1000), 20);
+  EXPECT_EQ(assembler.DueMs(), std::optional<int64_t>(1020));  // 1 s before an interval is seen
+  EXPECT_FALSE(assembler.HandOutDue(1019).has_value());
+  const auto first = assembler.HandOutDue(1020);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->satellites_with_signal, std::optional<uint8_t>(2));
+  EXPECT_FALSE(assembler.HandOutDue(5000).has_value());
+  // The receiver's own interval from then on: 250 ms between two NAV-PVT.
+  assembler.OnUbxMessage(kNav, kPvtId, Pvt(1250), 1300);
+  EXPECT_EQ(assembler.DueMs(), std::optional<int64_t>(1550));
+  ASSERT_TRUE(assembler.HandOutDue(1550).has_value());
   EXPECT_FALSE(assembler.Flush().has_value());
-  EXPECT_FALSE(assembler.OnUbxMessage(kNav, kPvtId, Pvt(2000)).has_value());
-  const auto epoch = assembler.Flush();
-  ASSERT_TRUE(epoch.has_value());
-  EXPECT_EQ(epoch->itow_ms, 2000u);
-  EXPECT_FALSE(assembler.Flush().has_value());
+  // An hour's gap, or NAV-PVTs a millisecond apart, leave the interval as it was.
+  assembler.OnUbxMessage(kNav, kPvtId, Pvt(3601250), 5000);
+  EXPECT_EQ(assembler.DueMs(), std::optional<int64_t>(5250));
+  assembler.OnUbxMessage(kNav, kPvtId, Pvt(3601251), 5001);
+  EXPECT_EQ(assembler.DueMs(), std::optional<int64_t>(5251));
 }
 
 Bytes Prefix(Bytes bytes, std::size_t length) {
@@ -208,7 +261,11 @@ TEST(NavEpochAssembler, UtcNeedsValidDateAndTime) {
       {"time only", 0x02, 0, false, 0},
       {"date only", 0x01, 0, false, 0},
       {"fraction of the second", 0x07, 250000000, true, 1797751330250},
-      {"negative fraction", 0x07, -1000, true, 1797751329999},
+      {"negative fraction under half a millisecond", 0x07, -1000, true, 1797751330000},
+      {"a timing receiver's offset", 0x07, -193000, true, 1797751330000},
+      {"negative fraction over half a millisecond", 0x07, -500001, true, 1797751329999},
+      {"half a millisecond rounds up", 0x07, 1500000, true, 1797751330002},
+      {"just under half", 0x07, 1499999, true, 1797751330001},
   };
   for (const UtcCase& c : cases) {
     NavEpochAssembler assembler;
@@ -233,7 +290,7 @@ TEST(NavEpochAssembler, ADateThatDoesNotExistIsNotValid) {
 
 TEST(NavEpochCsv, HeaderNamesEveryColumnWithItsUnit) {
   EXPECT_EQ(NavEpochCsvHeader(),
-            "utc,fix_type,satellites_used,cno_avg_dbhz,antenna_ok,signal_ok,lat_deg,lon_deg,"
+            "utc,fix_type,satellites_used,satellites_with_signal,cno_avg_dbhz,antenna_ok,signal_ok,lat_deg,lon_deg,"
             "alt_msl_m,drift_ns_per_s");
 }
 
@@ -242,7 +299,8 @@ TEST(NavEpochCsv, RowOfACompleteEpoch) {
   epoch.utc_valid = true;
   epoch.utc_unix_ms = 1797751330000;
   epoch.fix_type = 3;
-  epoch.satellites_used = 2;
+  epoch.satellites_used = 9;
+  epoch.satellites_with_signal = 2;
   epoch.cno_avg_dbhz = 37.5;
   epoch.antenna_ok = true;
   epoch.lat_deg = 514778161 / 1e7;
@@ -250,7 +308,7 @@ TEST(NavEpochCsv, RowOfACompleteEpoch) {
   epoch.alt_msl_m = 45678 / 1e3;
   epoch.drift_ns_per_s = -1234;
   EXPECT_EQ(NavEpochCsvRow(epoch),
-            "2026-12-20T07:22:10.000Z,3,2,37.5,1,0,51.4778161,-0.001467,45.678,-1234");
+            "2026-12-20T07:22:10.000Z,3,9,2,37.5,1,0,51.4778161,-0.001467,45.678,-1234");
 }
 
 TEST(NavEpochCsv, MissingValuesAreEmptyCellsAndSmallNumbersHaveNoExponent) {
@@ -258,7 +316,7 @@ TEST(NavEpochCsv, MissingValuesAreEmptyCellsAndSmallNumbersHaveNoExponent) {
   epoch.lat_deg = 1e-7;
   epoch.lon_deg = -0.0;
   epoch.alt_msl_m = -12.5;
-  EXPECT_EQ(NavEpochCsvRow(epoch), ",0,0,,0,0,0.0000001,0,-12.5,");
+  EXPECT_EQ(NavEpochCsvRow(epoch), ",0,0,,,0,0,0.0000001,0,-12.5,");
 }
 
 TEST(NavEpochCsv, UtcTextCarriesMilliseconds) {

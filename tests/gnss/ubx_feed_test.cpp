@@ -118,7 +118,7 @@ TEST_F(UbxFeedTest, StreamsAndWhatTheWindowTakesFromThem) {
       {"leading filler and noise", Concat({Bytes(40, 0xFF), {0x62, 0x00}, NavClockFrame(17)}), 17},
       {"changed payload byte fails", corrupted, std::nullopt},
       {"a correct frame right after a broken one", Concat({corrupted, NavClockFrame(1112)}), 1112},
-      {"second sync 1 does not restart", Concat({{0xB5}, NavClockFrame(99)}), std::nullopt},
+      {"a stray sync 1 before the frame hides nothing", Concat({{0xB5}, NavClockFrame(99)}), 99},
       {"class 0xFF drops the frame", classFf, std::nullopt},
       {"id 0xFF drops the frame", idFf, std::nullopt},
       {"high length 0xFF drops the frame", Concat({highLengthFf, NavClockPayload(5)}),

@@ -142,8 +142,15 @@ Bytes WithByte(Bytes frame, std::size_t index, uint8_t value) {
 INSTANTIATE_TEST_SUITE_P(
     UbxParser, UbxStream,
     ::testing::Values(
-        StreamCase{"SecondSyncOneDoesNotRestart", Concat({0xB5, 0xB5, 0x62}, kNavClockBody), 0,
+        // Line noise that ends in sync byte 1 does not hide the frame that follows it.
+        StreamCase{"SecondSyncOneStartsTheFrame", Concat({0xB5, 0xB5, 0x62}, kNavClockBody), 1,
                    0},
+        StreamCase{"RunOfSyncOnesStartsTheFrame", Concat({0x00, 0xB5, 0xB5, 0xB5}, kNavClockFrame),
+                   1, 0},
+        StreamCase{"SyncOneThenOtherByteIsNoStart", Concat({0xB5, 0x00, 0x62}, kNavClockBody), 0,
+                   0},
+        StreamCase{"SecondSyncOneAwaitsSyncTwo", Bytes{0x12, 0xB5, 0xB5}, 0,
+                   StateOf(UbxParserState::kSync2)},
         StreamCase{"FfFillerIsSkipped", Bytes(64, 0xFF), 0, 0},
         StreamCase{"FfAsClass", Bytes{0xB5, 0x62, 0xFF}, 0, 0},
         StreamCase{"FfAsId", Bytes{0xB5, 0x62, 0x01, 0xFF}, 0, 0},

@@ -128,7 +128,7 @@ Bytes MixedStream() {
         break;
     }
     append(frame);
-    switch (draws.Next() % 4) {
+    switch (draws.Next() % 5) {
       case 0:
         append(Bytes(draws.Next() % 40, 0xFF));
         break;
@@ -136,6 +136,10 @@ Bytes MixedStream() {
         for (uint32_t i = draws.Next() % 30; i > 0; --i) {
           stream.push_back(i % 7 == 0 ? 0xB5 : static_cast<uint8_t>(draws.Next()));
         }
+        break;
+      case 3:
+        // Noise that ends in sync byte 1, right before the next frame's own.
+        if (draws.Next() % 3 == 0) append({static_cast<uint8_t>(draws.Next()), 0xB5});
         break;
       case 2:
         if (draws.Next() % 8 == 0) {
@@ -214,6 +218,25 @@ TEST(UbxReportFraming, ReadsOfReportsFrameAsTheByteAtATimeParser) {
                         });
       }
       EXPECT_EQ(found, expected);
+    }
+  }
+}
+
+TEST(UbxReportFraming, NoiseEndingInSyncOneKeepsTheFrameBehindIt) {
+  const Bytes frame = testing::UbxFrame(0x01, 0x22, Bytes(20, 0x5A));
+  // The frame's sync pair at every place of a 65-byte report and across the report boundary,
+  // after one, two or three stray sync bytes 1.
+  for (std::size_t strays = 1; strays <= 3; ++strays) {
+    for (std::size_t lead = 0; lead < 70; ++lead) {
+      Bytes stream(lead, 0x00);
+      stream.insert(stream.end(), strays, 0xB5);
+      stream.insert(stream.end(), frame.begin(), frame.end());
+      const Bytes reports = PackIntoReports(stream, 65);
+      const auto state = std::make_unique<UbxFrameState>();
+      std::vector<Frame> found;
+      FrameUbxReports(*state, reports, 65, [&] { found.push_back(TakeFrame(*state)); });
+      ASSERT_EQ(found.size(), 1u) << strays << " strays after " << lead << " bytes";
+      EXPECT_EQ(found[0], (Frame{0x01, 0x22, Bytes(20, 0x5A)}));
     }
   }
 }

@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Concat({CutShort(kOneByteFrame, 8), {0xB5},
                            Bytes(kEmptyFrame.begin() + 1, kEmptyFrame.end())}),
                    {Expect(kEmptyFrame, 15)}},
-        ResyncCase{"SecondSyncOneStillDoesNotStartOver",
-                   Concat({{0xB5}, kNavClockFrame}), {}},
+        ResyncCase{"StraySyncOneBeforeAFrameDoesNotHideIt",
+                   Concat({{0xB5}, kNavClockFrame}), {Expect(kNavClockFrame, 28)}},
         ResyncCase{"FalseSyncPairAloneHandlesNothing", Concat({kFalseSync4096, Bytes(200, 0x00)}),
                    {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -21,7 +21,8 @@ NavEpoch EpochAt(int second) {
   e.utc_unix_ms = 1'709'802'300'000 + second * 1000;  // 2024-03-07T09:05:00Z on
   e.fix_type = 3;
   e.fix_ok = true;
-  e.satellites_used = 2;
+  e.satellites_used = 7;
+  e.satellites_with_signal = 2;
   e.cno_avg_dbhz = 37.5;
   e.antenna_ok = true;
   e.signal_ok = true;
@@ -33,8 +34,8 @@ NavEpoch EpochAt(int second) {
 }
 
 constexpr char kHeader[] =
-    "utc,fix_type,satellites_used,cno_avg_dbhz,antenna_ok,signal_ok,lat_deg,lon_deg,alt_msl_m,"
-    "drift_ns_per_s\n";
+    "utc,fix_type,satellites_used,satellites_with_signal,cno_avg_dbhz,antenna_ok,signal_ok,lat_deg,"
+    "lon_deg,alt_msl_m,drift_ns_per_s\n";
 
 TEST(EpochRecorder, WritesTheHeaderThenOneRowPerEpoch) {
   std::vector<std::string> kept;
@@ -49,8 +50,8 @@ TEST(EpochRecorder, WritesTheHeaderThenOneRowPerEpoch) {
   EXPECT_EQ(recorder.Name(), "run.csv");
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(kept[0], kHeader);
-  EXPECT_EQ(kept[1], "2024-03-07T09:05:00.000Z,3,2,37.5,1,1,51.4778161,-0.001467,45.678,-1234\n");
-  EXPECT_EQ(kept[2], "2024-03-07T09:05:01.000Z,3,2,37.5,1,1,51.4778161,-0.001467,45.678,-1234\n");
+  EXPECT_EQ(kept[1], "2024-03-07T09:05:00.000Z,3,7,2,37.5,1,1,51.4778161,-0.001467,45.678,-1234\n");
+  EXPECT_EQ(kept[2], "2024-03-07T09:05:01.000Z,3,7,2,37.5,1,1,51.4778161,-0.001467,45.678,-1234\n");
   recorder.Stop();
   EXPECT_FALSE(recorder.Recording());
   // Nothing is written after Stop.
@@ -69,7 +70,7 @@ TEST(EpochRecorder, AWriterThatFailsEndsTheRecordingAndKeepsTheLinesWritten) {
   EXPECT_EQ(recorder.FailureReason(), "No space left on device");
   EXPECT_EQ(recorder.Lines(), 6u);
   EXPECT_EQ(kept.size(), 6u);
-  EXPECT_EQ(kept[5], "2024-03-07T09:05:04.000Z,3,2,37.5,1,1,51.4778161,-0.001467,45.678,-1234\n");
+  EXPECT_EQ(kept[5], "2024-03-07T09:05:04.000Z,3,7,2,37.5,1,1,51.4778161,-0.001467,45.678,-1234\n");
   // Later epochs are not written and do not report again.
   EXPECT_TRUE(recorder.Record(EpochAt(6)));
   EXPECT_EQ(kept.size(), 6u);

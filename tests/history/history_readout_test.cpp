@@ -12,6 +12,7 @@ HistorySample Sample() {
   HistorySample s;
   s.utc_ms = kT0;
   s.satellites_used = 18;
+  s.satellites_with_signal = 16;
   s.cno_avg_dbhz = 38.44f;
   s.drift_ns_per_s = -1234;
   s.fix_type = 3;
@@ -21,7 +22,7 @@ HistorySample Sample() {
 
 TEST(SampleReadout, NamesEveryValueOfTheInstant) {
   EXPECT_EQ(SampleReadout(Sample(), QLocale::c()),
-            QStringLiteral("09:05:02 UTC \u00b7 fix 3D \u00b7 18 satellites \u00b7 C/N0 38.4 dB-Hz "
+            QStringLiteral("09:05:02 UTC \u00b7 fix 3D \u00b7 18 satellites used \u00b7 16 with signal \u00b7 C/N0 38.4 dB-Hz "
                            "\u00b7 drift -1234 ns/s \u00b7 antenna OK \u00b7 signal OK"));
 }
 
@@ -31,13 +32,15 @@ TEST(SampleReadout, LeavesOutMissingValuesAndUsesTheLocalesSeparator) {
   s.flags = 0;
   s.fix_type = 5;
   EXPECT_EQ(SampleReadout(s, QLocale(QLocale::German, QLocale::Germany)),
-            QStringLiteral("09:05:02 UTC \u00b7 fix time only \u00b7 18 satellites \u00b7 C/N0 38,4 "
+            QStringLiteral("09:05:02 UTC \u00b7 fix time only \u00b7 18 satellites used \u00b7 16 with signal \u00b7 "
+                           "C/N0 38,4 "
                            "dB-Hz \u00b7 antenna shorted \u00b7 no signal"));
   s.cno_avg_dbhz = NAN;
   s.satellites_used = 0;
+  s.satellites_with_signal = kNoSatelliteCount;  // the epoch had no NAV-SAT
   s.fix_type = 0;
   EXPECT_EQ(SampleReadout(s, QLocale::c()),
-            QStringLiteral("09:05:02 UTC \u00b7 fix no fix \u00b7 0 satellites \u00b7 antenna shorted "
+            QStringLiteral("09:05:02 UTC \u00b7 fix no fix \u00b7 0 satellites used \u00b7 antenna shorted "
                            "\u00b7 no signal"));
 }
 

@@ -30,6 +30,11 @@ expect "--yes" qtx-gpsdoctl factory-reset --y
 expect "--json" qtx-gpsdoctl list --j
 expect "--pty" qtx-gpsdoctl serve --p
 expect "--metrics" qtx-gpsdoctl serve --m
+expect "record" qtx-gpsdoctl r
+expect "--reports" qtx-gpsdoctl record field.ubx --rep
+expect "--duration" qtx-gpsdoctl record --d
+expect "--replay --replay-speed --replay-loop" qtx-gpsdoctl --simulate --rep
+expect "QTX8A10473 QTX10B20981" qtx-gpsdoctl show --serial ""
 expect "--chrony-sock" qtx-gpsdoctl serve --ch
 expect "--time-offset" qtx-gpsdoctl serve --t
 expect "calibrate" qtx-gpsdoctl ca

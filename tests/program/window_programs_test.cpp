@@ -142,6 +142,46 @@ TEST(WindowPrograms, DemoOnAnEmptyBusListsNothingAndEndsNormally) {
   EXPECT_TRUE(file.readAll().isEmpty());
 }
 
+TEST(WindowPrograms, DemoPlaysARecordingOnItsOneDevice) {
+  QProcessEnvironment env = WithoutDisplay();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("QTX_DEMO_QUIT_AFTER_MS"), QStringLiteral("800"));
+  const Finished run = RunProgram(
+      QTX_DEMO_PROGRAM,
+      {QStringLiteral("--replay"), QStringLiteral(QTX_CAPTURE_DIR "/ublox-zed-f9p-hp.log"),
+       QStringLiteral("--replay-speed"), QStringLiteral("10"), QStringLiteral("--replay-loop")},
+      env);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("listed: QTX8A10473\n"))) << run.out.toStdString();
+}
+
+TEST(WindowPrograms, DemoRefusesABadReplayFileOrSpeedWithItsExitStatus) {
+  QTemporaryDir dir;
+  const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+  QFile file(notes);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("shopping list\n");
+  file.close();
+  QProcessEnvironment env = WithoutDisplay();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  struct Case {
+    QStringList arguments;
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{QStringLiteral("--replay"), dir.filePath(QStringLiteral("missing.ubx"))}, 1, "cannot read"},
+      {{QStringLiteral("--replay"), notes}, 2, "no UBX frame and no NMEA sentence"},
+      {{QStringLiteral("--replay"), notes, QStringLiteral("--replay-speed"), QStringLiteral("-1")},
+       2, "above 0"},
+  };
+  for (const Case& c : cases) {
+    const Finished run = RunProgram(QTX_DEMO_PROGRAM, c.arguments, env);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.message))) << run.err.toStdString();
+  }
+}
+
 TEST(WindowPrograms, DemoEndsNormallyOnEachTerminationSignal) {
   for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signalNumber);

@@ -18,6 +18,7 @@ DeviceMetrics FullDevice() {
   d.signalOk = false;
   d.fixType = 3;
   d.satellitesUsed = 11;
+  d.satellitesWithSignal = 9;
   d.cnoAvgDbhz = 38.25;
   d.clockDriftNsPerS = -120;
   d.out1Hz = 10000000.5;
@@ -47,6 +48,7 @@ TEST(MetricsExpositionTest, EverySeriesOfADeviceWithEveryValue) {
       R"(qtx_gpsdo_gnss_signal_ok{serial="QTX8A10473"} 0)",
       R"(qtx_gpsdo_fix_type{serial="QTX8A10473"} 3)",
       R"(qtx_gpsdo_satellites_used{serial="QTX8A10473"} 11)",
+      R"(qtx_gpsdo_satellites_with_signal{serial="QTX8A10473"} 9)",
       R"(qtx_gpsdo_cno_avg_dbhz{serial="QTX8A10473"} 38.25)",
       R"(qtx_gpsdo_clock_drift_seconds_per_second{serial="QTX8A10473"} -1.2e-07)",
       R"(qtx_gpsdo_output_frequency_hz{serial="QTX8A10473",output="out1"} 10000000.5)",
@@ -92,7 +94,7 @@ TEST(MetricsExpositionTest, EachMetricHasOneHelpAndOneTypeLineBeforeItsSamples) 
   EXPECT_NE(page.find("# TYPE qtx_gpsdo_nav_delivery_delay_seconds histogram\n"), std::string::npos);
   std::size_t types = 0;
   for (std::size_t at = page.find("# TYPE "); at != std::string::npos; at = page.find("# TYPE ", at + 1)) ++types;
-  EXPECT_EQ(types, 15u);
+  EXPECT_EQ(types, 16u);
   EXPECT_EQ(page.back(), '\n');
 }
 

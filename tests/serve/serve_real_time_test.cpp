@@ -57,8 +57,9 @@ std::vector<Sample> ServeUntil(SimulatedTiming timing, std::size_t count) {
   std::vector<Sample> samples;
   QEventLoop loop;
   ServeService service(context, settings, UnixNow,
-                       [&](const std::string&, std::span<const uint8_t> pvt, double arrival) {
-                         samples.push_back(Sample{EpochOf(pvt), arrival});
+                       [&](const std::string&, std::span<const uint8_t> pvt, const ReadStamp& read) {
+                         EXPECT_TRUE(read.followed) << "the read waited for the NAV-PVT";
+                         samples.push_back(Sample{EpochOf(pvt), read.unixSeconds});
                          if (samples.size() == count) loop.quit();
                        });
   EXPECT_TRUE(service.Start()) << err.str();

@@ -15,6 +15,8 @@
 #include "sim/demo_family.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
+#include "sim/replay_options.h"
+#include "support/receiver_captures.h"
 #include "support/ubx_oracles.h"
 
 namespace qtx::ctl {
@@ -24,6 +26,8 @@ using Bytes = std::vector<uint8_t>;
 
 // NAV-SAT, NAV-CLOCK and NAV-PVT at rate, as the 65-byte feature reports carry them.
 std::vector<Bytes> NavRates(uint8_t rate) { return qtx::testing::NavigationRateCommands(rate); }
+// The service's: the three and the two gpsd needs to date and close each epoch.
+std::vector<Bytes> ServeRates(uint8_t rate) { return qtx::testing::ServeRateCommands(rate); }
 
 std::vector<Bytes> Join(std::initializer_list<std::vector<Bytes>> parts) {
   std::vector<Bytes> all;
@@ -79,8 +83,8 @@ class ServeServiceTest : public ::testing::Test {
 TEST_F(ServeServiceTest, AttachingSwitchesTheNavigationMessagesOnAsLoadingDoes) {
   const sim::DemoFamily family = AddFamily();
   Start();
-  EXPECT_EQ(family.twoOutputs->ReceivedReports(), NavRates(10));
-  EXPECT_EQ(family.singleOutput->ReceivedReports(), NavRates(10));
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), ServeRates(10));
+  EXPECT_EQ(family.singleOutput->ReceivedReports(), ServeRates(10));
   EXPECT_TRUE(std::filesystem::is_symlink(LinkOf("QTX8A10473")));
   EXPECT_TRUE(std::filesystem::is_symlink(LinkOf("QTX10B20981")));
 }
@@ -99,7 +103,7 @@ TEST_F(ServeServiceTest, AMissedEpochSwitchesThemOnAgainWithinTheNextEpoch) {
   RunFor(400);
   EXPECT_EQ(family.twoOutputs->ReceivedReports(), NavRates(0)) << "the next epoch is not yet late";
   RunFor(300);
-  EXPECT_EQ(family.twoOutputs->ReceivedReports(), Join({NavRates(0), NavRates(10)}))
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), Join({NavRates(0), ServeRates(10)}))
       << "half an epoch after the missed one";
   const uint64_t frames = MetricsOf("QTX8A10473").ubxFrames;
   RunFor(1'000);
@@ -111,8 +115,8 @@ TEST_F(ServeServiceTest, StopSendsTheWindowsShutDownClosesAndRemovesTheLinks) {
   Start();
   RunFor(1'000);
   service_->Stop();
-  EXPECT_EQ(family.twoOutputs->ReceivedReports(), Join({NavRates(10), NavRates(0)}));
-  EXPECT_EQ(family.singleOutput->ReceivedReports(), Join({NavRates(10), NavRates(0)}));
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), Join({ServeRates(10), ServeRates(0)}));
+  EXPECT_EQ(family.singleOutput->ReceivedReports(), Join({ServeRates(10), ServeRates(0)}));
   EXPECT_TRUE(bus_.AllHandlesClosedOnce());
   EXPECT_FALSE(std::filesystem::is_symlink(LinkOf("QTX8A10473")));
   EXPECT_FALSE(std::filesystem::is_symlink(LinkOf("QTX10B20981")));
@@ -137,7 +141,7 @@ TEST_F(ServeServiceTest, UnpluggingKeepsTheLinkOnTheSameTerminalAndTheStreamResu
   bus_.Plug(*family.twoOutputs);
   RunFor(1'100);
   EXPECT_TRUE(MetricsOf("QTX8A10473").up);
-  EXPECT_EQ(family.twoOutputs->ReceivedReports(), NavRates(10)) << "a powered-up receiver starts silent";
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), ServeRates(10)) << "a powered-up receiver starts silent";
   RunFor(4'000);
   EXPECT_GT(MetricsOf("QTX8A10473").ubxFrames, frames);
   EXPECT_EQ(MetricsOf("QTX8A10473").fixType, 3);
@@ -168,7 +172,7 @@ TEST_F(ServeServiceTest, WithSerialOnlyThatDeviceIsServedAndItsLinkIsThereBefore
   EXPECT_EQ(service_->ServedCount(), 1u);
   EXPECT_TRUE(service_->Find("QTX10B20981")->Attached());
   EXPECT_TRUE(family.twoOutputs->ReceivedReports().empty());
-  EXPECT_EQ(family.singleOutput->ReceivedReports(), NavRates(10));
+  EXPECT_EQ(family.singleOutput->ReceivedReports(), ServeRates(10));
 
   // Nothing to look for while it is attached; looking again once it is gone.
   const int enumerations = bus_.EnumerationCount();
@@ -206,6 +210,31 @@ TEST_F(ServeServiceTest, MetricsFollowTheReceiverAndTheSettings) {
   EXPECT_FALSE(single.out2Hz.has_value()) << "the single-output model has no OUT2";
 }
 
+TEST_F(ServeServiceTest, SatelliteCountsAreNumSvAndTheLatestNavSatsWhenNavSatComesLessOften) {
+  // A real receiver that sends NAV-SAT every tenth epoch, the first with the seventh NAV-PVT.
+  const qtx::testing::Capture capture = qtx::testing::LoadCapture("ublox-zed-f9p-hp");
+  ASSERT_GE(capture.satItows.size(), 1u);
+  ASSERT_EQ(capture.satItows[0], capture.pvts[6].itow);
+  const sim::DemoFamily family = AddFamily();
+  bus_.Unplug(*family.singleOutput);
+  sim::ReceiverRecording recording;
+  std::string reason;
+  ASSERT_EQ(sim::LoadReceiverRecording(capture.path, recording, reason), sim::RecordingLoad::kLoaded)
+      << reason;
+  sim::PlayRecording(*family.twoOutputs, std::move(recording), sim::ReplayPace{});
+  Start();
+  RunFor(5'500);  // epochs up to the sixth, none with NAV-SAT
+  serve::DeviceMetrics m = MetricsOf("QTX8A10473");
+  EXPECT_EQ(m.satellitesUsed, capture.pvts[4].numSv);
+  EXPECT_FALSE(m.satellitesWithSignal.has_value());
+  RunFor(4'000);  // the seventh, with NAV-SAT, and two after it without
+  m = MetricsOf("QTX8A10473");
+  EXPECT_EQ(m.satellitesUsed, capture.pvts[8].numSv);
+  // gpsd's SKY of that NAV-SAT: its used satellites with a signal above the horizon.
+  EXPECT_EQ(m.satellitesWithSignal, std::optional<uint8_t>(15));
+  EXPECT_EQ(capture.skySignalCount.at("2019-04-22T21:19:26.000Z"), 15);
+}
+
 TEST_F(ServeServiceTest, WhatGpsdWritesToTheTerminalNeverReachesTheDevice) {
   const sim::DemoFamily family = AddFamily();
   Start();
@@ -216,7 +245,7 @@ TEST_F(ServeServiceTest, WhatGpsdWritesToTheTerminalNeverReachesTheDevice) {
   for (int i = 0; i < 100; ++i) ASSERT_EQ(::write(reader, reset.data(), reset.size()), 12);
   RunFor(1'000);
   ::close(reader);
-  EXPECT_EQ(family.twoOutputs->ReceivedReports(), NavRates(10));
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), ServeRates(10));
   uint8_t left = 0;
   EXPECT_EQ(::read(service_->Find("QTX8A10473")->Bridge().ControllerFd(), &left, 1), -1)
       << "read and thrown away, not left to pile up";

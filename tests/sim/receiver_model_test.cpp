@@ -324,3 +324,60 @@ TEST(ReceiverModel, OnTheRateGridTenthSolutionsFallOnTheWholeSecondsWheneverTheR
 
 }  // namespace
 }  // namespace qtx::sim
+
+namespace qtx::sim {
+namespace {
+
+struct GenerationCase {
+  std::string name;
+  int protocolVersion;
+  uint8_t messageId;
+  Bytes answer;
+};
+
+const Bytes kAckAck{0xB5, 0x62, 0x05, 0x01, 0x02, 0x00, 0x06, 0x01, 0x0F, 0x38};
+const Bytes kAckNak{0xB5, 0x62, 0x05, 0x00, 0x02, 0x00, 0x06, 0x01, 0x0E, 0x33};
+
+class ReceiverGenerationTest : public ::testing::TestWithParam<GenerationCase> {};
+
+TEST_P(ReceiverGenerationTest, CfgMsgForANavMessageIsAnsweredAsItsFirmwareWould) {
+  const GenerationCase& c = GetParam();
+  ReceiverConfig config;
+  config.protocolVersion = c.protocolVersion;
+  ReceiverModel receiver(config);
+  const auto out = SetRate(receiver, c.messageId, 1, 0);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].bytes, c.answer);
+  EXPECT_EQ(receiver.MessageRate(0x01, c.messageId), c.answer == kAckAck ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generations, ReceiverGenerationTest,
+    ::testing::Values(GenerationCase{"EndOfEpochFromVersion18", 18, 0x61, kAckAck},
+                      GenerationCase{"NoEndOfEpochBefore", 15, 0x61, kAckNak},
+                      GenerationCase{"TimeGpsOnEither", 15, 0x20, kAckAck},
+                      GenerationCase{"UnknownNavMessage", 18, 0x7F, kAckNak}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ReceiverModel, EachEpochEndsWithNavEoeAfterNavTimeGpsGivesItsWeek) {
+  ReceiverConfig config;
+  config.utcAtSimZeroMs = UnixMsFromUtc({2024, 3, 7, 9, 5, 0, 0});
+  config.fixAfterMs = 0;
+  ReceiverModel receiver(config);
+  for (uint8_t id : {0x61, 0x35, 0x20, 0x07}) SetRate(receiver, id, 1, 0);
+  const auto frames = Deframe(Concatenate(receiver.AdvanceTo(1000)));
+  std::vector<uint8_t> ids;
+  for (const auto& f : frames) ids.push_back(f.messageId);
+  EXPECT_EQ(ids, (std::vector<uint8_t>{0x07, 0x20, 0x35, 0x61}));
+  // 2024-03-07 09:05:01 UTC: GPS week 2304, time of week 378,319,000 ms, 18 leap seconds, all
+  // three valid with a fix.
+  const Bytes& timeGps = frames[1].payload;
+  ASSERT_EQ(timeGps.size(), 16u);
+  EXPECT_EQ(Bytes(timeGps.begin(), timeGps.begin() + 4), (Bytes{0x98, 0xB0, 0x8C, 0x16}));
+  EXPECT_LE(std::abs(testing::I32At(timeGps, 4)), 25) << "fTOW: the receiver's time error";
+  EXPECT_EQ(Bytes(timeGps.begin() + 8, timeGps.begin() + 12), (Bytes{0x00, 0x09, 18, 0x07}));
+  EXPECT_EQ(frames[3].payload, (Bytes{0x98, 0xB0, 0x8C, 0x16})) << "NAV-EOE: the epoch's iTOW";
+}
+
+}  // namespace
+}  // namespace qtx::sim

@@ -59,4 +59,12 @@ inline std::vector<std::vector<uint8_t>> NavigationRateCommands(uint8_t rate,
           RateCommand(0x01, 0x07, rate, length)};
 }
 
+// What the receiver service sends: the three, then NAV-TIMEGPS and NAV-EOE for gpsd.
+inline std::vector<std::vector<uint8_t>> ServeRateCommands(uint8_t rate, std::size_t length = 65) {
+  std::vector<std::vector<uint8_t>> commands = NavigationRateCommands(rate, length);
+  commands.push_back(RateCommand(0x01, 0x20, rate, length));
+  commands.push_back(RateCommand(0x01, 0x61, rate, length));
+  return commands;
+}
+
 }  // namespace qtx::testing

@@ -26,7 +26,9 @@ struct SimulatedPlatform {
   sim::RecordingMessageBoxes messages;
   ScriptedFilePicker files;
 
-  Platform Seams() { return Platform{&bus, &clock, &systemClock, &browser, &os, &messages, &files}; }
+  Platform Seams() {
+    return Platform{&bus, &clock, &systemClock, &browser, &os, &messages, &files, &clock};
+  }
 };
 
 class WindowTest : public ::testing::Test {

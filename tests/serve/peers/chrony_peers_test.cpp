@@ -16,16 +16,15 @@
 #include <string>
 
 #include "peer_process.h"
+#include "peer_programs.h"
 
 namespace qtx::peers {
 namespace {
 
 using namespace std::chrono_literals;
 
-const QString kGpsdoctl = QStringLiteral(QTX_GPSDOCTL_PATH);
 const QString kChronyd = QStringLiteral(QTX_CHRONYD_PATH);
 const QString kChronyc = QStringLiteral(QTX_CHRONYC_PATH);
-const QStringList kServeEnvironment{QStringLiteral("LSAN_OPTIONS=suppressions=" QTX_LSAN_SUPPRESSIONS)};
 constexpr char kSerial[] = "QTX8A10473";
 constexpr int kShmKeyBase = 0x4e545030;
 // Simulated delivery latency and the correction that cancels it.

@@ -94,6 +94,12 @@ void PeerProcess::Stop() {
   process_.waitForFinished(2000);
 }
 
+bool AcceptsConnections(uint16_t port) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  return socket.waitForConnected(200);
+}
+
 uint16_t FreeLoopbackPort() {
   QTcpServer probe;
   if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;

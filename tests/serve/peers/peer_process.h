@@ -54,6 +54,8 @@ class PeerProcess {
 
 // A port on 127.0.0.1 that was free a moment ago.
 uint16_t FreeLoopbackPort();
+// Whether something listens on 127.0.0.1:port.
+bool AcceptsConnections(uint16_t port);
 
 // GET path from 127.0.0.1:port; the body of a 200 answer, nullopt otherwise.
 std::optional<QByteArray> HttpGet(uint16_t port, const QByteArray& path);

@@ -13,23 +13,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
 #include "peer_process.h"
+#include "peer_programs.h"
 
 namespace qtx::peers {
 namespace {
 
 using namespace std::chrono_literals;
-
-const QString kGpsdoctl = QStringLiteral(QTX_GPSDOCTL_PATH);
-const QString kGpsd = QStringLiteral(QTX_GPSD_PATH);
-const QString kGpspipe = QStringLiteral(QTX_GPSPIPE_PATH);
-const QString kPromtool = QStringLiteral(QTX_PROMTOOL_PATH);
-const QString kPrometheus = QStringLiteral(QTX_PROMETHEUS_PATH);
-// A sanitizer build of the service reports the system libraries' own leaks at exit otherwise.
-const QStringList kServeEnvironment{QStringLiteral("LSAN_OPTIONS=suppressions=" QTX_LSAN_SUPPRESSIONS)};
 
 // The simulated receivers' surveyed position, reported without noise.
 constexpr double kLatDeg = 51.4778161;
@@ -65,10 +59,45 @@ bool PageHasSatellitesFor(const QByteArray& page, const char* serial) {
   return page.contains(QByteArray("qtx_gpsdo_satellites_used{serial=\"") + serial + "\"}");
 }
 
-bool AcceptsConnections(uint16_t port) {
-  QTcpSocket socket;
-  socket.connectToHost(QHostAddress::LocalHost, port);
-  return socket.waitForConnected(200);
+// gpsd closes an epoch at NAV-EOE and takes the GPS week for NAV-SAT from NAV-TIMEGPS: without
+// them it reports a TPV for each message with a time and dates SKY by its own guess of the week.
+TEST(ServePeers, GpsdReportsOneTpvPerEpochAndDatesSkyToday) {
+  QTemporaryDir dir;
+  const QString link = dir.filePath(QStringLiteral("gps0"));
+  PeerProcess serve;
+  ASSERT_TRUE(serve.Start(kGpsdoctl,
+                          {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--serial"),
+                           QString::fromLatin1(kTwoOutputSerial), QStringLiteral("--pty"), link},
+                          kServeEnvironment))
+      << serve.Error().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::is_symlink(link.toStdString()); }, In(5s)));
+  const uint16_t port = FreeLoopbackPort();
+  PeerProcess gpsd;
+  ASSERT_TRUE(gpsd.Start(kGpsd, {QStringLiteral("-N"), QStringLiteral("-b"), QStringLiteral("-n"),
+                                 QStringLiteral("-S"), QString::number(port), QStringLiteral("-F"),
+                                 dir.filePath(QStringLiteral("gpsd.sock")), link}))
+      << gpsd.Error().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return AcceptsConnections(port); }, In(5s))) << "gpsd does not listen";
+
+  PeerProcess pipe;
+  ASSERT_TRUE(pipe.Start(kGpspipe, {QStringLiteral("-w"), QStringLiteral("127.0.0.1:") + QString::number(port)}))
+      << pipe.Error().toStdString();
+  std::map<QString, int> tpvsPerTime;
+  std::vector<double> skyTimes;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (skyTimes.size() < 5 && std::chrono::steady_clock::now() < deadline) {
+    const std::optional<QByteArray> line = pipe.NextLine(In(5s));
+    if (!line) break;
+    const QJsonObject object = Json(*line);
+    if (!object.contains(QStringLiteral("time"))) continue;
+    if (IsClass(object, "TPV")) ++tpvsPerTime[object.value(QStringLiteral("time")).toString()];
+    if (IsClass(object, "SKY")) skyTimes.push_back(TpvUnixSeconds(object));
+  }
+  ASSERT_GE(skyTimes.size(), 5u) << "no five dated SKY reports in 20 s";
+  ASSERT_GE(tpvsPerTime.size(), 4u);
+  for (const auto& [time, count] : tpvsPerTime) EXPECT_EQ(count, 1) << time.toStdString();
+  const double now = UnixNowSeconds();
+  for (double sky : skyTimes) EXPECT_NEAR(sky, now, 30.0) << "SKY dated " << std::fixed << sky;
 }
 
 TEST(ServePeers, GpsdDecodesTheBridgedReceiverAndKeepsItAcrossUnplugging) {
@@ -85,9 +114,7 @@ TEST(ServePeers, GpsdDecodesTheBridgedReceiverAndKeepsItAcrossUnplugging) {
 
   const uint16_t port = FreeLoopbackPort();
   PeerProcess gpsd;
-  ASSERT_TRUE(gpsd.Start(kGpsd, {QStringLiteral("-N"), QStringLiteral("-b"), QStringLiteral("-n"),
-                                 QStringLiteral("-S"), QString::number(port), QStringLiteral("-F"),
-                                 dir.filePath(QStringLiteral("gpsd.sock")), link}))
+  ASSERT_TRUE(gpsd.Start(kGpsd, GpsdArguments(port, dir.filePath(QStringLiteral("gpsd.sock")), link)))
       << gpsd.Error().toStdString();
   ASSERT_TRUE(WaitFor([&] { return AcceptsConnections(port); }, In(5s))) << "gpsd does not listen";
 
@@ -231,7 +258,8 @@ TEST(ServePeers, SigtermSwitchesTheMessagesOffRemovesTheLinksAndExitsZero) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(twoLink)));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(singleLink)));
 
-  // The last three commands each device received: NAV-SAT, NAV-CLOCK, NAV-PVT at rate 0.
+  // The last five commands each device received: NAV-SAT, NAV-CLOCK, NAV-PVT, NAV-TIMEGPS and
+  // NAV-EOE at rate 0.
   const std::string tail(2 * (65 - 14), '0');
   for (const std::string serial : {kTwoOutputSerial, kSingleOutputSerial}) {
     std::ifstream in(record.toStdString());
@@ -239,11 +267,13 @@ TEST(ServePeers, SigtermSwitchesTheMessagesOffRemovesTheLinksAndExitsZero) {
     for (std::string line; std::getline(in, line);) {
       if (line.rfind(serial + " ", 0) == 0) lines.push_back(line.substr(serial.size() + 1));
     }
-    ASSERT_GE(lines.size(), 6u) << serial;
-    const std::vector<std::string> last(lines.end() - 3, lines.end());
+    ASSERT_GE(lines.size(), 10u) << serial;
+    const std::vector<std::string> last(lines.end() - 5, lines.end());
     EXPECT_EQ(last, (std::vector<std::string>{"0008060108000135000000000000" + tail,
                                                "0008060108000122000000000000" + tail,
-                                               "0008060108000107000000000000" + tail}))
+                                               "0008060108000107000000000000" + tail,
+                                               "0008060108000120000000000000" + tail,
+                                               "0008060108000161000000000000" + tail}))
         << serial;
   }
 }
