@@ -40,7 +40,10 @@ struct SimulatedDesk {
   sim::FixedOsVersionSource os;
   sim::RecordingMessageBoxes messages;
 
-  Platform Seams() { return Platform{&replay, &clock, &systemClock, &browser, &os, &messages}; }
+  // The steady clock too, so each tick hands the history its due epochs as the program does.
+  Platform Seams() {
+    return Platform{&replay, &clock, &systemClock, &browser, &os, &messages, nullptr, &clock};
+  }
 
   // A started window whose timer is left to the benchmark.
   std::unique_ptr<BenchForm> StartWindow() {

@@ -177,6 +177,23 @@ def nav_epochs():
     write('nav_epoch_fuzzer', 'pvt-only', pvt_only + record(0x80, 0, b'\x06\x01'))
 
 
+def recordings():
+    # Byte 0: bit 0 a report log, bit 1 looping; byte 1 the speed.
+    def itow(payload, ms):
+        return struct.pack('<I', ms) + payload[4:]
+
+    stream = b''.join(frame(0x01, 0x07, itow(nav_pvt(), 1000 * n)) +
+                      frame(0x01, 0x35, itow(nav_sat(8), 1000 * n)) +
+                      b'$GPTXT,01,01,02,ANTSTATUS=OK*3B\r\n' for n in range(3))
+    write('receiver_recording_fuzzer', 'ubx-stream', bytes([0, 3]) + b'# a comment\n' + stream)
+    write('receiver_recording_fuzzer', 'ubx-looping', bytes([2, 0]) + stream)
+    nmea = b'$GPGGA,120000.00,,,,,0,00,,,M,,M,,*67\r\n$GPGGA,120001.00,,,,,0,00,,,M,,M,,*66\r\n'
+    write('receiver_recording_fuzzer', 'nmea', bytes([0, 1]) + nmea)
+    log = b''.join(b'%d 000503%s\n' % (n * 8, stream[n * 62:(n + 1) * 62].hex().encode())
+                   for n in range(4))
+    write('receiver_recording_fuzzer', 'report-log', bytes([1, 5]) + log)
+
+
 if __name__ == '__main__':
     ubx()
     config()
@@ -185,3 +202,4 @@ if __name__ == '__main__':
     receiver_reads()
     frequencies()
     nav_epochs()
+    recordings()

@@ -2,6 +2,7 @@
 // UBX tools read; with --reports, a log of whole input reports with their arrival times, which
 // --replay plays back exactly.
 #include <QCommandLineParser>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -39,7 +40,10 @@ class RecordingWriter {
         continue;
       }
       if (reportLength <= kReportFirstReceiverByte || report[kReportDataPresentByte] == 0) continue;
-      const auto bytes = report.subspan(kReportFirstReceiverByte);
+      // The device says how many receiver bytes the report carries; the rest is idle filler.
+      const auto bytes = report.subspan(kReportFirstReceiverByte)
+                             .first(std::min<std::size_t>(report[kReportDataPresentByte],
+                                                          reportLength - kReportFirstReceiverByte));
       out_.write(reinterpret_cast<const char*>(bytes.data()),
                  static_cast<std::streamsize>(bytes.size()));
       receiverBytes_ += bytes.size();
@@ -129,7 +133,8 @@ int RunRecord(CtlContext& context, const QStringList& arguments) {
                 << std::strerror(errno) << "\n";
     return kExitDeviceError;
   }
-  if (!present) {
+  // A signal also ends a read that was waiting for the device: that is no unplug.
+  if (!present && !context.interrupted()) {
     context.err << "qtx-gpsdoctl record: the device is gone; " << PrintableText(file)
                 << " holds what came before\n";
     return kExitDeviceError;

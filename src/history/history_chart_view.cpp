@@ -90,6 +90,7 @@ HistoryChartView::HistoryChartView(QWidget* parent) : QChartView(new QChart(), p
     series->attachAxis(axis);
   };
   line(satellites_, texts::kSeriesSatellites, leftAxis_);
+  line(signalSatellites_, texts::kSeriesSatellitesWithSignal, leftAxis_);
   line(cno_, texts::kSeriesCno, leftAxis_);
   line(drift_, texts::kSeriesDrift, driftAxis_);
   ColourSeries(false);
@@ -117,6 +118,7 @@ void HistoryChartView::ColourSeries(bool dark) {
     series->setPen(p);
   };
   pen(satellites_, dark ? QColor(100, 170, 255) : QColor(20, 90, 200));
+  pen(signalSatellites_, dark ? QColor(120, 220, 230) : QColor(0, 150, 170));
   pen(cno_, dark ? QColor(110, 220, 120) : QColor(0, 140, 60));
   pen(drift_, dark ? QColor(230, 150, 255) : QColor(150, 40, 170));
   antenna_.area->setBrush(WithAlpha(QColor(220, 40, 40), dark ? 90 : 60));
@@ -149,6 +151,7 @@ void HistoryChartView::Show(const HistoryPlot& plot) {
   timeAxis_->setRange(span, 0);
 
   satellites_->replace(Points(plot.satellites, plot.to_ms));
+  signalSatellites_->replace(Points(plot.satellites_with_signal, plot.to_ms));
   cno_->replace(Points(plot.cno, plot.to_ms));
   drift_->replace(Points(plot.drift, plot.to_ms));
 

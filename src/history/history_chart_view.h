@@ -28,6 +28,7 @@ class HistoryChartView final : public QChartView {
   void UseDarkFace(bool dark);
 
   QLineSeries* SatellitesSeries() const { return satellites_; }
+  QLineSeries* SatellitesWithSignalSeries() const { return signalSatellites_; }
   QLineSeries* CnoSeries() const { return cno_; }
   QLineSeries* DriftSeries() const { return drift_; }
   // The time at a point of the view, ms since 1970 in UTC; nothing outside the plot area.
@@ -51,6 +52,7 @@ class HistoryChartView final : public QChartView {
   void ColourSeries(bool dark);
 
   QLineSeries* satellites_ = nullptr;
+  QLineSeries* signalSatellites_ = nullptr;
   QLineSeries* cno_ = nullptr;
   QLineSeries* drift_ = nullptr;
   QCategoryAxis* timeAxis_ = nullptr;

@@ -44,6 +44,9 @@ void Plot(HistoryPlot& plot, const std::vector<Cell>& cells) {
     const HistoryBucket& v = cell.values;
     const int64_t t = cell.values.samples == 1 ? v.first_ms : cell.from_ms + (cell.to_ms - cell.from_ms) / 2;
     AddPair(plot.satellites, t, v.satellites_min, v.satellites_max);
+    if (v.HasSatellitesWithSignal()) {
+      AddPair(plot.satellites_with_signal, t, v.signal_satellites_min, v.signal_satellites_max);
+    }
     if (v.HasCno()) AddPair(plot.cno, t, v.cno_min, v.cno_max);
     if (v.HasDrift()) AddPair(plot.drift, t, v.drift_min, v.drift_max);
     // A bucket shows its worst fix and any moment of a shorted antenna or a lost signal.

@@ -1,4 +1,4 @@
-// What the history window draws for one span, as plain values: the points of the three lines,
+// What the history window draws for one span, as plain values: the points of the four lines,
 // the fix type as a band, and the stretches with the antenna shorted or without a signal.
 #pragma once
 
@@ -49,7 +49,8 @@ struct HistoryPlot {
   int64_t from_ms = 0;  // the time axis: the span up to the newest sample
   int64_t to_ms = 0;
   bool decimated = false;  // points come in min/max pairs, one pair per bucket
-  std::vector<PlotPoint> satellites;
+  std::vector<PlotPoint> satellites;              // used in the solution (NAV-PVT numSV)
+  std::vector<PlotPoint> satellites_with_signal;  // from the epochs that had a NAV-SAT
   std::vector<PlotPoint> cno;
   std::vector<PlotPoint> drift;
   std::vector<FixStretch> fix;

@@ -70,7 +70,12 @@ QString BucketReadout(const HistoryBucket& b, const QLocale& locale) {
   parts << Utc(b.start_ms).toString(QStringLiteral("HH:mm")) + QStringLiteral(" UTC, the minute");
   parts << QStringLiteral("fix ") + Range(FixTypeText(b.fix_type_min), FixTypeText(b.fix_type_max));
   parts << Range(QString::number(b.satellites_min), QString::number(b.satellites_max)) +
-               QStringLiteral(" satellites");
+               QStringLiteral(" satellites used");
+  if (b.HasSatellitesWithSignal()) {
+    parts << Range(QString::number(b.signal_satellites_min),
+                   QString::number(b.signal_satellites_max)) +
+                 QStringLiteral(" with signal");
+  }
   if (b.HasCno()) {
     parts << QStringLiteral("C/N0 ") + Range(Cno(b.cno_min, locale), Cno(b.cno_max, locale)) +
                  QStringLiteral(" dB-Hz");

@@ -37,6 +37,7 @@ HistoryBucket BucketOf(int64_t start_ms, const HistorySample& sample) {
   if (sample.HasCno()) bucket.cno_min = bucket.cno_max = sample.cno_avg_dbhz;
   if (sample.HasDrift()) bucket.drift_min = bucket.drift_max = sample.drift_ns_per_s;
   bucket.satellites_min = bucket.satellites_max = sample.satellites_used;
+  bucket.signal_satellites_min = bucket.signal_satellites_max = sample.satellites_with_signal;
   bucket.fix_type_min = bucket.fix_type_max = sample.fix_type;
   bucket.flags_all = bucket.flags_any = sample.flags;
   return bucket;
@@ -61,6 +62,15 @@ void FoldInto(HistoryBucket& bucket, const HistorySample& sample) {
   }
   bucket.satellites_min = std::min(bucket.satellites_min, sample.satellites_used);
   bucket.satellites_max = std::max(bucket.satellites_max, sample.satellites_used);
+  if (sample.HasSatellitesWithSignal()) {
+    const bool had = bucket.HasSatellitesWithSignal();
+    bucket.signal_satellites_min =
+        had ? std::min(bucket.signal_satellites_min, sample.satellites_with_signal)
+            : sample.satellites_with_signal;
+    bucket.signal_satellites_max =
+        had ? std::max(bucket.signal_satellites_max, sample.satellites_with_signal)
+            : sample.satellites_with_signal;
+  }
   bucket.fix_type_min = std::min(bucket.fix_type_min, sample.fix_type);
   bucket.fix_type_max = std::max(bucket.fix_type_max, sample.fix_type);
   bucket.flags_all &= sample.flags;

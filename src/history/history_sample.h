@@ -52,6 +52,8 @@ struct HistoryBucket {
   int32_t drift_max = kNoDrift;
   uint8_t satellites_min = 0;
   uint8_t satellites_max = 0;
+  uint8_t signal_satellites_min = kNoSatelliteCount;  // kNoSatelliteCount: no sample had a NAV-SAT
+  uint8_t signal_satellites_max = kNoSatelliteCount;
   uint8_t fix_type_min = 0;
   uint8_t fix_type_max = 0;
   uint8_t flags_all = 0;  // set where every sample had the flag
@@ -59,6 +61,7 @@ struct HistoryBucket {
 
   bool HasCno() const { return !std::isnan(cno_min); }
   bool HasDrift() const { return drift_min != kNoDrift; }
+  bool HasSatellitesWithSignal() const { return signal_satellites_min != kNoSatelliteCount; }
 };
 
 // A new bucket at start_ms holding sample.

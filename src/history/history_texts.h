@@ -19,6 +19,7 @@ inline constexpr char kNotRecording[] = "Not recording";
 inline constexpr char kHoverPrompt[] = "Point at the chart for the values at that time";
 
 inline constexpr char kSeriesSatellites[] = "Satellites";
+inline constexpr char kSeriesSatellitesWithSignal[] = "With signal";
 inline constexpr char kSeriesCno[] = "C/N0 dB-Hz";
 inline constexpr char kSeriesDrift[] = "Drift ns/s";
 inline constexpr char kSeriesAntenna[] = "Antenna shorted";

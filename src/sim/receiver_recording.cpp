@@ -33,8 +33,8 @@ void AddPiece(ReceiverRecording& recording, int64_t atMs, std::span<const uint8_
               bool signal) {
   while (!bytes.empty()) {
     const std::size_t n = std::min(bytes.size(), kLargestPiece);
-    recording.pieces.push_back(
-        RecordedPiece{atMs, std::vector<uint8_t>(bytes.begin(), bytes.begin() + n), signal});
+    recording.pieces.push_back(RecordedPiece{
+        atMs, std::vector<uint8_t>(bytes.begin(), bytes.begin() + n), signal, std::nullopt});
     bytes = bytes.subspan(n);
   }
 }
@@ -48,29 +48,103 @@ std::span<const uint8_t> SkipCommentLines(std::span<const uint8_t> content) {
   return content;
 }
 
-// Whether the bytes hold one NMEA sentence whose checksum matches: "$...*HH".
-bool HasNmeaSentence(std::span<const uint8_t> stream) {
+struct NmeaSentence {
+  std::size_t start = 0;             // where its '$' is
+  std::optional<int64_t> timeOfDayMs;  // the UTC time of GGA, RMC, GLL and ZDA
+};
+
+// "hhmmss" or "hhmmss.ss" as milliseconds of the day.
+std::optional<int64_t> NmeaTimeOfDay(std::string_view field) {
+  if (field.size() < 6) return std::nullopt;
+  int64_t hhmmss = 0;
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (field[i] < '0' || field[i] > '9') return std::nullopt;
+    hhmmss = hhmmss * 10 + (field[i] - '0');
+  }
+  int64_t ms = 0;
+  int64_t scale = 100;
+  if (field.size() > 6 && field[6] == '.') {
+    for (std::size_t i = 7; i < field.size() && scale > 0; ++i, scale /= 10) {
+      if (field[i] < '0' || field[i] > '9') return std::nullopt;
+      ms += (field[i] - '0') * scale;
+    }
+  }
+  const int64_t h = hhmmss / 10000, m = hhmmss / 100 % 100, sec = hhmmss % 100;
+  if (h > 23 || m > 59 || sec > 60) return std::nullopt;
+  return ((h * 60 + m) * 60 + sec) * 1000 + ms;
+}
+
+// Every NMEA sentence whose checksum matches: "$...*HH".
+std::vector<NmeaSentence> NmeaSentences(std::span<const uint8_t> stream) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  std::vector<NmeaSentence> sentences;
   for (std::size_t start = 0; start < stream.size(); ++start) {
     if (stream[start] != '$') continue;
     uint8_t sum = 0;
     for (std::size_t i = start + 1; i + 2 < stream.size() && i - start < 100; ++i) {
       const uint8_t c = stream[i];
       if (c == '*') {
-        if (i == start + 1) break;
-        if (stream[i + 1] == kHex[sum >> 4] && stream[i + 2] == kHex[sum & 0x0F]) return true;
+        if (i == start + 1 || stream[i + 1] != kHex[sum >> 4] || stream[i + 2] != kHex[sum & 0x0F]) {
+          break;
+        }
+        const std::string_view body(reinterpret_cast<const char*>(stream.data()) + start + 1,
+                                    i - start - 1);
+        std::vector<std::string_view> fields;
+        for (std::size_t from = 0;;) {
+          const std::size_t comma = body.find(',', from);
+          fields.push_back(body.substr(from, comma == std::string_view::npos ? comma : comma - from));
+          if (comma == std::string_view::npos) break;
+          from = comma + 1;
+        }
+        NmeaSentence sentence{start, std::nullopt};
+        const std::string_view type = fields[0].size() >= 5 ? fields[0].substr(2) : std::string_view();
+        const std::size_t timeField = type == "GLL" ? 5 : 1;
+        if ((type == "GGA" || type == "RMC" || type == "GLL" || type == "ZDA") &&
+            fields.size() > timeField) {
+          sentence.timeOfDayMs = NmeaTimeOfDay(fields[timeField]);
+        }
+        sentences.push_back(sentence);
+        start = i + 2;
         break;
       }
       if (c < 0x20 || c > 0x7E || c == '$') break;
       sum = static_cast<uint8_t>(sum ^ c);
     }
   }
-  return false;
+  return sentences;
+}
+
+// A stream without UBX epochs cut before every NMEA sentence whose time differs from the one
+// before, each piece at that time from the first.
+ReceiverRecording ParseNmeaStream(std::span<const uint8_t> stream,
+                                  const std::vector<NmeaSentence>& sentences) {
+  constexpr int64_t kMsPerDay = 86400000;
+  ReceiverRecording recording;
+  std::optional<int64_t> time;
+  int64_t atMs = 0;
+  int64_t gapMs = recording.periodMs;
+  std::size_t pieceStart = 0;
+  for (const NmeaSentence& sentence : sentences) {
+    if (!sentence.timeOfDayMs) continue;
+    if (time && *sentence.timeOfDayMs != *time) {
+      const int64_t step = (*sentence.timeOfDayMs + kMsPerDay - *time) % kMsPerDay;
+      if (step > 0 && step <= kLongestEpochGapMs) gapMs = step;
+      AddPiece(recording, atMs, stream.subspan(pieceStart, sentence.start - pieceStart), true);
+      pieceStart = sentence.start;
+      atMs += gapMs;
+    }
+    time = sentence.timeOfDayMs;
+  }
+  AddPiece(recording, atMs, stream.subspan(pieceStart), true);
+  recording.periodMs = gapMs;
+  return recording;
 }
 
 // The stream cut before the first message of every epoch, each piece at its epoch's iTOW from
-// the first; what comes before the first epoch goes with it. Frames counts the UBX frames.
-ReceiverRecording ParseByteStream(std::span<const uint8_t> stream, std::size_t& frames) {
+// the first; what comes before the first epoch goes with it. Frames counts the UBX frames,
+// epochs the NAV iTOWs met.
+ReceiverRecording ParseByteStream(std::span<const uint8_t> stream, std::size_t& frames,
+                                  std::size_t& epochs) {
   ReceiverRecording recording;
   const auto parser = std::make_unique<UbxFrameState>();
   ResetUbxParser(*parser);
@@ -98,6 +172,7 @@ ReceiverRecording ParseByteStream(std::span<const uint8_t> stream, std::size_t& 
         pieceStart = cut;
         atMs += gapMs;
       }
+      if (!itow || messageItow != *itow) ++epochs;
       itow = messageItow;
       if (f.MessageId == kUbxIdNavPvt) {
         if (const std::optional<NavPvt> pvt = DecodeNavPvt(payload)) signal = pvt->gnssFixOK();
@@ -144,11 +219,11 @@ std::optional<ReceiverRecording> ParseReportLog(std::string_view text, std::stri
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
-    const std::size_t space = line.find(' ');
+    const std::size_t space = std::min(line.find(' '), line.size());
     int64_t ms = -1;
-    const auto [end, ec] = std::from_chars(line.data(), line.data() + std::min(space, line.size()), ms);
-    const auto report = space == std::string_view::npos ? std::nullopt
-                                                        : HexBytes(line.substr(space + 1));
+    const auto [end, ec] = std::from_chars(line.data(), line.data() + space, ms);
+    const auto report =
+        space == line.size() ? std::nullopt : HexBytes(line.substr(space + 1));
     if (ec != std::errc{} || end != line.data() + space || ms < 0 || ms < lastMs || !report ||
         report->size() <= kReportFirstReceiverByte) {
       reason = "line " + std::to_string(lineNumber) +
@@ -158,9 +233,10 @@ std::optional<ReceiverRecording> ParseReportLog(std::string_view text, std::stri
     if (ms > lastMs) gapMs = ms - lastMs;
     lastMs = ms;
     if ((*report)[kReportDataPresentByte] == 0) continue;
-    const bool signal = ((*report)[kReportStatusByte] & kStatusSignalOkBit) != 0;
-    AddPiece(recording, ms,
-             std::span<const uint8_t>(*report).subspan(kReportFirstReceiverByte), signal);
+    const uint8_t status = (*report)[kReportStatusByte];
+    AddPiece(recording, ms, std::span<const uint8_t>(*report).subspan(kReportFirstReceiverByte),
+             (status & kStatusSignalOkBit) != 0);
+    recording.pieces.back().status = status;
   }
   recording.periodMs = std::max<int64_t>(gapMs, 1);
   return recording;
@@ -192,11 +268,15 @@ std::optional<ReceiverRecording> ParseReceiverRecording(std::span<const uint8_t>
   } else {
     const std::span<const uint8_t> stream = SkipCommentLines(content);
     std::size_t frames = 0;
-    recording = ParseByteStream(stream, frames);
-    if (frames == 0 && !HasNmeaSentence(stream)) {
+    std::size_t epochs = 0;
+    recording = ParseByteStream(stream, frames, epochs);
+    const std::vector<NmeaSentence> sentences = NmeaSentences(stream);
+    if (frames == 0 && sentences.empty()) {
       reason = "it holds no UBX frame and no NMEA sentence";
       return std::nullopt;
     }
+    // NMEA alone (or UBX without NAV messages): paced by the sentences' times.
+    if (epochs == 0) recording = ParseNmeaStream(stream, sentences);
   }
   if (recording->pieces.empty()) {
     reason = "it holds no receiver bytes";

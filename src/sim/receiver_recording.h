@@ -1,8 +1,9 @@
 // A recording of a receiver, as a simulated device plays it back: its bytes cut into pieces with
 // the time each came at. Two kinds of file are read: a plain byte stream of UBX and NMEA (u-blox
 // logs, gpsd's test logs, what `qtx-gpsdoctl record` writes), which may begin with '#' comment
-// lines and is paced by the iTOW of its NAV messages; and a log of whole input reports with
-// their arrival times (`qtx-gpsdoctl record --reports`), paced by those times.
+// lines and is paced by the iTOW of its NAV messages (without any, by the UTC time of its NMEA
+// sentences); and a log of whole input reports with their arrival times (`qtx-gpsdoctl record
+// --reports`), paced by those times.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ struct RecordedPiece {
   int64_t atMs = 0;  // from the recording's start
   std::vector<uint8_t> bytes;
   bool signal = false;  // the receiver had a fix (gnssFixOK, or the report's signal flag)
+  std::optional<uint8_t> status;  // a report log's status byte of the report
 };
 
 struct ReceiverRecording {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,8 @@ class ReceiverSource {
                                                 int64_t nowMs) = 0;
   // Whether the receiver had a fix at simMs: the device's signal flag.
   virtual bool HasFix(int64_t simMs) const = 0;
+  // The whole status byte as recorded with the latest bytes out, for a recording that has it.
+  virtual std::optional<uint8_t> RecordedStatus() const { return std::nullopt; }
 };
 
 }  // namespace qtx::sim

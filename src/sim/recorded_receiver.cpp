@@ -19,6 +19,7 @@ void RecordedReceiver::PowerUp(int64_t nowMs) {
   linkFreeMs_ = nowMs;
   next_ = 0;
   signal_ = false;
+  status_.reset();
   ScheduleNext();
 }
 
@@ -41,6 +42,7 @@ std::vector<TimedFrame> RecordedReceiver::AdvanceTo(int64_t nowMs) {
                                               linkBytesPerMs_);
     linkFreeMs_ = nextMs_ + carried;
     signal_ = piece.signal;
+    status_ = piece.status;
     ++played_;
     ++next_;
     if (next_ == recording_.pieces.size() && pace_.loop) {

@@ -31,6 +31,7 @@ class RecordedReceiver final : public ReceiverSource {
     return {};
   }
   bool HasFix(int64_t simMs) const override;
+  std::optional<uint8_t> RecordedStatus() const override { return status_; }
 
   // Pieces played so far, loops included.
   std::size_t PiecesPlayed() const { return played_; }
@@ -46,6 +47,7 @@ class RecordedReceiver final : public ReceiverSource {
   int64_t nextMs_ = 0;      // when it goes out; INT64_MAX at the end
   int64_t linkFreeMs_ = 0;  // when the reports will have carried what went out
   bool signal_ = false;     // the fix of the last piece out
+  std::optional<uint8_t> status_;  // its status byte, from a report log
   std::size_t played_ = 0;
 };
 

@@ -77,10 +77,15 @@ std::vector<uint8_t> SimDevice::ConfigReport() const {
 }
 
 uint8_t SimDevice::StatusByte() {
-  if (statusOverride_) return *statusOverride_;
   SyncReceiver();
+  return StatusAt(clock_.NowMs());
+}
+
+uint8_t SimDevice::StatusAt(int64_t ms) const {
+  if (statusOverride_) return *statusOverride_;
+  if (const std::optional<uint8_t> recorded = source_->RecordedStatus()) return *recorded;
   return static_cast<uint8_t>((antennaShorted_ ? 0 : kStatusAntennaOk) |
-                              (source_->HasFix(clock_.NowMs()) ? kStatusSignalOk : 0));
+                              (source_->HasFix(ms) ? kStatusSignalOk : 0));
 }
 
 std::size_t SimDevice::ReceiverBytesPerReport() const {
@@ -143,11 +148,7 @@ void SimDevice::SendReport(int64_t atMs) {
   const std::size_t carried = std::min(pending_.size(), ReceiverBytesPerReport());
   std::vector<uint8_t> report(length, 0);
   std::span<uint8_t> out(report);
-  const uint8_t status = statusOverride_ ? *statusOverride_
-                                         : static_cast<uint8_t>(
-                                               (antennaShorted_ ? 0 : kStatusAntennaOk) |
-                                               (source_->HasFix(atMs) ? kStatusSignalOk : 0));
-  PutU8(out, kReportStatusByte, status);
+  PutU8(out, kReportStatusByte, StatusAt(atMs));
   PutU8(out, kReportDataPresentByte, static_cast<uint8_t>(std::min<std::size_t>(carried, 255)));
   if (carried > 0) {
     std::copy_n(pending_.begin(), carried, report.begin() + kReportFirstReceiverByte);

@@ -105,6 +105,8 @@ class SimDevice final : public HidDeviceModel {
   void SendReport(int64_t atMs);
   void ApplyCommand(std::span<const uint8_t> report);
   void SyncReceiver();
+  // The status byte of a report sent at ms.
+  uint8_t StatusAt(int64_t ms) const;
 
   const SimClock& clock_;
   DeviceSettings settings_;

@@ -177,6 +177,9 @@ TEST_F(HistoryWindowTest, TheEpochsOfTheOpenDeviceFillItsHistoryAndChart) {
   ASSERT_NE(window, nullptr);
   window->Refresh();
   EXPECT_EQ(window->Chart()->SatellitesSeries()->count(), 10);
+  EXPECT_EQ(window->Chart()->SatellitesWithSignalSeries()->count(), 10);
+  EXPECT_EQ(window->Chart()->SatellitesWithSignalSeries()->at(9).y(),
+            samples.Samples()[9].satellites_with_signal);
   EXPECT_EQ(window->Chart()->CnoSeries()->at(9), QPointF(0, 42));
   EXPECT_EQ(window->Chart()->DriftSeries()->at(0), QPointF(-9, -1234));
   window->ChooseSpan(3);

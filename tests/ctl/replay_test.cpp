@@ -3,7 +3,11 @@
 // recording, as bytes or as a report log, prints the same lines again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -123,6 +127,60 @@ TEST(RecordCommand, RefusesAMissingFileArgumentAndABadDuration) {
     EXPECT_EQ(result.exitCode, kExitUsage) << c.arguments.join(' ').toStdString();
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }
+}
+
+// Plays the capture on the demo's two-output device and records it until stop says so.
+struct Recorded {
+  CtlResult result;
+  std::vector<uint8_t> file;
+};
+Recorded RecordUntil(const std::function<bool(CtlRunner&, sim::SimDevice&)>& stop) {
+  CtlRunner ctl;
+  const sim::DemoFamily family = sim::AddDemoFamily(ctl.Bus(), sim::DemoFamilyOptions{});
+  ctl.Bus().Unplug(*family.singleOutput);
+  sim::ReceiverRecording recording;
+  std::string reason;
+  EXPECT_EQ(sim::LoadReceiverRecording(qtx::testing::LoadCapture("ublox-neo-f9v").path,
+                                       recording, reason),
+            sim::RecordingLoad::kLoaded);
+  sim::PlayRecording(*family.twoOutputs, std::move(recording), sim::ReplayPace{});
+  sim::SimDevice& device = *family.twoOutputs;
+  ctl.interrupted = [&] { return stop(ctl, device); };
+  QTemporaryDir dir;
+  const QString path = dir.filePath("f9v.ubx");
+  Recorded recorded{ctl.Run({"record", path}), {}};
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  recorded.file.assign(bytes.begin(), bytes.end());
+  return recorded;
+}
+
+TEST(RecordCommand, ASignalEndsTheRecordingWithEverythingThatCame) {
+  const Recorded recorded =
+      RecordUntil([](CtlRunner& ctl, sim::SimDevice&) { return ctl.Clock().NowMs() > 6000; });
+  EXPECT_EQ(recorded.result.exitCode, kExitOk) << recorded.result.err;
+  EXPECT_EQ(recorded.result.err, "");
+  // Every byte of the capture after its comment lines, without the reports' idle filler.
+  EXPECT_EQ(recorded.file, qtx::testing::LoadCapture("ublox-neo-f9v").stream);
+}
+
+TEST(RecordCommand, ADeviceThatGoesAwayEndsTheRecordingWithStatusOneKeepingWhatCame) {
+  bool unplugged = false;
+  const Recorded recorded = RecordUntil([&](CtlRunner& ctl, sim::SimDevice& device) {
+    if (!unplugged && ctl.Clock().NowMs() > 2500) {
+      ctl.Bus().Unplug(device);
+      unplugged = true;
+    }
+    return false;
+  });
+  EXPECT_EQ(recorded.result.exitCode, kExitDeviceError);
+  EXPECT_NE(recorded.result.err.find("the device is gone"), std::string::npos)
+      << recorded.result.err;
+  const std::vector<uint8_t>& stream = qtx::testing::LoadCapture("ublox-neo-f9v").stream;
+  ASSERT_GT(recorded.file.size(), 1000u);
+  ASSERT_LT(recorded.file.size(), stream.size());
+  EXPECT_TRUE(std::equal(recorded.file.begin(), recorded.file.end(), stream.begin()));
 }
 
 TEST(RecordCommand, AFileThatCannotBeWrittenIsAnIoError) {

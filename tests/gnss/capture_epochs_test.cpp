@@ -31,6 +31,7 @@ EpochSeen Seen(const NavEpoch& e) {
   seen.fixType = e.fix_type;
   seen.satellitesUsed = e.satellites_used;
   if (e.satellites_with_signal) seen.satellitesWithSignal = *e.satellites_with_signal;
+  seen.cnoAverage = e.cno_avg_dbhz;
   return seen;
 }
 

@@ -56,6 +56,25 @@ TEST(HistoryPlot, ShortSpanPlotsEverySampleAndItsStretches) {
   EXPECT_EQ(plot.no_signal, (std::vector<TimeStretch>{{kT0 + 2000, kT0 + 9000}}));
 }
 
+TEST(HistoryPlot, SatellitesWithSignalComeFromTheEpochsThatHadANavSatOnly) {
+  SampleHistory history;
+  const uint8_t withSignal[] = {8, kNoSatelliteCount, kNoSatelliteCount, 9, kNoSatelliteCount};
+  for (int i = 0; i < 5; ++i) {
+    HistorySample s = At(i * 1000, 12, 30.0f, -100, 3);
+    s.satellites_with_signal = withSignal[i];
+    history.Add(s);
+  }
+  const HistoryPlot plot = BuildHistoryPlot(history, 10 * 60'000);
+  EXPECT_EQ(plot.satellites_with_signal,
+            (std::vector<PlotPoint>{{kT0, 8}, {kT0 + 3000, 9}}));
+  EXPECT_EQ(plot.satellites.size(), 5u);
+  // Over a day, the minute's bucket holds their minimum and maximum.
+  const HistoryPlot day = BuildHistoryPlot(history, 24 * 60 * 60'000);
+  ASSERT_EQ(day.satellites_with_signal.size(), 2u);
+  EXPECT_EQ(day.satellites_with_signal[0].value, 8);
+  EXPECT_EQ(day.satellites_with_signal[1].value, 9);
+}
+
 TEST(HistoryPlot, SamplesOlderThanTheSpanAreLeftOut) {
   SampleHistory history;
   for (int i = 0; i <= 900; ++i) history.Add(At(i * 1000, 10, 30.0f, 0, 3));

@@ -49,6 +49,7 @@ TEST(BucketReadout, GivesTheMinutesRanges) {
   HistorySample other = Sample();
   other.utc_ms += 1000;
   other.satellites_used = 20;
+  other.satellites_with_signal = 19;
   other.cno_avg_dbhz = 40.0f;
   other.drift_ns_per_s = -1200;
   other.fix_type = 2;
@@ -56,7 +57,7 @@ TEST(BucketReadout, GivesTheMinutesRanges) {
   FoldInto(b, other);
   EXPECT_EQ(BucketReadout(b, QLocale::c()),
             QStringLiteral("09:05 UTC, the minute \u00b7 fix 2D to 3D \u00b7 18 to 20 satellites "
-                           "\u00b7 C/N0 38.4 to 40.0 dB-Hz \u00b7 drift -1234 to -1200 ns/s \u00b7 "
+                           "used \u00b7 16 to 19 with signal \u00b7 C/N0 38.4 to 40.0 dB-Hz \u00b7 drift -1234 to -1200 ns/s \u00b7 "
                            "antenna shorted at times \u00b7 signal OK"));
 }
 

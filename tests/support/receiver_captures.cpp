@@ -84,15 +84,18 @@ void ReadGpsd(Capture& capture, const QByteArray& chk) {
       if (satellites.size() <= mostListed[time]) continue;
       mostListed[time] = static_cast<int>(satellites.size());
       int count = 0;
+      double sum = 0;
       for (const QJsonValue& v : satellites) {
         const QJsonObject sat = v.toObject();
-        if (sat.value(QStringLiteral("used")).toBool() &&
-            sat.value(QStringLiteral("ss")).toDouble() > 0 &&
-            sat.value(QStringLiteral("el")).toDouble() > 0) {
+        const double ss = sat.value(QStringLiteral("ss")).toDouble();
+        if (sat.value(QStringLiteral("used")).toBool() && ss > 0 &&
+            sat.value(QStringLiteral("el")).toDouble() > 0 && count < 32) {
           ++count;
+          sum += ss;
         }
       }
-      capture.skySignalCount[time] = std::min(count, 32);
+      capture.skySignalCount[time] = count;
+      if (count > 0) capture.skyCnoAverage[time] = sum / count;
     }
   }
 }
@@ -138,6 +141,9 @@ std::optional<EpochSeen> EpochFromJsonLine(const QString& line) {
   if (o.value(QStringLiteral("satellites_with_signal")).isDouble()) {
     e.satellitesWithSignal = o.value(QStringLiteral("satellites_with_signal")).toInt();
   }
+  if (o.value(QStringLiteral("cno_avg_dbhz")).isDouble()) {
+    e.cnoAverage = o.value(QStringLiteral("cno_avg_dbhz")).toDouble();
+  }
   return e;
 }
 
@@ -159,6 +165,9 @@ void ExpectEpochsOfCapture(const Capture& capture, const std::vector<EpochSeen>&
     ASSERT_TRUE(e.utc.has_value());
     if (hasSat && capture.skySignalCount.count(*e.utc) != 0) {
       EXPECT_EQ(e.satellitesWithSignal, capture.skySignalCount.at(*e.utc));
+      const auto average = capture.skyCnoAverage.find(*e.utc);
+      ASSERT_EQ(e.cnoAverage.has_value(), average != capture.skyCnoAverage.end());
+      if (e.cnoAverage) EXPECT_NEAR(*e.cnoAverage, average->second, 1e-9);
     }
     // gpsd gives one TPV per message that carries a fix; one of those of the time is NAV-PVT's.
     const auto [first, last] = capture.tpvs.equal_range(*e.utc);

@@ -38,6 +38,7 @@ struct Capture {
   // By time text: of gpsd's SKY lines with satellites at that time, the one listing the most,
   // counted as the window's chart counts (used, with a signal, above the horizon, at most 32).
   std::map<std::string, int> skySignalCount;
+  std::map<std::string, double> skyCnoAverage;  // their mean signal strength, dB-Hz
 };
 
 // Every capture's name, without ".log".
@@ -55,6 +56,7 @@ struct EpochSeen {
   int fixType = 0;
   int satellitesUsed = 0;
   std::optional<int> satellitesWithSignal;
+  std::optional<double> cnoAverage;
 };
 std::optional<EpochSeen> EpochFromJsonLine(const QString& line);
 

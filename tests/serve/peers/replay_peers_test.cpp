@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -84,8 +85,14 @@ TEST(ReplayPeers, BadReplayFilesAndOptionsEndWithTheirExitStatus) {
   }
 }
 
-TEST(ReplayPeers, GpsdDecodesTheServedReplayAsItsOwnRegressionOutputSays) {
-  const testing::Capture capture = testing::LoadCapture("ublox-zed-f9p-hp");
+class ServedReplay : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ServedReplay, GpsdDecodesItAsItsOwnRegressionOutputSays) {
+  const testing::Capture capture = testing::LoadCapture(GetParam());
+  // Most of the times gpsd's list has a TPV for, within two passes.
+  std::set<std::string> listed;
+  for (const auto& entry : capture.tpvs) listed.insert(entry.first);
+  const std::size_t wanted = std::min<std::size_t>(20, listed.size() - 2);
   QTemporaryDir dir;
   const QString link = dir.filePath(QStringLiteral("gps0"));
   PeerProcess serve;
@@ -111,8 +118,8 @@ TEST(ReplayPeers, GpsdDecodesTheServedReplayAsItsOwnRegressionOutputSays) {
   std::set<std::string> agreed;
   std::vector<std::string> disagreed;
   const auto deadline = In(25s);
-  // Two passes of the 29 epochs at four times their pace take about 15 s.
-  while (agreed.size() < 20 && Clock::now() < deadline) {
+  // Two passes of the capture at four times its pace take at most 15 s.
+  while (agreed.size() < wanted && Clock::now() < deadline) {
     const std::optional<QByteArray> line = pipe.NextLine(deadline);
     if (!line) break;
     const QJsonObject tpv = QJsonDocument::fromJson(*line).object();
@@ -134,10 +141,19 @@ TEST(ReplayPeers, GpsdDecodesTheServedReplayAsItsOwnRegressionOutputSays) {
       disagreed.push_back(line->toStdString());
     }
   }
-  EXPECT_GE(agreed.size(), 20u) << "TPVs of gpsd's list seen: " << agreed.size();
+  EXPECT_GE(agreed.size(), wanted) << "TPVs of gpsd's list seen: " << agreed.size();
   EXPECT_TRUE(disagreed.empty()) << disagreed.size() << " TPVs unlike gpsd's list, the first: "
                                  << (disagreed.empty() ? "" : disagreed.front());
 }
+
+// A high-precision receiver, and a timing receiver with RTCM3 frames between its UBX ones.
+INSTANTIATE_TEST_SUITE_P(Captures, ServedReplay,
+                         ::testing::Values("ublox-zed-f9p-hp", "ublox-zed-f9t-rtcm3"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace qtx::peers
