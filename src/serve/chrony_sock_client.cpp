@@ -38,13 +38,11 @@ std::optional<std::string> ChronySockClient::Send(const TimeSample& sample) {
                                 reinterpret_cast<const sockaddr*>(&address), sizeof address);
   recovered_ = false;
   if (sent == static_cast<ssize_t>(datagram.size())) {
-    ++sent_;
     recovered_ = failing_;
     failing_ = false;
     return std::nullopt;
   }
   const int code = errno;
-  ++dropped_;
   if (failing_) return std::nullopt;
   failing_ = true;
   std::string reason = std::strerror(code);

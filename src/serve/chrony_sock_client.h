@@ -1,5 +1,5 @@
 // Sends SOCK samples to the socket chronyd made for a `refclock SOCK PATH` line. Never blocks:
-// a sample chronyd cannot take now (not running, restarting, behind) is dropped and counted.
+// a sample chronyd cannot take now (not running, restarting, behind) is dropped.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,6 @@ class ChronySockClient {
   // True after a failed send when this one went through again.
   bool Recovered() const { return recovered_; }
   const std::string& Path() const { return path_; }
-  uint64_t Sent() const { return sent_; }
-  uint64_t Dropped() const { return dropped_; }
 
  private:
   ChronySockClient(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
@@ -35,8 +33,6 @@ class ChronySockClient {
   int fd_;
   bool failing_ = false;
   bool recovered_ = false;
-  uint64_t sent_ = 0;
-  uint64_t dropped_ = 0;
 };
 
 }  // namespace qtx::serve

@@ -27,7 +27,7 @@ void TimeSource::OnNavPvt(const NavPvt& pvt, int64_t arrivalUnixNs) {
   delays_.Add(static_cast<double>(arrivalUnixNs - *reference) / static_cast<double>(kNsPerSecond));
   const TimeSample sample = MakeTimeSample(*reference, arrivalUnixNs, correctionSeconds_);
   lastOffsetSeconds_ = sample.OffsetSeconds();
-  ++sent_;
+  ++samples_;
   if (shm_) shm_->Write(sample);
   if (chrony_) {
     if (const std::optional<std::string> failure = chrony_->Send(sample)) {

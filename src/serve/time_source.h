@@ -34,7 +34,7 @@ class TimeSource {
 
   std::optional<double> LastOffsetSeconds() const { return lastOffsetSeconds_; }
   const DeliveryDelayHistogram& DeliveryDelays() const { return delays_; }
-  uint64_t SamplesSent() const { return sent_; }
+  uint64_t Samples() const { return samples_; }  // solutions that became samples
 
  private:
   double correctionSeconds_;
@@ -43,7 +43,7 @@ class TimeSource {
   std::unique_ptr<NtpShmSegment> shm_;
   std::optional<double> lastOffsetSeconds_;
   DeliveryDelayHistogram delays_;
-  uint64_t sent_ = 0;
+  uint64_t samples_ = 0;
 };
 
 }  // namespace qtx::serve

@@ -49,11 +49,11 @@ TEST(TimeSourceTest, OnlyValidResolvedTimesCountAndTheDelayGoesUncorrectedIntoTh
   std::vector<std::string> said;
   TimeSource time(0.040, [&](const std::string& line) { said.push_back(line); });
   time.OnNavPvt(PvtAtEpoch(0x03), kEpochNs + 41'000'000);  // not fully resolved
-  EXPECT_EQ(time.SamplesSent(), 0u);
+  EXPECT_EQ(time.Samples(), 0u);
   EXPECT_FALSE(time.LastOffsetSeconds().has_value());
   time.OnNavPvt(PvtAtEpoch(), kEpochNs + 41'000'000);
   time.OnNavPvt(PvtAtEpoch(), kEpochNs + 43'000'000);
-  EXPECT_EQ(time.SamplesSent(), 2u);
+  EXPECT_EQ(time.Samples(), 2u);
   ASSERT_TRUE(time.LastOffsetSeconds().has_value());
   EXPECT_NEAR(*time.LastOffsetSeconds(), -0.003, 1e-12);
   EXPECT_EQ(time.DeliveryDelays().count, 2u);
