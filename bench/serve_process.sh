@@ -61,9 +61,10 @@ for round in $(seq "$rounds"); do
   done
 done
 echo "medians:"
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 for which in serve-anchor serve watch-anchor watch gpsd; do
   [ -n "${all[$which]:-}" ] || continue
-  median=$(printf '%s' "${all[$which]}" | awk '{ c[NR] = $1; w[NR] = $2 } END {
-    n = asort(c); asort(w); m = (n + 1) / 2; printf "%s %s 0 0 0\n", c[int(m)], w[int(m)] }')
-  echo "$median" | awk -v l="$which" '{ printf "  %-22s %.3f ms/s, %.1f wake-ups/s\n", l, $1 * 10, $2 }'
+  cpu=$(printf '%s' "${all[$which]}" | awk '{ print $1 }' | median)
+  wakes=$(printf '%s' "${all[$which]}" | awk '{ print $2 }' | median)
+  awk -v l="$which" -v c="$cpu" -v w="$wakes" 'BEGIN { printf "  %-22s %.3f ms/s, %.1f wake-ups/s\n", l, c * 10, w }'
 done

@@ -19,6 +19,7 @@ install(FILES ${serve_dir}/qtx-gpsdo.sysusers.conf DESTINATION ${QTX_SYSUSERS_DI
         RENAME qtx-gpsdo.conf)
 install(FILES ${serve_dir}/gpsd-qtx-gpsdo.conf.example
               ${serve_dir}/apparmor-gpsd-qtx-gpsdo.example
+              ${serve_dir}/qtx-gpsdo-serve-remote.conf.example
               ${serve_dir}/prometheus-scrape.yml.example
               ${serve_dir}/qtx-gpsdo-dashboard.json
         DESTINATION ${QTX_SERVE_EXAMPLES_DIR})
@@ -29,6 +30,7 @@ set(QTX_SERVE_INSTALLED_FILES
   "${QTX_SYSUSERS_DIR}/qtx-gpsdo.conf"
   "${QTX_SERVE_EXAMPLES_DIR}/gpsd-qtx-gpsdo.conf.example"
   "${QTX_SERVE_EXAMPLES_DIR}/apparmor-gpsd-qtx-gpsdo.example"
+  "${QTX_SERVE_EXAMPLES_DIR}/qtx-gpsdo-serve-remote.conf.example"
   "${QTX_SERVE_EXAMPLES_DIR}/prometheus-scrape.yml.example"
   "${QTX_SERVE_EXAMPLES_DIR}/qtx-gpsdo-dashboard.json")
 
@@ -54,16 +56,26 @@ if(QTX_BUILD_TESTS)
                    -DUNIT=${QTX_SERVE_TEST_UNIT} -P ${PROJECT_SOURCE_DIR}/tests/packaging/check_unit.cmake)
   add_test(NAME packaging.GpsdDropInPassesSystemdVerify
            COMMAND ${CMAKE_COMMAND} -DSYSTEMD_ANALYZE=${QTX_SYSTEMD_ANALYZE}
-                   -DGPSD_UNIT_DIR=/lib/systemd/system
+                   "-DUNITS=/lib/systemd/system/gpsd.service|/lib/systemd/system/gpsd.socket|${QTX_SERVE_TEST_UNIT}"
+                   -DUNIT_NAME=gpsd.service -DDROPIN_NAME=qtx-gpsdo.conf
                    -DDROPIN=${serve_dir}/gpsd-qtx-gpsdo.conf.example
-                   -DSERVE_UNIT=${QTX_SERVE_TEST_UNIT}
+                   "-DEXPECT=\nExecStart=/usr/sbin/gpsd -b -n /run/qtx-gpsdo/"
+                   "-DWHY=does not run gpsd read-only on the service's link"
                    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/gpsd-dropin-check
-                   -P ${PROJECT_SOURCE_DIR}/tests/packaging/check_gpsd_dropin.cmake)
+                   -P ${PROJECT_SOURCE_DIR}/tests/packaging/check_dropin.cmake)
   add_test(NAME packaging.GpsdAppArmorOverrideParses
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/check_apparmor_override.sh
                    ${QTX_APPARMOR_PARSER} /etc/apparmor.d/usr.sbin.gpsd
                    ${serve_dir}/apparmor-gpsd-qtx-gpsdo.example)
   set_tests_properties(packaging.GpsdAppArmorOverrideParses PROPERTIES SKIP_RETURN_CODE 77)
+  add_test(NAME packaging.ServeRemoteDropInPassesSystemdVerify
+           COMMAND ${CMAKE_COMMAND} -DSYSTEMD_ANALYZE=${QTX_SYSTEMD_ANALYZE}
+                   -DUNITS=${QTX_SERVE_TEST_UNIT} -DUNIT_NAME=${QTX_SERVE_UNIT_NAME} -DDROPIN_NAME=remote.conf
+                   -DDROPIN=${serve_dir}/qtx-gpsdo-serve-remote.conf.example
+                   "-DEXPECT=\nIPAddressDeny=any\n|\nIPAddressAllow=localhost "
+                   "-DWHY=does not deny every address but the scraper's"
+                   -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/serve-dropin-check
+                   -P ${PROJECT_SOURCE_DIR}/tests/packaging/check_dropin.cmake)
   add_test(NAME packaging.PrometheusScrapeExampleIsValid
            COMMAND ${QTX_PROMTOOL} check config ${serve_dir}/prometheus-scrape.yml.example)
   add_test(NAME packaging.GrafanaDashboardShowsServedMetrics

@@ -54,6 +54,17 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& usage
   return std::nullopt;
 }
 
+bool TakesValue(const QString& word) {
+  static const QStringList kValueOptions{QStringLiteral("serial"), QStringLiteral("pty"),
+                                         QStringLiteral("metrics"), QStringLiteral("count"),
+                                         QStringLiteral("enforce"), QStringLiteral("replay"),
+                                         QStringLiteral("replay-speed")};
+  if (!word.startsWith(QLatin1Char('-')) || word.contains(QLatin1Char('='))) return false;
+  QString name = word.mid(1);
+  if (name.startsWith(QLatin1Char('-'))) name = name.mid(1);
+  return kValueOptions.contains(name);
+}
+
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 std::string EscapedText(const QString& text) {

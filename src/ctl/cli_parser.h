@@ -21,6 +21,10 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& usage
                                 const QString& description, const QStringList& arguments,
                                 CtlContext& context);
 
+// Whether word is an option whose value is the next word ("--serial", "-pty"; not "--serial=X"),
+// for the options of every command.
+bool TakesValue(const QString& word);
+
 // --ntp-shm's value: an NTP shared-memory unit from 0 to 255; nullopt after saying why on err,
 // as "qtx-gpsdoctl COMMAND: ...".
 std::optional<int> NtpShmUnitArgument(const QString& value, CtlContext& context, const char* command);

@@ -23,6 +23,7 @@ namespace qtx::ctl {
 namespace {
 
 const QString kSimulateOption = QStringLiteral("--simulate");
+constexpr char kOwnProgram[] = "/proc/self/exe";
 
 void PrintProgramHelp(std::ostream& out) {
   out << "Usage: qtx-gpsdoctl [--simulate [--replay FILE [--replay-speed N] [--replay-loop]]]\n"
@@ -57,7 +58,8 @@ int64_t SteadyNowMs() {
 bool SimulationRequested(const QStringList& arguments) {
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == QStringLiteral("--")) break;
-    if (arguments[i] == kSimulateOption) return true;
+    // "--serial --simulate" names a device whose serial is "--simulate": a value, not the switch.
+    if (arguments[i] == kSimulateOption && !TakesValue(arguments[i - 1])) return true;
   }
   return qEnvironmentVariable("QTX_SIMULATE") == QStringLiteral("1");
 }
@@ -152,6 +154,7 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
     context.interrupted = interrupted;
     context.interruption = interruption;
     context.plugSimulatedDevices = [&family](bool plugged) { family.SetPlugged(plugged); };
+    context.ownProgram = kOwnProgram;
     const int result = RunCommandLine(rest, context);
     const QString record = qEnvironmentVariable("QTX_SIM_RECORD");
     if (!record.isEmpty() && !family.WriteReceivedReports(record.toStdString())) {
@@ -164,6 +167,7 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
   context.interrupted = interrupted;
   context.interruption = interruption;
   context.unopenedIdentity = ReadHidrawIdentity;
+  context.ownProgram = kOwnProgram;
   return RunCommandLine(rest, context);
 }
 

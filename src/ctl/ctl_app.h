@@ -9,8 +9,9 @@
 
 namespace qtx::ctl {
 
-// True when the simulated family is asked for: --simulate anywhere before "--", or
-// QTX_SIMULATE=1 in the environment.
+// True when the simulated family is asked for: --simulate as an option anywhere before "--"
+// (not as the value of an option, as in "--serial --simulate"), or QTX_SIMULATE=1 in the
+// environment.
 bool SimulationRequested(const QStringList& arguments);
 
 // Dispatches arguments (program name first) to its subcommand, against context's platform. When

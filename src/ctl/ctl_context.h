@@ -37,6 +37,9 @@ struct CtlContext {
   // The simulation only: unplugs (false) or plugs in again (true) every simulated device, so
   // that a test can take the devices away from a running service.
   std::function<void(bool plugged)> plugSimulatedDevices;
+  // This program's file, for the service's link keeper (a second process of it); empty where
+  // the commands run inside another program (the tests), which then has no keeper.
+  std::string ownProgram;
   // What the system tells about a device this user cannot open; nothing in the simulation.
   std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;
   // The host's CLOCK_REALTIME in ns since 1970, that receiver times are measured against.

@@ -2,6 +2,8 @@
 // service-manager notifications.
 #include <QCommandLineParser>
 #include <QEventLoop>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -16,8 +18,9 @@
 #include "ctl/serve_link_path.h"
 #include "ctl/serve_read_loop.h"
 #include "ctl/serve_service.h"
-#include "serve/device_lock.h"
+#include "serve/link_keeper.h"
 #include "serve/listen_address.h"
+#include "serve/log_priority.h"
 #include "serve/metrics_server.h"
 #include "serve/service_manager.h"
 #include "serve/signal_relay.h"
@@ -41,19 +44,27 @@ const QString kDescription = QStringLiteral(
     "Serves the receiver of every device of the family (or of --serial's) to gpsd and chrony:\n"
     "each device's receiver stream goes unchanged to a raw pseudo-terminal reached through a\n"
     "symlink that stays while the device is unplugged. Run gpsd read-only on it: gpsd -b LINK.\n"
-    "The navigation messages are switched on as the window does, again after 5 s without\n"
-    "NAV-PVT, and off at SIGTERM. Devices plugged in later are picked up.\n\n"
+    "The navigation messages (and NAV-TIMEGPS and NAV-EOE for gpsd) are switched on as the\n"
+    "window does, again half an epoch after a missed NAV-PVT, and off at SIGTERM. While a\n"
+    "device is served its lock is held in $XDG_RUNTIME_DIR/qtx-gpsdo/locks (else\n"
+    "/run/qtx-gpsdo/locks), and the window leaves its messages on when it closes. Devices\n"
+    "plugged in later are picked up.\n\n"
     "Links: with --serial, --pty PATH is the link; without, PATH is a folder holding one link\n"
     "per serial number. Default: $RUNTIME_DIRECTORY/<serial> under systemd, else\n"
-    "$XDG_RUNTIME_DIR/qtx-gpsdo/<serial>.\n\n"
+    "$XDG_RUNTIME_DIR/qtx-gpsdo/<serial>. The folder must be this user's and writable by\n"
+    "nobody else; a missing folder is created, its missing parents only inside the runtime\n"
+    "directory. Serial numbers are escaped as \\xNN. One service per device: a second refuses.\n\n"
     "Time: --chrony-sock and --ntp-shm feed chronyd or ntpd directly, one sample per solution\n"
     "with a valid, fully resolved UTC, stamped with the host clock when it arrived;\n"
     "--time-offset adds the delivery delay 'qtx-gpsdoctl calibrate' measured.\n\n"
     "Test aid with --simulate: SIGUSR1 unplugs every simulated device, SIGUSR2 plugs them in again.");
 
+constexpr char kLinkKeeperOption[] = "link-keeper";
+
 struct ServeOptions {
   ServeSettings settings;
   std::optional<serve::ListenAddress> metrics;
+  bool linkKeeper = false;  // this process is the keeper of another one's links
 };
 
 // The options, or the exit code when the command is already done (help, a usage error).
@@ -65,8 +76,9 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
                                      QStringLiteral("path"));
   const QCommandLineOption metricsOption(
       QStringLiteral("metrics"),
-      QStringLiteral("Serve Prometheus metrics at http://<address>/metrics; ADDR:PORT or PORT "
-                     "(127.0.0.1 unless an address is given; port 0 picks a free one)."),
+      QStringLiteral("Serve Prometheus metrics at http://<address>/metrics; ADDR:PORT, [ADDR]:PORT "
+                     "or PORT (127.0.0.1 unless an address is given; [::] is IPv6 and IPv4, "
+                     "0.0.0.0 IPv4 only; port 0 picks a free one)."),
       QStringLiteral("address"));
   const QCommandLineOption chronyOption(
       QStringLiteral("chrony-sock"),
@@ -83,26 +95,37 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
       QStringLiteral("Seconds added to every time sample's offset: the delivery delay "
                      "calibrate measured (-1 to 1)."),
       QStringLiteral("seconds"));
+  QCommandLineOption keeperOption(QString::fromLatin1(kLinkKeeperOption),
+                                  QStringLiteral("The service's own helper that removes its links."));
+  keeperOption.setFlags(QCommandLineOption::HiddenFromHelp);
   parser.addOption(serialOption);
   parser.addOption(ptyOption);
   parser.addOption(metricsOption);
   parser.addOption(chronyOption);
   parser.addOption(shmOption);
   parser.addOption(offsetOption);
+  parser.addOption(keeperOption);
   if (const std::optional<int> done =
           ParseCommand(parser, QStringLiteral("serve [options]"), kDescription, arguments, context)) {
     return *done;
   }
   if (!parser.positionalArguments().isEmpty()) {
-    context.err << "qtx-gpsdoctl serve: unexpected argument "
+    context.err << serve::LogPrefix(serve::LogPriority::kError) << "qtx-gpsdoctl serve: unexpected argument "
                 << PrintableText(Utf8(parser.positionalArguments().first())) << "\n";
     return kExitUsage;
   }
   ServeOptions options;
+  options.linkKeeper = parser.isSet(keeperOption);
   if (parser.isSet(serialOption)) options.settings.serial = Utf8(parser.value(serialOption));
-  if (parser.isSet(ptyOption)) options.settings.ptyPath = Utf8(parser.value(ptyOption));
+  if (parser.isSet(ptyOption)) {
+    options.settings.ptyPath = Utf8(parser.value(ptyOption));
+    if (options.settings.ptyPath->empty()) {
+      context.err << serve::LogPrefix(serve::LogPriority::kError) << "qtx-gpsdoctl serve: --pty: the path is empty\n";
+      return kExitUsage;
+    }
+  }
   options.settings.defaultLinkFolder = DefaultLinkFolder(Environment);
-  options.settings.lockFolder = serve::DeviceLock::DefaultFolder();
+  options.settings.runtimeRoot = RuntimeRoot(Environment);
   if ((parser.isSet(chronyOption) || parser.isSet(shmOption)) && !options.settings.serial) {
     context.err << "qtx-gpsdoctl serve: --chrony-sock and --ntp-shm serve one device's time: "
                    "give its --serial\n";
@@ -126,7 +149,7 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
     std::string error;
     options.metrics = serve::ParseListenAddress(Utf8(parser.value(metricsOption)), error);
     if (!options.metrics) {
-      context.err << "qtx-gpsdoctl serve: --metrics: " << error << "\n";
+      context.err << serve::LogPrefix(serve::LogPriority::kError) << "qtx-gpsdoctl serve: --metrics: " << error << "\n";
       return kExitUsage;
     }
   }
@@ -142,10 +165,13 @@ std::unique_ptr<serve::MetricsServer> ListenForMetrics(CtlContext& context, Serv
   const bool v6 = address.host.find(':') != std::string::npos;
   const std::string host = v6 ? "[" + address.host + "]" : address.host;
   if (port == 0) {
-    context.err << "qtx-gpsdoctl serve: cannot listen on " << host << ":" << address.port << "\n";
+    context.err << serve::LogPrefix(serve::LogPriority::kError) << "qtx-gpsdoctl serve: cannot listen on "
+                << host << ":" << address.port << "\n";
     return nullptr;
   }
-  context.err << "qtx-gpsdoctl serve: metrics at http://" << host << ":" << port << "/metrics\n";
+  context.err << serve::LogPrefix(serve::LogPriority::kInfo) << "qtx-gpsdoctl serve: metrics at http://"
+              << host << ":" << port << "/metrics"
+              << (address.host == "::" ? " (IPv6 and IPv4)" : "") << "\n";
   context.err.flush();
   return metrics;
 }
@@ -155,10 +181,26 @@ std::unique_ptr<serve::MetricsServer> ListenForMetrics(CtlContext& context, Serv
 int RunServe(CtlContext& context, const QStringList& arguments) {
   const std::variant<ServeOptions, int> parsed = ParseServeOptions(context, arguments);
   if (const int* done = std::get_if<int>(&parsed)) return *done;
-  const ServeOptions& options = std::get<ServeOptions>(parsed);
+  ServeOptions options = std::get<ServeOptions>(parsed);
+  if (options.linkKeeper) return serve::RunLinkKeeper(STDIN_FILENO);
 
   // Signals first, so a SIGTERM during start-up still ends in an orderly stop.
   serve::SignalRelay relay({SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2});
+  // Started before any link is made, and destroyed after the service removed them.
+  std::unique_ptr<serve::LinkKeeper> keeper;
+  if (!context.ownProgram.empty()) {
+    std::string error;
+    keeper = serve::LinkKeeper::Start(context.ownProgram, std::string("--") + kLinkKeeperOption, error);
+    if (!keeper) {
+      context.err << serve::LogPrefix(serve::LogPriority::kWarning) << "qtx-gpsdoctl serve: " << error
+                  << "; links stay behind if the service is killed\n";
+    }
+  }
+  if (keeper) {
+    options.settings.linkMade = [&keeper](const std::string& link, const std::string& terminal) {
+      keeper->Keep(link, terminal);
+    };
+  }
   // Declared before the endpoint, whose page reads it, so that it outlives the endpoint.
   ServeService service(context, options.settings, UnixNowSeconds);
   if (!service.Start()) return kExitDeviceError;

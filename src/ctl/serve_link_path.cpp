@@ -1,7 +1,7 @@
 // Choosing the link paths.
 #include "ctl/serve_link_path.h"
 
-#include <algorithm>
+#include <filesystem>
 
 namespace qtx::ctl {
 
@@ -15,17 +15,20 @@ std::string DefaultLinkFolder(const EnvironmentLookup& environment) {
   return "/run/qtx-gpsdo";
 }
 
-std::string SerialFileName(const std::string& serial) {
-  std::string name;
-  for (char c : serial) {
-    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '.' || c == '-' || c == '_';
-    name += kept ? c : '_';
+std::string RuntimeRoot(const EnvironmentLookup& environment) {
+  if (const std::optional<std::string> runtime = environment("RUNTIME_DIRECTORY")) {
+    return runtime->substr(0, runtime->find(':'));
   }
-  if (name.empty() || std::all_of(name.begin(), name.end(), [](char c) { return c == '.'; })) {
-    name.insert(0, "_");
-  }
-  return name;
+  if (const std::optional<std::string> user = environment("XDG_RUNTIME_DIR")) return *user;
+  return "/run/qtx-gpsdo";
+}
+
+std::string LinkFolderFor(const std::optional<std::string>& ptyOption, bool oneDevice,
+                          const std::string& defaultFolder) {
+  if (!ptyOption) return defaultFolder;
+  if (!oneDevice) return *ptyOption;
+  const std::filesystem::path parent = std::filesystem::path(*ptyOption).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
 }
 
 std::string LinkPathFor(const std::string& serial, const std::optional<std::string>& ptyOption,

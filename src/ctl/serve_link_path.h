@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "serve/serial_file_name.h"
+
 namespace qtx::ctl {
 
 // The environment, one variable at a time; nullopt when unset or empty.
@@ -14,10 +16,16 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const char* n
 // the service; the first of several), else $XDG_RUNTIME_DIR/qtx-gpsdo, else /run/qtx-gpsdo.
 std::string DefaultLinkFolder(const EnvironmentLookup& environment);
 
-// A serial number as one file name: letters, digits, '.', '-' and '_' stay, anything else
-// (a '/' above all) becomes '_', and names of only dots are prefixed, so that no serial a
-// device reports can lead the link out of its folder.
-std::string SerialFileName(const std::string& serial);
+using serve::SerialFileName;
+
+// The folder in which missing folders may be created: $RUNTIME_DIRECTORY, else
+// $XDG_RUNTIME_DIR, else /run/qtx-gpsdo.
+std::string RuntimeRoot(const EnvironmentLookup& environment);
+
+// The folder that holds the links: --pty PATH's parent when one device is served, else PATH,
+// else the default folder.
+std::string LinkFolderFor(const std::optional<std::string>& ptyOption, bool oneDevice,
+                          const std::string& defaultFolder);
 
 // The link of a device: --pty PATH itself when one device is served (--serial), PATH/<serial>
 // when every device is, and <default folder>/<serial> without --pty.

@@ -17,6 +17,8 @@
 #include "ctl/ctl_context.h"
 #include "ctl/served_device.h"
 #include "serve/device_lock.h"
+#include "serve/link_folder.h"
+#include "serve/log_priority.h"
 #include "serve/metrics_exposition.h"
 #include "serve/time_source.h"
 
@@ -29,9 +31,13 @@ struct ServeSettings {
   std::optional<std::string> serial;   // serve this device only; otherwise every device
   std::optional<std::string> ptyPath;  // --pty: the link (one device) or the links' folder
   std::string defaultLinkFolder;       // without --pty
-  // Where each served device's lock is held (serve/device_lock.h), so the window leaves its
-  // messages on; empty: no locks.
+  std::string runtimeRoot;             // missing folders are created only inside it
+  // Where each served device's lock is held (serve/device_lock.h): one service per device, and
+  // the window leaves a served device's messages on. Empty: DeviceLock's default folder, or,
+  // for simulated devices (which belong to this process), a "locks" folder beside the links.
   std::string lockFolder;
+  // Told of every link made, with its terminal (the link keeper).
+  std::function<void(const std::string& link, const std::string& terminal)> linkMade;
   serve::TimeSourceSettings time;      // the daemons' channels: the --serial device's only
 };
 
@@ -45,9 +51,11 @@ class ServeService {
   ServeService(const ServeService&) = delete;
   ServeService& operator=(const ServeService&) = delete;
 
-  // Creates the link of the one served device (so gpsd can be started before the device is
-  // plugged in) and looks for the devices. False, with the reason on stderr, when the link
-  // cannot be made.
+  // Checks the links' folder, removes links in it that no running service keeps (a service
+  // killed before it could remove them), creates the link of the one served device (so gpsd
+  // can be started before the device is plugged in) and looks for the devices. False, with
+  // the reason on stderr, when the folder is unsafe, the device is served by another process,
+  // or a device found cannot get its link.
   bool Start();
   // One round: Housekeep(), then read every attached device once.
   void Tick();
@@ -76,15 +84,27 @@ class ServeService {
   // With --serial, once that device is attached there is nothing to look for.
   bool AllWantedAttached() const;
   ServedDevice* Serve(const std::string& serial);
-  void Say(const std::string& serial, const std::string& text);
+  // Says once why serial is not served, and shows the reason on its qtx_gpsdo_up.
+  void Refuse(const std::string& serial, const std::string& reason, const std::string& text);
+  // The links that running services keep, each with its lock file.
+  std::map<std::string, std::string> KeptLinks() const;
+  void RemoveStaleLinks(const std::string& folder);
+  void NameAttachedSerials();
+  void Say(const std::string& serial, const std::string& text,
+           serve::LogPriority priority = serve::LogPriority::kInfo);
 
   CtlContext& context_;
   ServeSettings settings_;
   std::function<double()> unixSeconds_;
   NavPvtArrival onNavPvt_;
+  std::string lockFolder_;                // where this service takes its locks
+  std::vector<std::string> lockFolders_;  // where another service's lock counts too
+  serve::LinkFolder linkFolder_;
+  // Destroyed after the devices, so a link never outlives the lock of its device.
+  std::map<std::string, std::unique_ptr<serve::DeviceLock>> locks_;
   std::map<std::string, std::unique_ptr<ServedDevice>> devices_;
-  std::map<std::string, std::unique_ptr<serve::DeviceLock>> locks_;  // of the served devices
-  std::set<std::string> refused_;  // said once why they are not served, until they are
+  std::map<std::string, std::string> refused_;  // serial -> why it is not served, said once
+  bool unbridged_ = false;  // a device found could not get its link
   std::optional<int64_t> lastScanMs_;
 };
 

@@ -1,11 +1,14 @@
 // Which process serves a device: the receiver service holds a lock per device, named by its
 // serial number, for as long as it serves it; the window asks whether one is held before it
-// switches the receiver's messages off. An open-file-description lock (fcntl F_OFD_SETLK) on
-// <folder>/<escaped serial>.lock: the kernel drops it when its holder exits however it exits, and
-// it can be tested without being taken.
+// switches the receiver's messages off. An open-file-description lock (fcntl
+// F_OFD_SETLK) on <folder>/<serial as a file name>.lock: the kernel drops it when its holder
+// exits however it exits, and it can be tested without being taken.
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,21 +22,33 @@ class DeviceLock {
   // variable is unset (a system service).
   static std::string DefaultFolder();
   // Every folder a lock may be held in: the default one and /run/qtx-gpsdo/locks, so that a
-  // user's window sees the system service's lock.
+  // user's programs see the system service's lock.
   static std::vector<std::string> Folders();
-  // The lock file of serial in folder; characters other than letters, digits, '-' and '_' (and
-  // '.' after the first) are written as %XX.
+  // The lock file of serial in folder, named as its link is (SerialFileName).
   static std::string PathFor(const std::string& folder, const std::string& serial);
 
-  // Takes serial's lock in folder (made when missing). nullptr when it cannot: heldElsewhere is
-  // set when another holder has it ("held by another process" in error), else error says why.
+  // Takes serial's lock in folder (made, 0755, when missing) without waiting. nullptr when it
+  // cannot: heldElsewhere is set when another holder has it ("held by another process" in
+  // error), else error says why.
   static std::unique_ptr<DeviceLock> Acquire(const std::string& folder, const std::string& serial,
                                              std::string& error, bool& heldElsewhere);
   // Whether anyone (this process too, through another Acquire) holds serial's lock in one of
   // folders; takes and makes nothing.
   static bool IsHeld(const std::vector<std::string>& folders, const std::string& serial);
+  // The same for the lock file at path.
+  static bool IsHeldAt(const std::string& path);
+  // The process that wrote its ID into the lock file at path, while it holds the lock.
+  static std::optional<pid_t> HolderOf(const std::string& path);
+  // What the holder wrote after its ID (see Describe), while it holds the lock.
+  static std::optional<std::string> DescriptionOf(const std::string& path);
 
-  ~DeviceLock();  // releases the lock; the file stays, for the next holder
+  // Writes text after this process's ID into the lock file, for others to read (the link the
+  // service keeps for the device). False when it cannot be written.
+  bool Describe(const std::string& text);
+
+  // Removes the file (and the folder, when no other lock is in it) and releases the lock, so
+  // that a service leaves nothing behind.
+  ~DeviceLock();
   DeviceLock(const DeviceLock&) = delete;
   DeviceLock& operator=(const DeviceLock&) = delete;
 

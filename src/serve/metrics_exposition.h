@@ -18,6 +18,9 @@ struct DeviceMetrics {
   std::string model;     // "QTX-7308"
   std::string firmware;  // "1.08"
   bool up = false;       // the device is open now
+  // While not up, why, as a label of qtx_gpsdo_up: "unplugged", "no_link", "no_access",
+  // "open_failed", "unsupported_firmware", "served_elsewhere".
+  std::string downReason;
   std::optional<bool> antennaOk;
   std::optional<bool> signalOk;
   std::optional<uint8_t> fixType;

@@ -1,27 +1,47 @@
-// The HTTP endpoint that serves /metrics to Prometheus, on the Qt event loop.
+// The HTTP endpoint that serves /metrics to Prometheus, on the Qt event loop: a small HTTP/1.1
+// responder for GET and HEAD whose every client is bounded (see MetricsLimits).
 #pragma once
 
-#include <QHttpServer>
 #include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "serve/listen_address.h"
+#include "serve/metrics_limits.h"
 
 namespace qtx::serve {
 
-class MetricsServer {
+class MetricsServer final : public QObject {
+  Q_OBJECT
+
  public:
   // page builds the exposition text at each request.
-  explicit MetricsServer(std::function<std::string()> page);
+  explicit MetricsServer(std::function<std::string()> page, MetricsLimits limits = {});
+  ~MetricsServer() override;
+  MetricsServer(const MetricsServer&) = delete;
+  MetricsServer& operator=(const MetricsServer&) = delete;
 
-  // Starts listening; returns the bound port (useful with port 0), 0 on failure.
+  // Starts listening; returns the bound port (useful with port 0), 0 on failure. "::" listens
+  // on IPv6 and IPv4 both, "0.0.0.0" on IPv4 only.
   uint16_t Listen(const ListenAddress& address);
 
+  std::size_t OpenConnections() const { return open_; }
+  std::size_t ConnectionCap() const { return cap_; }
+
  private:
+  void AcceptPending();
+  void ResumeWhenBelowCap();
+
   std::function<std::string()> page_;
-  std::unique_ptr<QHttpServer> server_;
+  MetricsLimits limits_;
+  std::size_t cap_;
+  std::size_t open_ = 0;
+  int listener_ = -1;
+  std::unique_ptr<QSocketNotifier> readable_;
+  QTimer retry_;  // accepting again after the system ran out of descriptors
 };
 
 }  // namespace qtx::serve

@@ -3,15 +3,15 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace qtx::serve {
 namespace {
@@ -43,16 +43,16 @@ bool ReplaceLink(const std::string& target, const std::string& linkPath, std::st
 
 }  // namespace
 
-std::unique_ptr<PtyBridge> PtyBridge::Open(const std::string& linkPath, std::string& error) {
+int64_t PtyBridge::SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::unique_ptr<PtyBridge> PtyBridge::Open(const std::string& linkPath, std::string& error,
+                                           Clock nowMs) {
   if (linkPath.empty()) {
     error = "no path for the pseudo-terminal link";
-    return nullptr;
-  }
-  const std::filesystem::path parent = std::filesystem::path(linkPath).parent_path();
-  std::error_code ec;
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (ec) {
-    error = "cannot create " + parent.string() + ": " + ec.message();
     return nullptr;
   }
   if (!MayReplace(linkPath)) {
@@ -95,14 +95,18 @@ std::unique_ptr<PtyBridge> PtyBridge::Open(const std::string& linkPath, std::str
     ::close(controller);
     return nullptr;
   }
-  return std::unique_ptr<PtyBridge>(new PtyBridge(controller, terminal, name.data(), linkPath));
+  return std::unique_ptr<PtyBridge>(
+      new PtyBridge(controller, terminal, name.data(), linkPath, std::move(nowMs)));
 }
 
-PtyBridge::PtyBridge(int controller, int terminal, std::string terminalPath, std::string linkPath)
+PtyBridge::PtyBridge(int controller, int terminal, std::string terminalPath, std::string linkPath,
+                     Clock nowMs)
     : controller_(controller),
       terminal_(terminal),
       terminalPath_(std::move(terminalPath)),
-      linkPath_(std::move(linkPath)) {}
+      linkPath_(std::move(linkPath)),
+      nowMs_(std::move(nowMs)),
+      lastEmptyMs_(nowMs_()) {}
 
 PtyBridge::~PtyBridge() {
   // Another instance may have taken the link over since; only our own link is removed.
@@ -115,7 +119,31 @@ PtyBridge::~PtyBridge() {
   ::close(controller_);
 }
 
+void PtyBridge::DropStale() {
+  const int64_t now = nowMs_();
+  int queued = 0;
+  if (::ioctl(terminal_, TIOCINQ, &queued) != 0 || queued <= 0) {
+    lastEmptyMs_ = now;
+    return;
+  }
+  if (now - lastEmptyMs_ < kStaleBridgeBytesMs) return;
+  // Read from our own end of the terminal, so the count is exact: what waits behind the line
+  // buffer comes up as it is read.
+  std::array<uint8_t, 4096> sink{};
+  for (;;) {
+    const ssize_t n = ::read(terminal_, sink.data(), sink.size());
+    if (n > 0) {
+      stale_ += static_cast<uint64_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  lastEmptyMs_ = now;
+}
+
 void PtyBridge::Write(std::span<const uint8_t> bytes) {
+  DropStale();
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(controller_, bytes.data() + done, bytes.size() - done);
@@ -131,6 +159,7 @@ void PtyBridge::Write(std::span<const uint8_t> bytes) {
 }
 
 std::size_t PtyBridge::DiscardInput() {
+  DropStale();
   std::array<uint8_t, 4096> sink{};
   std::size_t discarded = 0;
   for (;;) {

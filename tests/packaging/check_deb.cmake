@@ -181,7 +181,7 @@ endif()
 
 if(EXISTS "${packaged_unit}")
   file(STRINGS "${packaged_unit}" exec_start REGEX "^ExecStart=")
-  if(NOT exec_start STREQUAL "ExecStart=/usr/bin/qtx-gpsdoctl serve --serial %i $QTX_GPSDO_SERVE_OPTIONS")
+  if(NOT exec_start STREQUAL "ExecStart=/usr/bin/qtx-gpsdoctl serve --serial=%i $QTX_GPSDO_SERVE_OPTIONS")
     fail("the packaged unit does not run /usr/bin/qtx-gpsdoctl: ${exec_start}")
   endif()
 else()

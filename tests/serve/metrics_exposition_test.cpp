@@ -115,6 +115,18 @@ TEST(MetricsExpositionTest, AGoneDeviceShowsUpZeroAndItsCountersButNoStaleReadin
   EXPECT_EQ(SampleLines(RenderMetrics(devices)), expected);
 }
 
+// A device the service found but cannot serve: down, with the reason.
+TEST(MetricsExpositionTest, ADeviceThatIsNotServedShowsWhy) {
+  DeviceMetrics d;
+  d.serial = "QTX8A10473";
+  d.downReason = "no_link";
+  const std::vector<DeviceMetrics> devices{d, FullDevice()};
+  const std::vector<std::string> lines = SampleLines(RenderMetrics(devices));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], R"(qtx_gpsdo_up{serial="QTX8A10473",reason="no_link"} 0)");
+  EXPECT_EQ(lines[1], R"(qtx_gpsdo_up{serial="QTX8A10473"} 1)") << "a device that is up has no reason";
+}
+
 struct EscapeCase {
   const char* name;
   std::string raw;

@@ -24,6 +24,12 @@ class Reader {
     if (fd_ >= 0) ::close(fd_);
   }
   bool IsOpen() const { return fd_ >= 0; }
+  // Waits until bytes are there to read, without reading them (the kernel hands written bytes
+  // to the terminal's reader a moment later).
+  bool WaitReadable() const {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 1000) == 1;
+  }
   int Fd() const { return fd_; }
   std::vector<uint8_t> ReadAvailable(std::size_t expected) {
     std::vector<uint8_t> got;
@@ -44,11 +50,13 @@ class Reader {
 
 class PtyBridgeTest : public ::testing::Test {
  protected:
+  // The folder is the service's to prepare (see LinkFolder); the bridge only links in it.
+  PtyBridgeTest() { std::filesystem::create_directories(dir_.filePath(QStringLiteral("run/qtx-gpsdo")).toStdString()); }
   std::string LinkPath() const { return dir_.filePath(QStringLiteral("run/qtx-gpsdo/QTX8A10473")).toStdString(); }
   QTemporaryDir dir_;
 };
 
-TEST_F(PtyBridgeTest, LinkPointsAtTheTerminalAndItsFolderIsCreated) {
+TEST_F(PtyBridgeTest, LinkPointsAtTheTerminal) {
   std::string error;
   const auto bridge = PtyBridge::Open(LinkPath(), error);
   ASSERT_NE(bridge, nullptr) << error;
@@ -159,6 +167,56 @@ TEST_F(PtyBridgeTest, ALinkTakenOverByAnotherBridgeIsNotRemovedByTheFirst) {
   ASSERT_NE(second, nullptr) << error;
   first.reset();
   EXPECT_EQ(std::filesystem::read_symlink(LinkPath()).string(), second->TerminalPath());
+}
+
+// A reader that stalls and then resumes reads what the receiver sent since, not what waited
+// for it; the bytes it missed are counted as dropped.
+TEST_F(PtyBridgeTest, AStalledReaderResumesWithCurrentBytes) {
+  int64_t now = 1'000'000;
+  std::string error;
+  const auto bridge = PtyBridge::Open(LinkPath(), error, [&now] { return now; });
+  ASSERT_NE(bridge, nullptr) << error;
+  Reader reader(LinkPath());
+  ASSERT_TRUE(reader.IsOpen());
+  const std::vector<uint8_t> taken{0x01, 0x02, 0x03};
+  bridge->Write(taken);
+  EXPECT_EQ(reader.ReadAvailable(taken.size()), taken);
+
+  // The reader stalls: one burst a second for 4 s, none of it read.
+  const std::vector<uint8_t> missed(100, 0xAA);
+  for (int second = 1; second <= 4; ++second) {
+    now += 1000;
+    bridge->Write(missed);
+    ASSERT_TRUE(reader.WaitReadable());
+  }
+  // Bursts 1 to 3 were over 3 s old at the fourth; only that one still waits.
+  EXPECT_EQ(bridge->StaleBytes(), 300u);
+  now += 1000;
+  const std::vector<uint8_t> current{0xB5, 0x62, 0x01, 0x07};
+  bridge->DiscardInput();  // the service's next round, before the next burst
+  EXPECT_EQ(bridge->StaleBytes(), 300u) << "the fourth burst is 1 s old";
+  now += 2500;
+  bridge->Write(current);
+  EXPECT_EQ(reader.ReadAvailable(current.size()), current);
+  EXPECT_EQ(bridge->StaleBytes(), 400u);
+  EXPECT_EQ(bridge->DroppedBytes(), 400u);
+  EXPECT_EQ(bridge->WrittenBytes(), taken.size() + 4 * missed.size() + current.size());
+}
+
+// A reader that keeps up (the terminal found empty now and then) loses nothing, however long.
+TEST_F(PtyBridgeTest, AReaderThatKeepsUpLosesNothing) {
+  int64_t now = 0;
+  std::string error;
+  const auto bridge = PtyBridge::Open(LinkPath(), error, [&now] { return now; });
+  ASSERT_NE(bridge, nullptr) << error;
+  Reader reader(LinkPath());
+  const std::vector<uint8_t> burst(200, 0x42);
+  for (int second = 0; second < 20; ++second) {
+    now += 1000;
+    bridge->Write(burst);
+    EXPECT_EQ(reader.ReadAvailable(burst.size()).size(), burst.size());
+  }
+  EXPECT_EQ(bridge->DroppedBytes(), 0u);
 }
 
 }  // namespace

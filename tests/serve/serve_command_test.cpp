@@ -34,6 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"stray_argument", {"serve", "/dev/ttyUSB0"}, "unexpected argument /dev/ttyUSB0"},
         UsageCase{"control_characters_shown_safely", {"serve", "a\x1b[2Jb"}, "unexpected argument a?[2Jb"},
         UsageCase{"unknown_option", {"serve", "--baud", "9600"}, "Unknown option 'baud'"},
+        UsageCase{"empty_pty", {"serve", "--pty", ""}, "--pty: the path is empty"},
+        UsageCase{"empty_pty_with_equals", {"serve", "--pty="}, "--pty: the path is empty"},
         UsageCase{"chrony_without_serial", {"serve", "--chrony-sock", "/run/chrony.qtx.sock"}, "give its --serial"},
         UsageCase{"shm_without_serial", {"serve", "--ntp-shm", "2"}, "give its --serial"},
         UsageCase{"shm_unit_not_a_number", {"serve", "--serial", "QTX8A10473", "--ntp-shm", "two"}, "--ntp-shm needs a unit number from 0 to 255"},

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <vector>
 
+#include "ctl/read_pacer.h"
 #include "ctl/serve_read_loop.h"
 #include "ctl/serve_service.h"
 #include "ctl/simulated_family.h"
@@ -43,37 +46,57 @@ int64_t SteadyMs() {
       .count();
 }
 
-// Serves the two-output device until count NAV-PVT have come (at most 5 s).
-std::vector<Sample> ServeUntil(SimulatedTiming timing, std::size_t count) {
-  SimulatedFamily family(timing);
+// Runs the event loop until done() or ms have passed.
+void RunUntil(const std::function<bool()>& done, int ms) {
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  deadline.start(ms);
+  check.start(5);
+  loop.exec();
+}
+
+// The service for the two-output device of the simulated family, on the event loop, with every
+// NAV-PVT's stamp kept.
+class ServedSimulation {
+ public:
+  explicit ServedSimulation(SimulatedTiming timing = {}) : family(timing) {
+    settings.serial = "QTX8A10473";
+    settings.defaultLinkFolder = dir.filePath(QStringLiteral("links")).toStdString();
+    service = std::make_unique<ServeService>(
+        context, settings, UnixNow,
+        [this](const std::string&, std::span<const uint8_t> pvt, const ReadStamp& read) {
+          EXPECT_TRUE(read.followed) << "the read waited for the NAV-PVT";
+          samples.push_back(Sample{EpochOf(pvt), read.unixSeconds});
+        });
+    EXPECT_TRUE(service->Start()) << err.str();
+    reads = std::make_unique<ServeReadLoop>(*service, std::function<void()>{});
+    reads->Start();
+  }
+  ~ServedSimulation() { reads->Stop(); }
+
+  SimulatedFamily family;
   ThreadSleeper sleeper;
   std::ostringstream out;
   std::ostringstream err;
   CtlContext context{family.Bus(), sleeper, SteadyMs, out, err, true};
   QTemporaryDir dir;
   ServeSettings settings;
-  settings.serial = "QTX8A10473";
-  settings.defaultLinkFolder = dir.filePath(QStringLiteral("links")).toStdString();
   std::vector<Sample> samples;
-  QEventLoop loop;
-  ServeService service(context, settings, UnixNow,
-                       [&](const std::string&, std::span<const uint8_t> pvt, const ReadStamp& read) {
-                         EXPECT_TRUE(read.followed) << "the read waited for the NAV-PVT";
-                         samples.push_back(Sample{EpochOf(pvt), read.unixSeconds});
-                         if (samples.size() == count) loop.quit();
-                       });
-  EXPECT_TRUE(service.Start()) << err.str();
-  ServeReadLoop reads(service, {});
-  reads.Start();
-  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-  loop.exec();
-  reads.Stop();
-  return samples;
-}
+  std::unique_ptr<ServeService> service;
+  std::unique_ptr<ServeReadLoop> reads;
+};
 
 TEST(ServeRealTimeTest, EachNavPvtComesTheLatencyAfterItsWholeSecondAndIsStampedAsItsReadReturns) {
-  const std::vector<Sample> samples = ServeUntil(SimulatedTiming{40, 0}, 2);
-  ASSERT_EQ(samples.size(), 2u);
+  ServedSimulation served(SimulatedTiming{40, 0});
+  RunUntil([&] { return served.samples.size() >= 2; }, 5000);
+  const std::vector<Sample> samples = served.samples;
+  ASSERT_GE(samples.size(), 2u);
   for (const Sample& s : samples) {
     EXPECT_LT(std::abs(s.epochUnixSeconds - std::round(s.epochUnixSeconds)), 1e-6)
         << "the epoch is a whole second: " << std::fixed << s.epochUnixSeconds;
@@ -84,6 +107,27 @@ TEST(ServeRealTimeTest, EachNavPvtComesTheLatencyAfterItsWholeSecondAndIsStamped
     EXPECT_LE(lateMs, 48.0) << "the stamp is the arrival, on a loaded host within a few ms";
   }
   EXPECT_NEAR(samples[1].epochUnixSeconds - samples[0].epochUnixSeconds, 1.0, 1e-6);
+}
+
+// Unplugging while the service waits on the device's descriptor, or between two batch reads:
+// the wait ends, the device detaches within a batch interval, and it is served again once back.
+TEST(ServeRealTimeTest, UnpluggingEndsThePendingWaitAndTheDeviceComesBack) {
+  ServedSimulation simulation;
+  RunUntil([&] { return simulation.samples.size() >= 2; }, 5000);
+  ASSERT_GE(simulation.samples.size(), 2u) << "served, and paced: the interval is known";
+
+  // 300 ms after an epoch the service is between two batch reads.
+  RunUntil([] { return false; }, 300);
+  simulation.family.SetPlugged(false);
+  const ServedDevice& served = *simulation.service->Find("QTX8A10473");
+  RunUntil([&] { return !served.Attached(); }, static_cast<int>(kBatchReadMs) + 50);
+  EXPECT_FALSE(served.Attached()) << "not noticed within a batch interval";
+
+  simulation.family.SetPlugged(true);
+  simulation.samples.clear();
+  RunUntil([&] { return !simulation.samples.empty(); }, 4000);
+  EXPECT_TRUE(served.Attached()) << simulation.err.str();
+  EXPECT_FALSE(simulation.samples.empty()) << "the stream is back";
 }
 
 }  // namespace

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
 #include "device/device_family.h"
+#include "serve/device_lock.h"
+#include "sim/device_identity.h"
 #include "sim/demo_family.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_clock.h"
@@ -47,11 +51,14 @@ class ServeServiceTest : public ::testing::Test {
   sim::DemoFamily AddFamily() { return sim::AddDemoFamily(bus_, {1'709'802'300'000, 0}); }
 
   void Start(ServeSettings settings = {}) {
+    ASSERT_TRUE(StartService(settings)) << err_.str();
+  }
+  bool StartService(ServeSettings settings = {}) {
     if (settings.defaultLinkFolder.empty()) settings.defaultLinkFolder = Folder();
     service_ = std::make_unique<ServeService>(context_, settings, [this] {
       return 1'709'802'300.0 + static_cast<double>(clock_.NowMs()) / 1000.0;
     });
-    ASSERT_TRUE(service_->Start()) << err_.str();
+    return service_->Start();
   }
 
   // Ticks every 10 ms, as the event loop does.
@@ -295,6 +302,206 @@ TEST_F(ServeServiceTest, AReaderThatNeverReadsCostsNoMemoryAndNoDeviceReads) {
   static_cast<void>(residentBefore);
   static_cast<void>(residentAfter);
 #endif
+}
+
+// Links that a killed service left name terminal numbers the kernel hands out again: at
+// start those no running service keeps are removed; the link another service keeps (whatever
+// its name), and anything that is not a link to a terminal, stay.
+TEST_F(ServeServiceTest, StaleLinksOfAServiceThatDiedAreRemovedAtStart) {
+  std::filesystem::create_directories(Folder());
+  std::filesystem::create_symlink("/dev/pts/999", LinkOf("QTXDEAD"));
+  std::filesystem::create_symlink("/dev/pts/998", LinkOf("gps0"));
+  std::filesystem::create_symlink("/etc/hostname", LinkOf("notes"));
+  std::string error;
+  bool held = false;
+  const auto live = serve::DeviceLock::Acquire(Folder() + "/locks", "QTXLIVE", error, held);
+  ASSERT_NE(live, nullptr) << error;
+  ASSERT_TRUE(live->Describe(LinkOf("gps0")));  // as a service with --serial QTXLIVE --pty gps0 does
+  const auto silent = serve::DeviceLock::Acquire(Folder() + "/locks", "QTXDEAD2", error, held);
+  ASSERT_NE(silent, nullptr) << error;
+  std::filesystem::create_symlink("/dev/pts/997", LinkOf("QTXDEAD2"));
+  Start();
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(LinkOf("QTXDEAD"))));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(LinkOf("QTXDEAD2"))))
+      << "a lock that names no link keeps none";
+  EXPECT_EQ(std::filesystem::read_symlink(LinkOf("gps0")), "/dev/pts/998");
+  EXPECT_EQ(std::filesystem::read_symlink(LinkOf("notes")), "/etc/hostname");
+  EXPECT_NE(err_.str().find("QTXDEAD: removed the stale link to /dev/pts/999"), std::string::npos) << err_.str();
+}
+
+TEST_F(ServeServiceTest, AStaleLinkOfTheServedDeviceNowNamesItsOwnTerminal) {
+  std::filesystem::create_directories(Folder());
+  std::filesystem::create_symlink("/dev/pts/999", LinkOf("QTX8A10473"));
+  AddFamily();
+  Start();
+  EXPECT_EQ(std::filesystem::read_symlink(LinkOf("QTX8A10473")).string(),
+            service_->Find("QTX8A10473")->Bridge().TerminalPath());
+}
+
+TEST_F(ServeServiceTest, ASecondServiceOfTheSameDeviceRefusesAndLeavesTheFirstAlone) {
+  AddFamily();
+  ServeSettings settings;
+  settings.serial = "QTX8A10473";
+  settings.ptyPath = dir_.filePath(QStringLiteral("gps0")).toStdString();
+  settings.lockFolder = dir_.filePath(QStringLiteral("locks")).toStdString();
+  Start(settings);
+  const std::string terminal = service_->Find("QTX8A10473")->Bridge().TerminalPath();
+
+  std::ostringstream secondErr;
+  CtlContext second{bus_, clock_, [this] { return clock_.NowMs(); }, out_, secondErr, true};
+  ServeService other(second, settings, [] { return 0.0; });
+  EXPECT_FALSE(other.Start());
+  EXPECT_NE(secondErr.str().find("QTX8A10473: another qtx-gpsdoctl serve (PID " + std::to_string(::getpid()) +
+                                 ") serves this device; not serving it twice"),
+            std::string::npos)
+      << secondErr.str();
+  other.Stop();
+  EXPECT_EQ(std::filesystem::read_symlink(*settings.ptyPath).string(), terminal);
+}
+
+// Serving every device, one that another service holds is left alone: not opened, nothing
+// sent, and shown as served elsewhere.
+TEST_F(ServeServiceTest, ADeviceAnotherServiceHoldsIsLeftAlone) {
+  const sim::DemoFamily family = AddFamily();
+  std::string error;
+  bool held = false;
+  auto other = serve::DeviceLock::Acquire(Folder() + "/locks", "QTX8A10473", error, held);
+  ASSERT_NE(other, nullptr) << error;
+  Start();
+  RunFor(2'000);
+  EXPECT_EQ(service_->Find("QTX8A10473"), nullptr);
+  EXPECT_TRUE(family.twoOutputs->ReceivedReports().empty());
+  EXPECT_TRUE(service_->Find("QTX10B20981")->Attached());
+  const std::vector<serve::DeviceMetrics> metrics = service_->Metrics();
+  const auto it = std::find_if(metrics.begin(), metrics.end(),
+                               [](const serve::DeviceMetrics& m) { return m.serial == "QTX8A10473"; });
+  ASSERT_NE(it, metrics.end());
+  EXPECT_EQ(it->downReason, "served_elsewhere");
+  other.reset();
+  RunFor(1'100);
+  EXPECT_TRUE(service_->Find("QTX8A10473") != nullptr && service_->Find("QTX8A10473")->Attached())
+      << "taken over once the other service let go";
+}
+
+TEST_F(ServeServiceTest, ASecondServiceOfEveryDeviceRefusesToStart) {
+  AddFamily();
+  Start();
+  std::ostringstream secondErr;
+  CtlContext second{bus_, clock_, [this] { return clock_.NowMs(); }, out_, secondErr, true};
+  ServeSettings settings;
+  settings.defaultLinkFolder = Folder();
+  ServeService other(second, settings, [] { return 0.0; });
+  EXPECT_FALSE(other.Start());
+  EXPECT_NE(secondErr.str().find("every device found is served by another qtx-gpsdoctl serve; not starting a second"),
+            std::string::npos)
+      << secondErr.str();
+  other.Stop();
+  EXPECT_TRUE(std::filesystem::is_symlink(LinkOf("QTX8A10473"))) << "the first keeps its links";
+  EXPECT_TRUE(std::filesystem::is_symlink(LinkOf("QTX10B20981")));
+}
+
+// Two services of two devices given the same link: the second leaves the first's link alone.
+TEST_F(ServeServiceTest, ALinkAnotherServiceKeepsIsNotTakenOver) {
+  AddFamily();
+  ServeSettings settings;
+  settings.serial = "QTX8A10473";
+  settings.ptyPath = dir_.filePath(QStringLiteral("gps0")).toStdString();
+  settings.lockFolder = dir_.filePath(QStringLiteral("locks")).toStdString();
+  Start(settings);
+  const std::string terminal = service_->Find("QTX8A10473")->Bridge().TerminalPath();
+
+  std::ostringstream secondErr;
+  CtlContext second{bus_, clock_, [this] { return clock_.NowMs(); }, out_, secondErr, true};
+  ServeSettings other = settings;
+  other.serial = "QTX10B20981";
+  ServeService otherService(second, other, [] { return 0.0; });
+  EXPECT_FALSE(otherService.Start());
+  EXPECT_NE(secondErr.str().find("QTX10B20981: " + *settings.ptyPath + " is kept by another qtx-gpsdoctl serve (PID " +
+                                 std::to_string(::getpid()) + "); not taking it over"),
+            std::string::npos)
+      << secondErr.str();
+  otherService.Stop();
+  EXPECT_EQ(std::filesystem::read_symlink(*settings.ptyPath).string(), terminal);
+}
+
+TEST_F(ServeServiceTest, AFolderOthersMayWriteToIsRefused) {
+  std::filesystem::create_directories(Folder());
+  std::filesystem::permissions(Folder(), std::filesystem::perms::all);
+  AddFamily();
+  EXPECT_FALSE(StartService());
+  EXPECT_NE(err_.str().find("refusing the link folder " + Folder() + ": it must be owned by this user and writable by nobody else"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_EQ(service_->ServedCount(), 0u);
+}
+
+// A device found at start that cannot get its link fails the start (systemd restarts or
+// reports it); while running, its qtx_gpsdo_up is 0 with the reason.
+TEST_F(ServeServiceTest, ADeviceThatCannotBeBridgedFailsTheStartAndShowsWhy) {
+  std::filesystem::create_directories(Folder());
+  std::ofstream(LinkOf("QTX8A10473")) << "not a link";
+  AddFamily();
+  EXPECT_FALSE(StartService());
+  EXPECT_NE(err_.str().find("QTX8A10473: " + LinkOf("QTX8A10473") + " exists and is not a symlink"), std::string::npos)
+      << err_.str();
+  const std::vector<serve::DeviceMetrics> metrics = service_->Metrics();
+  const auto it = std::find_if(metrics.begin(), metrics.end(),
+                               [](const serve::DeviceMetrics& m) { return m.serial == "QTX8A10473"; });
+  ASSERT_NE(it, metrics.end());
+  EXPECT_FALSE(it->up);
+  EXPECT_EQ(it->downReason, "no_link");
+  EXPECT_TRUE(service_->Find("QTX10B20981")->Attached()) << "the other device is served";
+}
+
+TEST_F(ServeServiceTest, AnUnpluggedDeviceIsDownWithItsReason) {
+  const sim::DemoFamily family = AddFamily();
+  Start();
+  RunFor(500);
+  bus_.Unplug(*family.twoOutputs);
+  RunFor(500);
+  const std::vector<serve::DeviceMetrics> metrics = service_->Metrics();
+  for (const serve::DeviceMetrics& m : metrics) {
+    EXPECT_EQ(m.downReason, m.serial == "QTX8A10473" ? "unplugged" : "") << m.serial;
+  }
+}
+
+TEST_F(ServeServiceTest, AServedSerialThatIsNotAttachedNamesTheAttachedOnes) {
+  AddFamily();
+  ServeSettings settings;
+  settings.serial = "NOPE";
+  Start(settings);
+  EXPECT_NE(err_.str().find("NOPE: not attached; waiting for it (attached: QTX8A10473, QTX10B20981)"), std::string::npos)
+      << err_.str();
+}
+
+// Serials that a file name would confuse each get their own link, none outside the folder.
+TEST_F(ServeServiceTest, HostileSerialsEachGetTheirOwnLinkInTheFolder) {
+  const std::vector<std::u16string> serials{u"QTX/1", u"QTX_1", u"..", u"-x", u"", u"A\x1b[2J", u"\u00e9t\u00e9",
+                                            std::u16string(250, u'Q')};
+  for (const std::u16string& serial : serials) {
+    bus_.AddDevice(sim::DeviceIdentity::ForModel(family::kProductId7308, serial));
+  }
+  Start();
+  RunFor(200);
+  EXPECT_EQ(service_->ServedCount(), serials.size()) << err_.str();
+  std::set<std::string> terminals;
+  std::size_t links = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+    if (!entry.is_symlink()) continue;
+    ++links;
+    terminals.insert(std::filesystem::read_symlink(entry.path()).string());
+  }
+  EXPECT_EQ(links, serials.size());
+  EXPECT_EQ(terminals.size(), serials.size());
+  EXPECT_TRUE(std::filesystem::is_symlink(Folder() + "/QTX\\x2f1"));
+  EXPECT_TRUE(std::filesystem::is_symlink(Folder() + "/QTX_1"));
+  EXPECT_TRUE(std::filesystem::is_symlink(Folder() + "/\\x2e."));
+  EXPECT_TRUE(std::filesystem::is_symlink(Folder() + "/\\x2dx"));
+  EXPECT_TRUE(std::filesystem::is_symlink(Folder() + "/\\x"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path().toStdString()),
+                          std::filesystem::directory_iterator{}),
+            1)
+      << "nothing beside the folder";
 }
 
 }  // namespace

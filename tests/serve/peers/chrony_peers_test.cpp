@@ -105,7 +105,7 @@ PeerProcess& StartServe(PeerProcess& serve, const QTemporaryDir& dir, const QStr
                         QString::fromLatin1(kSerial), QStringLiteral("--pty"), dir.filePath(QStringLiteral("gps0")),
                         QStringLiteral("--time-offset"), QString::fromLatin1(kCorrection)};
   arguments << timeOptions;
-  QStringList environment = kServeEnvironment;
+  QStringList environment = ServeEnvironment(dir.path());
   environment << QStringLiteral("QTX_SIMULATE_LATENCY_MS=") + QString::fromLatin1(kLatencyMs);
   EXPECT_TRUE(serve.Start(kGpsdoctl, arguments, environment)) << serve.Error().toStdString();
   return serve;

@@ -94,6 +94,15 @@ void PeerProcess::Stop() {
   process_.waitForFinished(2000);
 }
 
+uint16_t MetricsPort(PeerProcess& serve) {
+  const std::optional<QByteArray> line = serve.LineMatching(
+      [](const QByteArray& l) { return l.contains("metrics at http://127.0.0.1:"); },
+      In(std::chrono::seconds(10)), true);
+  if (!line) return 0;
+  const qsizetype at = line->indexOf("127.0.0.1:") + 10;
+  return static_cast<uint16_t>(line->mid(at, line->indexOf('/', at) - at).toUInt());
+}
+
 bool AcceptsConnections(uint16_t port) {
   QTcpSocket socket;
   socket.connectToHost(QHostAddress::LocalHost, port);

@@ -52,6 +52,9 @@ class PeerProcess {
   QByteArray stderrBuffer_;
 };
 
+// The port the service printed for its metrics page on 127.0.0.1; 0 when none within 10 s.
+uint16_t MetricsPort(PeerProcess& serve);
+
 // A port on 127.0.0.1 that was free a moment ago.
 uint16_t FreeLoopbackPort();
 // Whether something listens on 127.0.0.1:port.

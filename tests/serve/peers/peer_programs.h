@@ -17,6 +17,12 @@ inline const QString kPrometheus = QStringLiteral(QTX_PROMETHEUS_PATH);
 inline const QStringList kServeEnvironment{
     QStringLiteral("LSAN_OPTIONS=suppressions=" QTX_LSAN_SUPPRESSIONS)};
 
+// The service's environment with a runtime folder of the test's own, where it keeps its device
+// locks, so services of tests running at the same time never meet in /run.
+inline QStringList ServeEnvironment(const QString& runtimeFolder) {
+  return kServeEnvironment + QStringList{QStringLiteral("XDG_RUNTIME_DIR=") + runtimeFolder};
+}
+
 // gpsd in the foreground, read-only on device (it never writes to the receiver), polling it at
 // once without waiting for a client, listening on 127.0.0.1:port with its control socket.
 inline QStringList GpsdArguments(uint16_t port, const QString& controlSocket, const QString& device) {

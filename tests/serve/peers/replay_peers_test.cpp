@@ -101,7 +101,7 @@ TEST_P(ServedReplay, GpsdDecodesItAsItsOwnRegressionOutputSays) {
                            QString::fromStdString(capture.path), QStringLiteral("--replay-speed"),
                            QStringLiteral("4"), QStringLiteral("--replay-loop"), QStringLiteral("--serial"),
                            QStringLiteral("QTX8A10473"), QStringLiteral("--pty"), link},
-                          kServeEnvironment))
+                          ServeEnvironment(dir.path())))
       << serve.Error().toStdString();
   ASSERT_TRUE(WaitFor([&] { return std::filesystem::is_symlink(link.toStdString()); }, In(5s)))
       << serve.AllStderr().toStdString();

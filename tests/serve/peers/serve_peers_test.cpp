@@ -46,38 +46,39 @@ double TpvUnixSeconds(const QJsonObject& tpv) {
   return static_cast<double>(time.toMSecsSinceEpoch()) / 1000.0;
 }
 
-// The port the service printed for its metrics page.
-uint16_t MetricsPort(PeerProcess& serve) {
-  const std::optional<QByteArray> line = serve.LineMatching(
-      [](const QByteArray& l) { return l.contains("metrics at http://127.0.0.1:"); }, In(10s), true);
-  if (!line) return 0;
-  const qsizetype at = line->indexOf("127.0.0.1:") + 10;
-  return static_cast<uint16_t>(line->mid(at, line->indexOf('/', at) - at).toUInt());
-}
-
 bool PageHasSatellitesFor(const QByteArray& page, const char* serial) {
   return page.contains(QByteArray("qtx_gpsdo_satellites_used{serial=\"") + serial + "\"}");
 }
 
-// gpsd closes an epoch at NAV-EOE and takes the GPS week for NAV-SAT from NAV-TIMEGPS: without
-// them it reports a TPV for each message with a time and dates SKY by its own guess of the week.
-TEST(ServePeers, GpsdReportsOneTpvPerEpochAndDatesSkyToday) {
+// serve --simulate for the two-output device on a link in a private folder, and gpsd read-only
+// on that link on a free loopback port.
+class ServeGpsdPeers : public ::testing::Test {
+ protected:
+  void StartServeAndGpsd() {
+    ASSERT_TRUE(serve.Start(kGpsdoctl,
+                            {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--serial"),
+                             QString::fromLatin1(kTwoOutputSerial), QStringLiteral("--pty"), link},
+                            ServeEnvironment(dir.path())))
+        << serve.Error().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::is_symlink(link.toStdString()); }, In(5s)));
+    port = FreeLoopbackPort();
+    ASSERT_TRUE(gpsd.Start(kGpsd, GpsdArguments(port, dir.filePath(QStringLiteral("gpsd.sock")), link)))
+        << gpsd.Error().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return AcceptsConnections(port); }, In(5s))) << "gpsd does not listen";
+  }
+
   QTemporaryDir dir;
   const QString link = dir.filePath(QStringLiteral("gps0"));
   PeerProcess serve;
-  ASSERT_TRUE(serve.Start(kGpsdoctl,
-                          {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--serial"),
-                           QString::fromLatin1(kTwoOutputSerial), QStringLiteral("--pty"), link},
-                          kServeEnvironment))
-      << serve.Error().toStdString();
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::is_symlink(link.toStdString()); }, In(5s)));
-  const uint16_t port = FreeLoopbackPort();
   PeerProcess gpsd;
-  ASSERT_TRUE(gpsd.Start(kGpsd, {QStringLiteral("-N"), QStringLiteral("-b"), QStringLiteral("-n"),
-                                 QStringLiteral("-S"), QString::number(port), QStringLiteral("-F"),
-                                 dir.filePath(QStringLiteral("gpsd.sock")), link}))
-      << gpsd.Error().toStdString();
-  ASSERT_TRUE(WaitFor([&] { return AcceptsConnections(port); }, In(5s))) << "gpsd does not listen";
+  uint16_t port = 0;
+};
+
+// gpsd closes an epoch at NAV-EOE and takes the GPS week for NAV-SAT from NAV-TIMEGPS: without
+// them it reports a TPV for each message with a time and dates SKY by its own guess of the week.
+TEST_F(ServeGpsdPeers, GpsdReportsOneTpvPerEpochAndDatesSkyToday) {
+  StartServeAndGpsd();
+  if (HasFatalFailure()) return;
 
   PeerProcess pipe;
   ASSERT_TRUE(pipe.Start(kGpspipe, {QStringLiteral("-w"), QStringLiteral("127.0.0.1:") + QString::number(port)}))
@@ -94,29 +95,19 @@ TEST(ServePeers, GpsdReportsOneTpvPerEpochAndDatesSkyToday) {
     if (IsClass(object, "SKY")) skyTimes.push_back(TpvUnixSeconds(object));
   }
   ASSERT_GE(skyTimes.size(), 5u) << "no five dated SKY reports in 20 s";
-  ASSERT_GE(tpvsPerTime.size(), 4u);
+  ASSERT_GE(tpvsPerTime.size(), 5u);
+  // gpsd learns that the receiver ends its epochs with NAV-EOE from the first one it sees, so
+  // the epoch it joined in may report twice.
+  tpvsPerTime.erase(tpvsPerTime.begin());
   for (const auto& [time, count] : tpvsPerTime) EXPECT_EQ(count, 1) << time.toStdString();
   const double now = UnixNowSeconds();
   for (double sky : skyTimes) EXPECT_NEAR(sky, now, 30.0) << "SKY dated " << std::fixed << sky;
 }
 
-TEST(ServePeers, GpsdDecodesTheBridgedReceiverAndKeepsItAcrossUnplugging) {
-  QTemporaryDir dir;
-  const QString link = dir.filePath(QStringLiteral("gps0"));
-  PeerProcess serve;
-  ASSERT_TRUE(serve.Start(kGpsdoctl,
-                          {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--serial"),
-                           QString::fromLatin1(kTwoOutputSerial), QStringLiteral("--pty"), link},
-                          kServeEnvironment))
-      << serve.Error().toStdString();
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::is_symlink(link.toStdString()); }, In(5s)));
+TEST_F(ServeGpsdPeers, GpsdDecodesTheBridgedReceiverAndKeepsItAcrossUnplugging) {
+  StartServeAndGpsd();
+  if (HasFatalFailure()) return;
   const auto terminal = std::filesystem::read_symlink(link.toStdString());
-
-  const uint16_t port = FreeLoopbackPort();
-  PeerProcess gpsd;
-  ASSERT_TRUE(gpsd.Start(kGpsd, GpsdArguments(port, dir.filePath(QStringLiteral("gpsd.sock")), link)))
-      << gpsd.Error().toStdString();
-  ASSERT_TRUE(WaitFor([&] { return AcceptsConnections(port); }, In(5s))) << "gpsd does not listen";
 
   PeerProcess pipe;
   const QString server = QStringLiteral("127.0.0.1:") + QString::number(port);
@@ -169,7 +160,7 @@ TEST(ServePeers, PromtoolAcceptsTheMetricsPage) {
   ASSERT_TRUE(serve.Start(kGpsdoctl,
                           {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--pty"),
                            dir.path(), QStringLiteral("--metrics"), QStringLiteral("127.0.0.1:0")},
-                          kServeEnvironment))
+                          ServeEnvironment(dir.path())))
       << serve.Error().toStdString();
   const uint16_t port = MetricsPort(serve);
   ASSERT_NE(port, 0) << serve.AllStderr().toStdString();
@@ -200,7 +191,7 @@ TEST(ServePeers, PrometheusScrapesEveryServedSerial) {
                           {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--pty"),
                            dir.filePath(QStringLiteral("links")), QStringLiteral("--metrics"),
                            QStringLiteral("127.0.0.1:0")},
-                          kServeEnvironment))
+                          ServeEnvironment(dir.path())))
       << serve.Error().toStdString();
   const uint16_t metricsPort = MetricsPort(serve);
   ASSERT_NE(metricsPort, 0) << serve.AllStderr().toStdString();
@@ -241,7 +232,7 @@ TEST(ServePeers, SigtermSwitchesTheMessagesOffRemovesTheLinksAndExitsZero) {
   const QString record = dir.filePath(QStringLiteral("received"));
   const QString links = dir.filePath(QStringLiteral("links"));
   PeerProcess serve;
-  QStringList environment = kServeEnvironment;
+  QStringList environment = ServeEnvironment(dir.path());
   environment << QStringLiteral("QTX_SIM_RECORD=") + record;
   ASSERT_TRUE(serve.Start(kGpsdoctl, {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--pty"), links},
                           environment))

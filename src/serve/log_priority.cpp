@@ -1,0 +1,28 @@
+// Telling whether standard error goes to the journal.
+#include "serve/log_priority.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace qtx::serve {
+
+bool JournalStreamNames(const char* journalStream, unsigned long long device, unsigned long long inode) {
+  if (journalStream == nullptr) return false;
+  return std::string_view(journalStream) == std::to_string(device) + ":" + std::to_string(inode);
+}
+
+std::string LogPrefix(LogPriority priority) {
+  // Decided once: a program's standard error does not change its file under it.
+  static const bool toJournal = [] {
+    struct stat info {};
+    return ::fstat(STDERR_FILENO, &info) == 0 &&
+           JournalStreamNames(std::getenv("JOURNAL_STREAM"), info.st_dev, info.st_ino);
+  }();
+  if (!toJournal) return {};
+  return "<" + std::to_string(static_cast<int>(priority)) + ">";
+}
+
+}  // namespace qtx::serve
