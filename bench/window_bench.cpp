@@ -17,6 +17,7 @@
 #include "epoch_reads.h"
 #include "device/device_family.h"
 #include "device/hidapi_platform.h"
+#include "history/device_history.h"
 #include "parse_loops.h"
 
 #ifdef QTX_HAVE_GPSD_PACKET
@@ -104,6 +105,46 @@ void BM_PollTickFullRead(benchmark::State& state) {
   AddMemoryCounters(state);
 }
 BENCHMARK(BM_PollTickFullRead)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The shown device's tick with a new NAV epoch in every read (as /2 above) while range(0) more
+// devices of the family are attached and read for their histories; 10 ms of virtual time pass
+// per tick, as the timer's interval, so each of them queues what a device sends in that time.
+// /0 is the anchor: the same ticks with the shown device alone.
+void BM_PollTickBesideAttached(benchmark::State& state) {
+  SimulatedDesk desk;
+  desk.bus.AddDevice(sim::DeviceIdentity::ForModel(family::kProductId7308, u"QTX00001"));
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    sim::ReceiverConfig receiver;
+    receiver.solutionPeriodMs = 100;  // an epoch a second at the window's rate, as a device
+    receiver.fixAfterMs = 0;
+    desk.bus.AddDevice(sim::DeviceIdentity::ForModel(
+                           family::kProductId7310, u"QTX0000" + std::u16string(1, u'2' + static_cast<char16_t>(i))),
+                       receiver);
+  }
+  const std::unique_ptr<BenchForm> form = desk.StartWindow();
+  const std::vector<std::vector<uint8_t>> reads = FullReads(2);
+  std::size_t next = 0;
+  for (int i = 0; i < 3; ++i) {
+    desk.replay.Replay(reads[next++ % reads.size()]);
+    form->Timer_Timer();
+  }
+  for (auto _ : state) {
+    desk.clock.Advance(10);
+    desk.replay.Replay(reads[next++ % reads.size()]);
+    MeasuredTick(*form);
+  }
+  desk.replay.Replay({});
+  uint64_t others = 0;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    if (const DeviceHistory* h = form->History(QString::fromStdU16String(
+            u"QTX0000" + std::u16string(1, u'2' + static_cast<char16_t>(i))))) {
+      others += h->Samples().EpochsAdded();
+    }
+  }
+  state.counters["other_epochs"] = static_cast<double>(others);
+  state.SetLabel(state.range(0) == 0 ? "shown device alone" : "beside attached devices");
+}
+BENCHMARK(BM_PollTickBesideAttached)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 #ifdef QTX_HAVE_GPSD_PACKET
 // The anchor of the tick figures: gpsd's lexer framing the receiver bytes of the same reads,

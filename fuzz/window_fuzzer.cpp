@@ -116,6 +116,8 @@ class FuzzedHid final : public qtx::HidPlatform {
     return true;
   }
 
+  bool ReadQueued(Handle h, std::span<uint8_t> b, uint32_t& n) override { return Read(h, b, n); }
+
   bool Close(Handle h) override {
     FUZZ_CHECK(open_.erase(h) == 1);  // opened, and not closed before
     return true;

@@ -6,9 +6,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libhidapi-dev libudev-dev libsystemd-dev
-  # qt6-charts-dev's CMake package needs Qt's OpenGL one, which it does not pull in; the HTTP
-  # server's needs the WebSockets one.
-  qt6-charts-dev libqt6opengl6-dev qt6-httpserver-dev qt6-websockets-dev
+  # qt6-charts-dev's CMake package needs Qt's OpenGL one, which it does not pull in.
+  qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # libFuzzer's clang, callgrind, and gpsd's packet lexer (shipped in python3-gps) for the benchmarks.
   clang-14 libclang-rt-14-dev valgrind python3-gps
@@ -28,6 +27,12 @@ packages=(
   qemu-system-x86 busybox-static xz-utils cpio kmod
   # groff checks the command line's manual page; gzip packs it as Debian installs manuals.
   groff-base gzip
+  # The links' opener, run for real by the link tests.
+  xdg-utils
+  # The accessibility bus and its Python client, for the screen-reader checks.
+  at-spi2-core python3-pyatspi
+  # lintian checks the Debian package.
+  lintian
 )
 
 missing=()

@@ -1,6 +1,8 @@
 // The built-in pictures and the stand-ins for the designed fonts, prepared once per program.
 #include "app/desktop_look.h"
 
+#include "app/accessible_roles.h"
+
 #include <QFont>
 #include <QStringList>
 
@@ -28,6 +30,7 @@ void SubstituteDesignFonts() {
 void PrepareDesktopLook() {
   static const bool prepared = [] {
     RegisterBuiltInPictures();
+    InstallAccessibleRoles();
     SubstituteDesignFonts();
     return true;
   }();

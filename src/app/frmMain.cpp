@@ -18,6 +18,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QShortcut>
 #include <QTimer>
 #include <cmath>
 
@@ -28,6 +29,8 @@
 #include "app/window_texts.h"
 #include "device/hid_platform.h"
 #include "device/device_family.h"
+#include "diag/url_opener.h"
+#include "history/attached_readers.h"
 #include "history/history_desk.h"
 #include "history/history_texts.h"
 
@@ -56,7 +59,8 @@ frmMain::frmMain(const Platform& platform, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       platform(platform),
       twipsPerPixel(ScreenTwipsPerPixel()),
-      histories(std::make_unique<HistoryDesk>(platform.files, platform.messages)) {
+      histories(std::make_unique<HistoryDesk>(platform.files, platform.messages)),
+      attachedReaders(std::make_unique<AttachedReaders>(platform.hid, *histories)) {
   // The designed fonts' stand-ins and the logo must be in place before any control is made.
   PrepareDesktopLook();
   setObjectName(QStringLiteral("frmMain"));
@@ -67,7 +71,9 @@ frmMain::frmMain(const Platform& platform, QWidget* parent)
   CreateControls();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+  if (platform.browser != nullptr) platform.browser->SetLaterFailureHandler({});
+}
 
 int frmMain::Px(double twips) const { return static_cast<int>(std::lround(twips / twipsPerPixel)); }
 
@@ -197,7 +203,7 @@ void frmMain::CreateControls() {
   label(Label9, "Label9", "OUT2", "", 195, 4215, 600, 270);
   label(Label8, "Label8", "OUT1", "", 200, 3240, 600, 270);
   label(Label7, "Label7", "Hz", "", 3300, 4215, 390, 270);
-  label(UTC, "UTC", "", "Click to set your computer local time from GPS", 1815, 1800, 3435, 270,
+  label(UTC, "UTC", "", texts::kClockRequestTip, 1815, 1800, 3435, 270,
         true);
   label(GPSposition, "GPSposition", "", "Click to open Google Maps", 1815, 2205, 3435, 270,
         true);
@@ -220,7 +226,7 @@ void frmMain::CreateControls() {
   label(Label4, "Label4", "Manufacturer", "", 200, 600, 1395, 270);
   label(Label5, "Label5", "Device", "", 200, 195, 1395, 270);
   label(Label2, "Label2", "Firmware", "", 200, 1395, 1395, 270);
-  label(Label13, "Label13", "UTC", "Click to set your computer local time from GPS", 200, 1800,
+  label(Label13, "Label13", "UTC", texts::kClockRequestTip, 200, 1800,
         1395, 270);
   label(Label12, "Label12", "GPS position", "Click to open in Google maps", 200, 2205, 1395, 270);
   for (QLabel* clickable : {UTC, Label13, GPSposition, Label12}) {
@@ -235,7 +241,18 @@ void frmMain::CreateControls() {
   CNoLbl[0]->setGeometry(Px(3750), Px(120), Px(150), Px(150));
   CNoLbl[0]->show();
 
+  // Ctrl+Q quits from the window and from its history windows, as closing the window does.
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  quit->setContext(Qt::ApplicationShortcut);
+  connect(quit, &QShortcut::activated, this, [this] {
+    close();
+    QCoreApplication::quit();
+  });
+
   ArrangeKeyboardAccess();
+  DescribeControlsForAssistiveTechnology();
+  WatchFrequencyBoxes();
+  WatchBrowserFailures();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -245,6 +262,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (FilterFrequencyBoxEvent(watched, event)) return true;
   if (FilterKeyboardAndWheel(watched, event)) return true;
   if (event->type() == QEvent::MouseButtonDblClick) {
     if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) doubleClicked = watched;
@@ -306,8 +324,11 @@ void frmMain::SetOpaque(QLabel* label, bool opaque) {
 
 void frmMain::SetBackColor(QLineEdit* box, QColor color) {
   QPalette palette = box->palette();
-  palette.setColor(QPalette::Base, color);
-  palette.setColor(QPalette::Text, QColor(0, 0, 0));
+  // The Disabled group stays the theme's: a disabled box must look disabled in every theme.
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Base, color);
+    palette.setColor(group, QPalette::Text, QColor(0, 0, 0));
+  }
   box->setPalette(palette);
 }
 

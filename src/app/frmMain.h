@@ -33,6 +33,7 @@ class QTimer;
 
 namespace qtx {
 
+class AttachedReaders;
 class HistoryDesk;
 class SatelliteChartView;
 
@@ -187,11 +188,18 @@ class frmMain : public QWidget {
   // The tooltip of the bar under pos (PicSat's pixels); false away from the drawn bars.
   bool ShowSatelliteBarTip(const QPoint& pos, const QPoint& globalPos);
   void ClockAnswered(const ClockAnswer& answer);
+  // A click on the time or its caption: asks while no request holds, withdraws one that does.
+  void ToggleClockRequest(QLabel* clicked);
+  // The time's and its caption's tooltip say what a click does now.
+  void ShowClockRequestTips();
   // Withdraws the request to set the clock and tells the user why, once.
   void WithdrawClockRequest(const ClockAnswer& answer);
   // The constellation rules the GNSS boxes' handling shares.
   bool PrimaryGnssInUse() const;
-  void ApplyPrimaryGnssRules();
+  // The box the user unticked stays ticked when it was the last one, and a tip says why; true
+  // then, and the box's handling ends there.
+  bool KeepLastGnssSystem(QCheckBox* box);
+  void ApplyPrimaryGnssRules(QCheckBox* box);
   void ApplyPairedGnssRules(QCheckBox* box, QCheckBox* partner);
   // The GNSS boxes in the order of kGnssSystems, and the GPS, SBAS and Galileo ones among them.
   std::array<QCheckBox*, kGnssSystems.size()> GnssBoxes() const;
@@ -224,6 +232,8 @@ class frmMain : public QWidget {
   // Focus policies and the Tab order of the controls, keys on the clickable labels, and the
   // wheel kept off lists that do not have the keyboard focus.
   void ArrangeKeyboardAccess();
+  // Accessible names, descriptions and roles (app/accessible_names.cpp).
+  void DescribeControlsForAssistiveTechnology();
   // True when the event was a key or wheel event the window handled in full.
   bool FilterKeyboardAndWheel(QObject* watched, QEvent* event);
   // Runs the click handling of the clickable label watched (UTC, positions, logo).
@@ -258,11 +268,34 @@ class frmMain : public QWidget {
   void SetBackColor(QLineEdit* box, QColor color);
   void FocusWithCaretAtEnd(QLineEdit* box);
 
+  // The frequency boxes between two Sets (config/frequency_box_edits.cpp).
+  struct FrequencyBoxEdit {
+    QString deviceText;        // what the device holds: loaded, or sent by the last Set
+    QString refusal;           // why the last Set refused the text; empty when it did not
+    QString toolTip;           // the box's own tooltip and description, under a refusal
+    QString description;
+    QTimer* revert = nullptr;  // runs while the focus is away from a box with unsent text
+  };
+  FrequencyBoxEdit& EditOf(const QLineEdit* box);
+  void WatchFrequencyBoxes();
+  // The boxes' texts are the device's values (the end of a load).
+  void NoteDeviceFrequencies();
+  // Back to the device's value, and the refusal gone.
+  void RevertFrequencyBox(QLineEdit* box);
+  // The reason in the tooltip and the accessible description; an empty one restores them.
+  void ShowFrequencyRefusal(QLineEdit* box, const QString& reason);
+  // Escape, and the focus leaving or coming back; true when the event was handled in full.
+  bool FilterFrequencyBoxEvent(QObject* watched, QEvent* event);
+
   // While no device is open the device caption row says why; afterwards it is as designed.
   void UpdateNoDeviceCaption();
 
   // Opens address in the browser; tells the user, with the address to copy, when none starts.
   void OpenInBrowser(const std::string& address);
+  // The address box: the reason, the whole address and a Copy button.
+  void ShowAddressToCopy(const std::string& address);
+  // An opener that started but failed later shows the address too.
+  void WatchBrowserFailures();
 
   // Twips to pixels with the horizontal factor, as every conversion of the window does.
   int Px(double twips) const;
@@ -304,8 +337,11 @@ class frmMain : public QWidget {
   int gnssSendHolds = 0;
   // The SerNo entry whose device FindTheHid opened; -1 when none is open from the current list.
   int openedSerialEntry = -1;
+  std::array<FrequencyBoxEdit, 2> frequencyEdits;  // Out1Freq, Out2Freq
   // Every device's history and history window.
   std::unique_ptr<HistoryDesk> histories;
+  // The attached devices the window does not show, read for their histories.
+  std::unique_ptr<AttachedReaders> attachedReaders;
 };
 
 }  // namespace qtx

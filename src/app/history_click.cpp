@@ -41,6 +41,12 @@ void frmMain::HandOutDueHistory() {
 bool frmMain::ShowSatelliteBarTip(const QPoint& pos, const QPoint& globalPos) {
   // The bars are drawn inside the chart's border, in twips from its client area.
   const float x = static_cast<float>((pos.x() - SatelliteChartView::kBorderPixels) * twipsPerPixel);
+  if (state.SatCount > 0 && OverAverageBar(Sat_average, x)) {
+    // After a NAV-SAT the chart keeps the average in CnoSum.
+    const std::string text = AverageBarText(state.SatCount, state.CnoSum);
+    QToolTip::showText(globalPos, QString::fromStdString(text), PicSat);
+    return true;
+  }
   const auto bar = BarUnder(Sat, state.SatCount, x);
   if (!bar) return false;
   const BarSatellite& satellite = SatSignal[static_cast<std::size_t>(*bar)];

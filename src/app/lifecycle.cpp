@@ -11,6 +11,7 @@
 #include "device/hid_platform.h"
 #include "device/service_presence.h"
 #include "gnss/ubx_parser.h"
+#include "history/attached_readers.h"
 
 namespace qtx {
 
@@ -72,6 +73,7 @@ void frmMain::Form_Unload(int& /*Cancel*/) {
   state.DeviceListReady = kClear;
   // A receiver service serving this device keeps the messages for its clients.
   if (!ServedByAService()) SetNavigationMessageRates(0);
+  attachedReaders->Release(platform.services);
   CloseHandleField(state.DeviceHandle);
   CloseHandleField(state.OverlappedHandle);
 }

@@ -3,7 +3,10 @@
 #include <QStringList>
 #include <iostream>
 
+#include <optional>
+
 #include "app/desktop_look.h"
+#include "app/display_open_guard.h"
 #include "app/file_picker.h"
 #include "app/frmMain.h"
 #include "app/qt_message_boxes.h"
@@ -28,7 +31,9 @@ int main(int argc, char* argv[]) {
     return *exitCode;
   }
 
+  std::optional<qtx::DisplayOpenGuard> guard(std::in_place, program.name, qtx::DisplayInUse());
   QApplication app(argc, argv);
+  guard.reset();
   QApplication::setApplicationName(QStringLiteral("qtx-gpsdo"));
   // Wayland compositors find the window's icon and name through the desktop entry.
   QGuiApplication::setDesktopFileName(QStringLiteral("qtx-gpsdo"));

@@ -10,7 +10,9 @@
 #include "app/window_texts.h"
 #include "device/hid_platform.h"
 #include "device/input_report_fields.h"
+#include "device/monotonic_clock.h"
 #include "gnss/ubx_read.h"
+#include "history/attached_readers.h"
 
 namespace qtx {
 
@@ -78,13 +80,21 @@ void frmMain::Timer_Timer() {
       // A report too short to carry a receiver byte (length 0 included) is never parsed.
       FrameUbxReports(state, std::span<const uint8_t>(state.InputReportBuffer).first(n),
                       reportLength, [this] { HandleUbxMessage(); });
+      // The other devices' histories go on whichever device is shown; a click handled above
+      // may have closed the shown one or the window.
+      if (!shutDown && state.DeviceOpen == kSet) {
+        attachedReaders->Tick(state.DevicePath,
+                              platform.steady != nullptr ? platform.steady->NowMs() : 0);
+      }
       HandOutDueHistory();
     }
   } else {
     state.SettingsLoaded = kClear;
     // Nothing came or went since the last walk found nothing: the walk would find nothing again,
     // and a tick that changed nothing leaves the pending events to the event loop it returns to.
-    if (!platform.hid->InterfacesMayHaveChanged()) {
+    // A walk of the other devices' readers took the platform's plug events: walk once after it.
+    const bool walkedMeanwhile = attachedReaders->TakeWalked();
+    if (!walkedMeanwhile && !platform.hid->InterfacesMayHaveChanged()) {
       UpdateNoDeviceCaption();
       return;
     }

@@ -2,6 +2,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/address_dialog.h"
 #include "app/qt_message_boxes.h"
 
 namespace qtx {
@@ -26,16 +27,14 @@ bool QtMessageBoxes::Confirm(QWidget* parent, const QString& title, const QStrin
 
 void QtMessageBoxes::ShowAddress(QWidget* parent, const QString& title, const QString& text,
                                  const QString& address) {
-  QMessageBox box(QMessageBox::Warning, title, text + QStringLiteral("\n\n") + address,
-                  QMessageBox::Ok, parent);
-  box.setTextFormat(Qt::PlainText);
-  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  AddressDialog box(parent, title, text, address);
   box.exec();
 }
 
 void QtMessageBoxes::ShowNotice(QWidget* parent, const QString& title, const QString& text) {
   // Owned by parent until the user closes it.
-  auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+  // The notices report what went wrong (a recording that stopped or could not start).
+  auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
   box->setTextFormat(Qt::PlainText);
   box->setModal(false);
   box->setAttribute(Qt::WA_DeleteOnClose);

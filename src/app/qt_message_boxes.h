@@ -5,7 +5,8 @@
 
 namespace qtx {
 
-// Modal QMessageBoxes; the notice is a non-modal one that deletes itself when closed.
+// Modal QMessageBoxes and the address box; the notice is a non-modal warning that deletes itself
+// when closed.
 class QtMessageBoxes final : public MessageBoxes {
  public:
   void ShowInformation(QWidget* parent, const QString& title, const QString& text) override;

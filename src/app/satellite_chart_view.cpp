@@ -3,6 +3,9 @@
 // picture between paints.
 #include "app/satellite_chart_view.h"
 
+#include <QApplication>
+#include <QEvent>
+
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOptionFrame>
@@ -23,12 +26,36 @@ SatelliteChartView::SatelliteChartView(const std::array<RectShape, kBarCount>& b
   setAutoFillBackground(true);
   // Every paint starts from the face picture, which covers the whole widget.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  // The bars and scale captions are dark grey by design, so the face stays light on a dark
-  // desktop too; a role set on the widget itself survives the desktop's theme changes.
-  QPalette face = palette();
-  face.setColor(QPalette::Window, QColor(240, 240, 240));
-  setPalette(face);
   setContentsMargins(kBorderPixels, kBorderPixels, kBorderPixels, kBorderPixels);
+  FollowDesktopFace();
+}
+
+void SatelliteChartView::FollowDesktopFace() {
+  if (followingFace) return;  // the palettes set below report a change themselves
+  followingFace = true;
+  // The designed light face, or a dark one on a dark desktop; set on the widget itself, so the
+  // desktop's own colours for the role do not reach it.
+  const QPalette desktop = parentWidget() != nullptr ? parentWidget()->palette() : QApplication::palette();
+  dark = desktop.color(QPalette::Window).lightness() < 128;
+  QPalette face = palette();
+  face.setColor(QPalette::Window, dark ? QColor(40, 40, 40) : QColor(240, 240, 240));
+  setPalette(face);
+  for (QLabel* caption : findChildren<QLabel*>()) ColourScaleCaption(caption);
+  followingFace = false;
+}
+
+void SatelliteChartView::ColourScaleCaption(QLabel* caption) const {
+  QPalette palette = caption->palette();
+  palette.setColor(QPalette::WindowText, dark ? QColor(200, 200, 200) : QColor(64, 64, 64));
+  caption->setPalette(palette);
+}
+
+bool SatelliteChartView::event(QEvent* event) {
+  // The desktop's theme changed: the application's palette, or the window's passed on.
+  if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) {
+    FollowDesktopFace();
+  }
+  return QWidget::event(event);
 }
 
 QLabel* SatelliteChartView::CreateScaleCaption(const QString& text) {
@@ -40,9 +67,7 @@ QLabel* SatelliteChartView::CreateScaleCaption(const QString& text) {
   font.setPointSizeF(6.75);
   font.setStyleHint(QFont::SansSerif);
   caption->setFont(font);
-  QPalette palette = caption->palette();
-  palette.setColor(QPalette::WindowText, QColor(64, 64, 64));
-  caption->setPalette(palette);
+  ColourScaleCaption(caption);
   caption->hide();
   return caption;
 }
@@ -82,7 +107,8 @@ void SatelliteChartView::DrawGrid(QPainter& painter) const {
   const double t = twipsPerPixel;
   for (const LineShape& line : lines) {
     if (!line.visible) continue;
-    painter.setPen(QPen(ToColor(line.color), 1));
+    // On the dark face the designed light grey lines would glare: they go dark grey there.
+    painter.setPen(QPen(dark ? QColor(80, 80, 80) : ToColor(line.color), 1));
     painter.drawLine(QPointF(line.x1 / t, line.y1 / t), QPointF(line.x2 / t, line.y2 / t));
   }
 }

@@ -32,6 +32,7 @@ class SatelliteChartView final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
@@ -48,6 +49,9 @@ class SatelliteChartView final : public QWidget {
   };
   FaceKey CurrentFaceKey() const;
   static bool SameFace(const FaceKey& a, const FaceKey& b);
+  // Light as designed, dark on a dark desktop: the face, the grid and the scale captions.
+  void FollowDesktopFace();
+  void ColourScaleCaption(QLabel* caption) const;
   void DrawFace(QPainter& painter) const;
   void DrawGrid(QPainter& painter) const;
   void DrawFrame(QPainter& painter) const;
@@ -59,6 +63,8 @@ class SatelliteChartView final : public QWidget {
   // The parts that change only with the layout, the screen or the desktop's look.
   QPixmap face;
   FaceKey faceKey;
+  bool dark = false;           // the desktop is dark: so is the face
+  bool followingFace = false;
 };
 
 }  // namespace qtx

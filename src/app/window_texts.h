@@ -45,6 +45,11 @@ inline constexpr char kNoBrowserText[] =
 
 // Why the computer clock was not set, and what to do; %1 is the service's or system's words.
 inline constexpr char kClockRefusedTitle[] = "Computer clock not set";
+inline constexpr char kLastGnssSystemStays[] =
+    "At least one satellite system stays on: tick another one first";
+inline constexpr char kClockRequestTip[] = "Click to set your computer local time from GPS";
+inline constexpr char kClockRequestHeldTip[] =
+    "Your computer clock is set from GPS at every fix while this is framed; click again to stop";
 inline constexpr char kClockAdvice[] =
     "\n\nTo keep the computer clock on GNSS time without being asked, let chrony follow the "
     "receiver through gpsd.";

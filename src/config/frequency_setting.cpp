@@ -29,8 +29,10 @@ std::optional<FrequencyPair> AcceptedPair(const QString& text) {
 
 void frmMain::SetOutputFrequency(QLineEdit* box, bool out1) {
   const std::optional<FrequencyPair> pair = AcceptedPair(box->text());
-  // White for an accepted value, red for a rejected one, until the next Set of this box.
+  // White for an accepted value, red for a rejected one, until the next Set of this box or an
+  // edit of its text; a refusal says why.
   SetBackColor(box, pair ? QColor(255, 255, 255) : QColor(255, 0, 0));
+  ShowFrequencyRefusal(box, pair ? QString() : FrequencyRefusalText(box->text(), QLocale()));
 
   if (pair && state.CommandGuard()) {
     const uint16_t length = state.Capabilities.FeatureReportLength;
@@ -38,6 +40,13 @@ void frmMain::SetOutputFrequency(QLineEdit* box, bool out1) {
                                              : Out2FrequencyReports(length, *pair);
     for (const Report& report : reports) SendFeatureReport(report);
     box->setModified(false);  // what was typed is sent: the box is no longer being edited
+    EditOf(box).deviceText = box->text();
+    // The single-output model took the OUT1 value for OUT2 as well: the OUT2 box shows it as
+    // a load would.
+    if (out1 && IsSingleOutputModel()) {
+      Out2Freq->setText(PairToText(*pair, QLocale()));
+      EditOf(Out2Freq).deviceText = Out2Freq->text();
+    }
   }
 
   if (box->isEnabled()) box->setFocus();

@@ -262,6 +262,21 @@ std::optional<FrequencyPair> PairFromDecimal(const ExactDecimal& d) {
   return pair;
 }
 
+QString FrequencyRefusalText(const QString& text, const QLocale& locale) {
+  const std::optional<ParsedFrequency> parsed = ParseFrequencyText(text, locale);
+  if (!parsed) {
+    const QString point = locale.decimalPoint();
+    return QStringLiteral("Not a frequency: type hertz in digits, with \"") + point +
+           QStringLiteral("\" as the decimal separator (for example 10000000") + point +
+           QStringLiteral("5)");
+  }
+  if (!InFrequencyRange(parsed->value) || !PairFromDecimal(parsed->exact)) {
+    return QStringLiteral("Out of range: the frequency must be at least %1 Hz and below %2 Hz")
+        .arg(locale.toString(kMinFrequencyHz), QString::number(kFrequencyLimitHz, 'f', 0));
+  }
+  return {};
+}
+
 std::optional<FrequencyPair> FrequencyPairFromText(const QString& text, const QLocale& locale) {
   const std::optional<ParsedFrequency> parsed = ParseFrequencyText(text, locale);
   if (!parsed || !InFrequencyRange(parsed->value)) return std::nullopt;

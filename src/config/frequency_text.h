@@ -56,4 +56,8 @@ std::optional<FrequencyPair> PairFromDecimal(const ExactDecimal& d);
 // are both in range gives its pair; any other text gives nullopt (the box turns red).
 std::optional<FrequencyPair> FrequencyPairFromText(const QString& text, const QLocale& locale);
 
+// Why FrequencyPairFromText refuses text, in words for the user (the locale's decimal separator
+// and range); empty when it accepts it.
+QString FrequencyRefusalText(const QString& text, const QLocale& locale);
+
 }  // namespace qtx

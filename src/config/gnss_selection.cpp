@@ -3,11 +3,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalBlocker>
+#include <QToolTip>
 #include <array>
 #include <cstddef>
 #include <optional>
 #include <vector>
 
+#include "app/window_texts.h"
 #include "config/dynamic_model.h"
 #include "config/feature_report.h"
 #include "config/firmware_version.h"
@@ -64,8 +67,24 @@ void frmMain::LockPrimaryBesidePair() {
   for (QCheckBox* box : primary) box->setEnabled(false);
 }
 
+bool frmMain::KeepLastGnssSystem(QCheckBox* box) {
+  // A load shows what the device reports, none included, and a device without the setting gets
+  // its boxes cleared; only the user's untick of a box in use is held.
+  if (Value(box) == 1 || TickedGnssMask() != 0 || !GnssSettingsOnDevice() || !box->isEnabled()) {
+    return false;
+  }
+  {
+    const QSignalBlocker quiet(box);
+    box->setChecked(true);
+  }
+  QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
+                     QString::fromUtf8(texts::kLastGnssSystemStays), box);
+  return true;
+}
+
 // GLONASS and BeiDou may be selected together only without GPS, SBAS and Galileo.
-void frmMain::ApplyPrimaryGnssRules() {
+void frmMain::ApplyPrimaryGnssRules(QCheckBox* box) {
+  if (KeepLastGnssSystem(box)) return;
   if (!PrimaryGnssInUse()) {
     GNSS_BeiDou->setEnabled(true);
     GNSS_GLONASS->setEnabled(true);
@@ -77,6 +96,7 @@ void frmMain::ApplyPrimaryGnssRules() {
 
 // The handling of BeiDou and of GLONASS, each with the other one as partner.
 void frmMain::ApplyPairedGnssRules(QCheckBox* box, QCheckBox* partner) {
+  if (KeepLastGnssSystem(box)) return;
   if (Value(box) == 1) {
     if (PrimaryGnssInUse()) {
       SetValue(partner, 0);
@@ -90,9 +110,9 @@ void frmMain::ApplyPairedGnssRules(QCheckBox* box, QCheckBox* partner) {
   SendGnssSelection();
 }
 
-void frmMain::GNSS_GPS_Click() { ApplyPrimaryGnssRules(); }
-void frmMain::GNSS_SBAS_Click() { ApplyPrimaryGnssRules(); }
-void frmMain::GNSS_Galileo_Click() { ApplyPrimaryGnssRules(); }
+void frmMain::GNSS_GPS_Click() { ApplyPrimaryGnssRules(GNSS_GPS); }
+void frmMain::GNSS_SBAS_Click() { ApplyPrimaryGnssRules(GNSS_SBAS); }
+void frmMain::GNSS_Galileo_Click() { ApplyPrimaryGnssRules(GNSS_Galileo); }
 void frmMain::GNSS_BeiDou_Click() { ApplyPairedGnssRules(GNSS_BeiDou, GNSS_GLONASS); }
 void frmMain::GNSS_GLONASS_Click() { ApplyPairedGnssRules(GNSS_GLONASS, GNSS_BeiDou); }
 

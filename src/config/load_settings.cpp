@@ -185,6 +185,7 @@ void frmMain::LoadDeviceSettings() {
 
   // Completion.
   state.SettingsLoaded = kSet;
+  NoteDeviceFrequencies();
   SetNavigationMessageRates(NavigationMessageRate(state.FirmwareMajor, state.FirmwareMinor));
   FlattenSatelliteBars();
   EnableDeviceControls(kSet);

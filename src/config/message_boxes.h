@@ -20,8 +20,8 @@ class MessageBoxes {
   // Shows text with address below it as selectable text, so the user can copy it.
   virtual void ShowAddress(QWidget* parent, const QString& title, const QString& text,
                            const QString& address) = 0;
-  // Shows the same box without waiting for it: for news found during a poll tick, which must
-  // not stop for the user. The box closes itself with its OK button.
+  // Shows a warning box without waiting for it: for a failure found during a poll tick, which
+  // must not stop for the user. The box closes itself with its OK button.
   virtual void ShowNotice(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 

@@ -214,6 +214,10 @@ std::optional<PlanError> Planner::Gnss(const std::string& key, const std::string
   if (!mask) {
     return PlanError{key, "'" + value + "' is not a comma list of " + GnssKeyList()};
   }
+  if ((*mask & kAllGnssBits) == 0) {
+    return PlanError{key, "at least one satellite system must stay on: name one or more of " +
+                              GnssKeyList()};
+  }
   if (!GnssMaskObeysRules(*mask)) {
     return PlanError{key, "GLONASS and BeiDou go together only without GPS, SBAS and Galileo"};
   }

@@ -93,6 +93,9 @@ class HidPlatform {
   // report already queued that fits. Each report is laid out whole, InputReportLength bytes with
   // the report-ID byte in front. Returns false when the device is gone.
   virtual bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) = 0;
+  // Read without the wait: takes the reports already queued, none (bytesRead = 0) when nothing
+  // is, so a caller reading several devices in turn never waits on one of them.
+  virtual bool ReadQueued(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) = 0;
 
   // A descriptor that polls readable (POLLIN) when a Read of handle would return without waiting:
   // an input report is queued, or the device is gone. A long-running reader waits on it instead

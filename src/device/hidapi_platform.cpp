@@ -288,6 +288,15 @@ bool HidapiPlatform::SetFeature(Handle handle, std::span<const uint8_t> report) 
 }
 
 bool HidapiPlatform::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) {
+  return ReadReports(handle, buffer, bytesRead, kFirstReportWaitMs);
+}
+
+bool HidapiPlatform::ReadQueued(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) {
+  return ReadReports(handle, buffer, bytesRead, 0);
+}
+
+bool HidapiPlatform::ReadReports(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead,
+                                 int firstWaitMs) {
   BeginCall();
   bytesRead = 0;
   OpenDevice* const open = OpenDeviceOf(handle, "hid_read_timeout");
@@ -297,13 +306,13 @@ bool HidapiPlatform::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& by
       open->usesReportIds};
   InputReportWriter writer(buffer, format);
   if (open->input) {
-    if (!ReadDescriptor(*open, writer)) return false;
+    if (!ReadDescriptor(*open, writer, firstWaitMs)) return false;
     bytesRead = static_cast<uint32_t>(writer.BytesWritten());
     return true;
   }
   // A raw report is at most the report length: data and, when numbered, the ID byte.
   std::vector<uint8_t> chunk(format.reportLength);
-  int got = hid_read_timeout(open->device.get(), chunk.data(), chunk.size(), kFirstReportWaitMs);
+  int got = hid_read_timeout(open->device.get(), chunk.data(), chunk.size(), firstWaitMs);
   if (got < 0) {
     // A device still present that failed its read is tried again by the search even without a
     // plug event.
@@ -320,10 +329,10 @@ bool HidapiPlatform::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& by
   return true;
 }
 
-bool HidapiPlatform::ReadDescriptor(OpenDevice& open, InputReportWriter& writer) {
+bool HidapiPlatform::ReadDescriptor(OpenDevice& open, InputReportWriter& writer, int waitMs) {
   const int fd = *open.input;
   pollfd ready{fd, POLLIN, 0};
-  const int polled = ::poll(&ready, 1, kFirstReportWaitMs);
+  const int polled = ::poll(&ready, 1, waitMs);
   if (polled < 0 && errno != EINTR) return Fail("poll", std::strerror(errno));
   // hidraw reports a removed device as an error and hang-up on every descriptor of its node.
   if ((ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {

@@ -40,6 +40,7 @@ class HidapiPlatform final : public HidPlatform {
   // Input reports come from a read-only descriptor of the node of its own (hidapi offers none to
   // wait on), which InputReadyDescriptor hands out; hidapi keeps the features and strings.
   bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
+  bool ReadQueued(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
   int InputReadyDescriptor(Handle handle) override;
   bool Close(Handle handle) override;
   // After a hidraw plug event; 2 s after the last enumeration only when a call on one of the
@@ -56,6 +57,8 @@ class HidapiPlatform final : public HidPlatform {
   std::vector<OpenFailure> OpenFailures() const override;
 
  private:
+  // Read and ReadQueued: waits at most firstWaitMs for the first report.
+  bool ReadReports(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead, int firstWaitMs);
   struct DeviceCloser {
     void operator()(hid_device_* device) const;
   };
@@ -83,7 +86,7 @@ class HidapiPlatform final : public HidPlatform {
   OpenDevice* OpenDeviceOf(Handle handle, const char* call);
   bool QueryString(Handle handle, std::span<uint8_t> buffer, StringQuery query, const char* call);
   // Read through the node's own descriptor; false when the device is gone.
-  bool ReadDescriptor(OpenDevice& open, InputReportWriter& writer);
+  bool ReadDescriptor(OpenDevice& open, InputReportWriter& writer, int waitMs);
   // Notes a failed call on the interface at path when the enumeration lists it as the family's.
   void NoteFailureOn(const std::string& path);
 

@@ -1,4 +1,6 @@
 // The map link of the position and the logo's link to the maker's site.
+#include <QPointer>
+
 #include "app/frmMain.h"
 #include "app/window_texts.h"
 #include "config/message_boxes.h"
@@ -22,10 +24,23 @@ void frmMain::Image1_Click() { OpenInBrowser(family::kMakerSite); }
 
 void frmMain::OpenInBrowser(const std::string& address) {
   if (platform.browser->Open(address)) return;
+  ShowAddressToCopy(address);
+}
+
+void frmMain::ShowAddressToCopy(const std::string& address) {
   // Without a browser the user still gets the address, to copy into one by hand.
   platform.messages->ShowAddress(this, QString::fromUtf8(texts::kNoBrowserTitle),
                                  QString::fromUtf8(texts::kNoBrowserText),
                                  QString::fromStdString(address));
+}
+
+void frmMain::WatchBrowserFailures() {
+  if (platform.browser == nullptr) return;
+  // The opener may outlive the window: its handler must not reach a window that is gone.
+  const QPointer<frmMain> self(this);
+  platform.browser->SetLaterFailureHandler([self](const std::string& address) {
+    if (self && !self->shutDown) self->ShowAddressToCopy(address);
+  });
 }
 
 }  // namespace qtx

@@ -1,6 +1,8 @@
 // The user's request to set the computer clock from GNSS time, and acting on it. A click arms
-// the request and puts a border on the clicked label; the border stays while the request is
-// pending and goes when the clock was set or the request was refused.
+// the request and puts a border on the clicked label; the border stays for as long as the
+// request holds (every valid solution sets the clock again), and goes when a second click
+// withdraws it or the clock refused.
+#include <QLabel>
 #include <QPointer>
 
 #include "app/clock_refusal_text.h"
@@ -14,17 +16,24 @@
 
 namespace qtx {
 
-void frmMain::UTC_Click() {
-  state.SetClockRequested = kSet;
+void frmMain::UTC_Click() { ToggleClockRequest(UTC); }
+
+void frmMain::Label13_Click() { ToggleClockRequest(Label13); }
+
+void frmMain::ToggleClockRequest(QLabel* clicked) {
+  const bool requested = state.SetClockRequested != kSet;
+  state.SetClockRequested = requested ? kSet : kClear;
   // The desktop may ask the user once for the first set after a click, never for later ones.
   clockNextCallInteractive = true;
-  SetBorder(UTC, 1);
+  SetBorder(clicked, requested ? 1 : 0);
+  if (!requested) SetBorder(clicked == UTC ? Label13 : UTC, 0);
+  ShowClockRequestTips();
 }
 
-void frmMain::Label13_Click() {
-  state.SetClockRequested = kSet;
-  clockNextCallInteractive = true;
-  SetBorder(Label13, 1);
+void frmMain::ShowClockRequestTips() {
+  const QString tip = QString::fromUtf8(state.SetClockRequested == kSet ? texts::kClockRequestHeldTip
+                                                                        : texts::kClockRequestTip);
+  for (QLabel* label : {UTC, Label13}) label->setToolTip(tip);
 }
 
 void frmMain::SetClockFromNavPvt() {
@@ -50,13 +59,13 @@ void frmMain::SetClockFromNavPvt() {
 
 void frmMain::ClockAnswered(const ClockAnswer& answer) {
   clockCallInFlight = false;
+  // Withdrawn by the user while the call was under way: nothing more to tell.
+  if (state.SetClockRequested != kSet) return;
   if (answer.outcome != ClockOutcome::Set) {
     WithdrawClockRequest(answer);
     return;
   }
   clockNextCallInteractive = false;
-  SetBorder(Label13, 0);
-  SetBorder(UTC, 0);
 }
 
 void frmMain::WithdrawClockRequest(const ClockAnswer& answer) {
@@ -64,6 +73,7 @@ void frmMain::WithdrawClockRequest(const ClockAnswer& answer) {
   clockNextCallInteractive = true;
   SetBorder(Label13, 0);
   SetBorder(UTC, 0);
+  ShowClockRequestTips();
   // Told once: the request is withdrawn before the box opens, so no later message asks again.
   platform.messages->ShowInformation(this, QString::fromUtf8(texts::kClockRefusedTitle),
                                      ClockRefusalText(answer));

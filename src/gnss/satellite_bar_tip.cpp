@@ -38,4 +38,14 @@ std::optional<int> BarUnder(const std::array<RectShape, kBarCount>& bars, int dr
   return std::nullopt;
 }
 
+std::string AverageBarText(int satellites, int averageCno) {
+  return "Average of " + std::to_string(satellites) +
+         (satellites == 1 ? " satellite: " : " satellites: ") + std::to_string(averageCno) +
+         " dB-Hz";
+}
+
+bool OverAverageBar(const RectShape& average, float x) {
+  return average.visible && x >= average.left && x < average.left + average.width;
+}
+
 }  // namespace qtx

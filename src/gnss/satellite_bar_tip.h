@@ -22,6 +22,11 @@ std::optional<std::string> GnssSystemName(uint8_t gnssId);
 // "GPS 12: 38 dB-Hz"; "System 9 satellite 7: 30 dB-Hz" for a system without a name.
 std::string SatelliteBarText(const BarSatellite& satellite);
 
+// "Average of 8 satellites: 37 dB-Hz", the average as the chart draws it; "1 satellite".
+std::string AverageBarText(int satellites, int averageCno);
+// Whether x, in twips of the chart's client area, lies in the average bar's column.
+bool OverAverageBar(const RectShape& average, float x);
+
 // The drawn bar (of the first drawn ones) whose column holds x, in twips of the chart's client
 // area; the whole column counts, so a short bar is as easy to point at as a tall one.
 std::optional<int> BarUnder(const std::array<RectShape, kBarCount>& bars, int drawn, float x);

@@ -2,6 +2,7 @@
 #include "history/epoch_recorder.h"
 
 #include "gnss/nav_epoch.h"
+#include "history/history_sample.h"
 
 namespace qtx {
 
@@ -17,13 +18,26 @@ bool EpochRecorder::Start(std::unique_ptr<LineWriter> writer, std::string name,
   writer_ = std::move(writer);
   name_ = std::move(name);
   lines_ = 1;
+  lastUtcMs_.reset();
   return true;
 }
 
 bool EpochRecorder::Record(const NavEpoch& epoch) {
   if (!writer_) return true;
+  if (epoch.utc_valid) {
+    if (lastUtcMs_ && epoch.utc_unix_ms - *lastUtcMs_ > kEpochGapMs &&
+        !Write("# gap: no epochs from " + Iso8601UtcText(*lastUtcMs_) + " to " +
+               Iso8601UtcText(epoch.utc_unix_ms) + "\n")) {
+      return false;
+    }
+    lastUtcMs_ = epoch.utc_unix_ms;
+  }
+  return Write(NavEpochCsvRow(epoch) + "\n");
+}
+
+bool EpochRecorder::Write(const std::string& line) {
   std::string reason;
-  if (!writer_->WriteLine(NavEpochCsvRow(epoch) + "\n", reason)) {
+  if (!writer_->WriteLine(line, reason)) {
     writer_.reset();
     failure_ = reason;
     return false;

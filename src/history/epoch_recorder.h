@@ -1,9 +1,12 @@
 // Recording every epoch as a CSV line: the header first, then one row per epoch, each handed to
 // the operating system at once. A failing write ends the recording and keeps what was written.
+// Where more than kEpochGapMs passed between two epochs with a time, a comment line marks the
+// gap before the later row: "# gap: no epochs from <utc> to <utc>".
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "history/line_writer.h"
@@ -30,10 +33,14 @@ class EpochRecorder {
   const std::string& FailureReason() const { return failure_; }
 
  private:
+  // One line; a failure ends the recording.
+  bool Write(const std::string& line);
+
   std::unique_ptr<LineWriter> writer_;
   std::string name_;
   uint64_t lines_ = 0;
   std::string failure_;
+  std::optional<int64_t> lastUtcMs_;  // of the last row with a time
 };
 
 }  // namespace qtx

@@ -2,6 +2,9 @@
 #include "history/history_chart_view.h"
 
 #include <QAreaSeries>
+#include <QGraphicsLineItem>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QLegendMarker>
@@ -93,7 +96,14 @@ HistoryChartView::HistoryChartView(QWidget* parent) : QChartView(new QChart(), p
   line(signalSatellites_, texts::kSeriesSatellitesWithSignal, leftAxis_);
   line(cno_, texts::kSeriesCno, leftAxis_);
   line(drift_, texts::kSeriesDrift, driftAxis_);
+  setFocusPolicy(Qt::StrongFocus);
+  cursorLine_ = new QGraphicsLineItem(chart);
+  cursorLine_->setZValue(100);
+  cursorLine_->setVisible(false);
+  lines_ = {Line{satellites_, leftAxis_, {}}, Line{signalSatellites_, leftAxis_, {}},
+            Line{cno_, leftAxis_, {}}, Line{drift_, driftAxis_, {}}};
   ColourSeries(false);
+  FitToFonts();
 }
 
 HistoryChartView::Shading HistoryChartView::AddShading(const QString& name, double bottom,
@@ -118,13 +128,23 @@ void HistoryChartView::ColourSeries(bool dark) {
     series->setPen(p);
   };
   pen(satellites_, dark ? QColor(100, 170, 255) : QColor(20, 90, 200));
-  pen(signalSatellites_, dark ? QColor(120, 220, 230) : QColor(0, 150, 170));
+  pen(signalSatellites_, dark ? QColor(120, 230, 200) : QColor(0, 150, 170));
   pen(cno_, dark ? QColor(110, 220, 120) : QColor(0, 140, 60));
   pen(drift_, dark ? QColor(230, 150, 255) : QColor(150, 40, 170));
-  antenna_.area->setBrush(WithAlpha(QColor(220, 40, 40), dark ? 90 : 60));
-  noSignal_.area->setBrush(WithAlpha(dark ? QColor(200, 200, 200) : QColor(110, 110, 110), 60));
+  for (const Line& line : lines_) {
+    for (QLineSeries* run : line.laterRuns) {
+      run->setPen(line.series->pen());
+      // The legend names each line once, at its first run.
+      for (QLegendMarker* marker : chart()->legend()->markers(run)) marker->setVisible(false);
+    }
+  }
+  // Shaded lightly enough for the lines to show through, yet each told apart from the other.
+  antenna_.area->setBrush(WithAlpha(QColor(220, 40, 40), dark ? 100 : 110));
+  noSignal_.area->setBrush(WithAlpha(dark ? QColor(200, 200, 200) : QColor(110, 110, 110), dark ? 90 : 60));
+  // Told apart from the lines' colours at a glance: no fix red, 2D amber, 3D graphite, time only
+  // olive.
   const std::array<QColor, 4> fixColours{QColor(220, 40, 40), QColor(240, 170, 0),
-                                          QColor(40, 170, 60), QColor(60, 120, 230)};
+                                          QColor(40, 40, 40), QColor(140, 140, 0)};
   for (std::size_t i = 0; i < fix_.size(); ++i) fix_[i].area->setBrush(fixColours[i]);
 }
 
@@ -136,10 +156,12 @@ void HistoryChartView::UseDarkFace(bool dark) {
   ColourSeries(dark);
   for (QAreaSeries* area : {antenna_.area, noSignal_.area}) area->setPen(Qt::NoPen);
   for (const Shading& s : fix_) s.area->setPen(Qt::NoPen);
+  FitToFonts();  // a theme brings fonts of its own
 }
 
 void HistoryChartView::Show(const HistoryPlot& plot) {
   toMs_ = plot.to_ms;
+  fromMs_ = plot.from_ms;
   const double span = SecondsBefore(plot.from_ms, plot.to_ms);
 
   // The category axis keeps its labels unique; ticks lie on whole minutes or hours.
@@ -150,10 +172,10 @@ void HistoryChartView::Show(const HistoryPlot& plot) {
   }
   timeAxis_->setRange(span, 0);
 
-  satellites_->replace(Points(plot.satellites, plot.to_ms));
-  signalSatellites_->replace(Points(plot.satellites_with_signal, plot.to_ms));
-  cno_->replace(Points(plot.cno, plot.to_ms));
-  drift_->replace(Points(plot.drift, plot.to_ms));
+  ShowLine(lines_[0], plot.satellites);
+  ShowLine(lines_[1], plot.satellites_with_signal);
+  ShowLine(lines_[2], plot.cno);
+  ShowLine(lines_[3], plot.drift);
 
   double leftMax = 54;  // the main chart's full scale
   for (const PlotPoint& p : plot.satellites) leftMax = std::max(leftMax, p.value);
@@ -187,6 +209,102 @@ void HistoryChartView::Show(const HistoryPlot& plot) {
     }
     shade(fix_[i], Rectangles(ofClass, plot.to_ms, 0, kBandTop), 0);
   }
+  PlaceCursorLine();
+}
+
+QSize HistoryChartView::NeededSize() const {
+  const QFontMetrics legend(chart()->legend()->font());
+  int legendWidth = 0;
+  std::vector<QString> names{antenna_.area->name(), noSignal_.area->name()};
+  for (const Shading& s : fix_) names.push_back(s.area->name());
+  for (const Line& line : lines_) names.push_back(line.series->name());
+  // Each entry: the marker's box, its label and the spacing around them.
+  for (const QString& name : names) {
+    legendWidth += legend.horizontalAdvance(name) + 2 * legend.height();
+  }
+  const int titles = std::max({QFontMetrics(leftAxis_->titleFont()).horizontalAdvance(leftAxis_->titleText()),
+                               QFontMetrics(driftAxis_->titleFont()).horizontalAdvance(driftAxis_->titleText())});
+  const QFontMetrics labels(timeAxis_->labelsFont());
+  // The plot must be as tall as the side titles; below it the time labels, its title, the legend.
+  const int height = titles + 3 * labels.height() + 3 * legend.height() + 60;
+  return {legendWidth + 60, height};
+}
+
+void HistoryChartView::FitToFonts() {
+  const QSize needed = NeededSize();
+  setMinimumSize(std::max(needed.width(), 480), std::max(needed.height(), 260));
+}
+
+void HistoryChartView::keyPressEvent(QKeyEvent* event) {
+  const int64_t span = std::max<int64_t>(toMs_ - fromMs_, 100);
+  const int64_t at = cursorMs_.value_or(toMs_);
+  switch (event->key()) {
+    case Qt::Key_Left: MoveCursorTo(cursorMs_ ? at - span / 100 : at); break;
+    case Qt::Key_Right: MoveCursorTo(at + span / 100); break;
+    case Qt::Key_PageUp: MoveCursorTo(at - span / 10); break;
+    case Qt::Key_PageDown: MoveCursorTo(at + span / 10); break;
+    case Qt::Key_Home: MoveCursorTo(fromMs_); break;
+    case Qt::Key_End: MoveCursorTo(toMs_); break;
+    default: QChartView::keyPressEvent(event); return;
+  }
+  event->accept();
+}
+
+void HistoryChartView::MoveCursorTo(int64_t t_ms) {
+  cursorMs_ = std::clamp(t_ms, fromMs_, toMs_);
+  PlaceCursorLine();
+  emit hoveredAt(*cursorMs_);
+}
+
+void HistoryChartView::PlaceCursorLine() {
+  if (!cursorMs_) return;
+  // The span moves on with new epochs: a cursor that fell off its start stays at the start.
+  cursorMs_ = std::clamp(*cursorMs_, fromMs_, toMs_);
+  const QRectF area = chart()->plotArea();
+  const double x = chart()->mapToPosition(QPointF(SecondsBefore(*cursorMs_, toMs_), 0), satellites_).x();
+  QPen pen(palette().color(QPalette::WindowText));
+  pen.setWidthF(1.0);
+  pen.setStyle(Qt::DashLine);
+  cursorLine_->setPen(pen);
+  cursorLine_->setLine(x, area.top(), x, area.bottom());
+  cursorLine_->setVisible(true);
+}
+
+void HistoryChartView::resizeEvent(QResizeEvent* event) {
+  QChartView::resizeEvent(event);
+  PlaceCursorLine();
+}
+
+void HistoryChartView::ShowLine(Line& line, const std::vector<PlotPoint>& points) {
+  const std::vector<std::vector<PlotPoint>> runs = LineRuns(points);
+  line.series->replace(runs.empty() ? QList<QPointF>{} : Points(runs.front(), toMs_));
+  for (std::size_t i = 1; i < runs.size(); ++i) {
+    if (line.laterRuns.size() < i) {
+      auto* run = new QLineSeries(chart());
+      chart()->addSeries(run);
+      run->attachAxis(timeAxis_);
+      run->attachAxis(line.axis);
+      line.laterRuns.push_back(run);
+      ColourSeries(dark_);
+    }
+    line.laterRuns[i - 1]->replace(Points(runs[i], toMs_));
+  }
+  // Runs a longer plot needed before stay, empty, for the next one.
+  for (std::size_t i = runs.empty() ? 0 : runs.size() - 1; i < line.laterRuns.size(); ++i) {
+    line.laterRuns[i]->clear();
+  }
+}
+
+std::vector<QLineSeries*> HistoryChartView::RunsOf(const QLineSeries* series) const {
+  for (const Line& line : lines_) {
+    if (line.series != series) continue;
+    std::vector<QLineSeries*> runs{line.series};
+    for (QLineSeries* run : line.laterRuns) {
+      if (run->count() > 0) runs.push_back(run);
+    }
+    return runs;
+  }
+  return {};
 }
 
 std::optional<int64_t> HistoryChartView::TimeAt(const QPoint& pos) const {

@@ -6,10 +6,13 @@
 #include <QChartView>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "history/history_plot.h"
 
 class QAreaSeries;
+class QGraphicsLineItem;
 class QCategoryAxis;
 class QLineSeries;
 class QValueAxis;
@@ -33,6 +36,15 @@ class HistoryChartView final : public QChartView {
   QLineSeries* DriftSeries() const { return drift_; }
   // The time at a point of the view, ms since 1970 in UTC; nothing outside the plot area.
   std::optional<int64_t> TimeAt(const QPoint& pos) const;
+  // The keyboard's cursor: Left and Right move it by a hundredth of the span, Page Up and Page
+  // Down by a tenth, Home and End to the span's ends; the readout follows it as it follows the
+  // pointer. Nothing before the first key.
+  std::optional<int64_t> CursorTime() const { return cursorMs_; }
+  // The least size that shows the legend in one row and the axis titles whole with the fonts the
+  // chart uses now (they grow with the desktop's font).
+  QSize NeededSize() const;
+  // Sets the minimum size to NeededSize(), at least the designed 480 x 260.
+  void FitToFonts();
 
  signals:
   void hoveredAt(qint64 utc_ms);
@@ -41,6 +53,8 @@ class HistoryChartView final : public QChartView {
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct Shading {
@@ -48,13 +62,30 @@ class HistoryChartView final : public QChartView {
     QLineSeries* upper = nullptr;
     QLineSeries* lower = nullptr;
   };
+  // A line drawn as its first run in the legend's series and each later run in a series of its
+  // own, so nothing is drawn across a gap.
+  struct Line {
+    QLineSeries* series = nullptr;
+    QValueAxis* axis = nullptr;
+    std::vector<QLineSeries*> laterRuns;
+  };
   Shading AddShading(const QString& name, double bottom, double top);
+  void MoveCursorTo(int64_t t_ms);
+  void PlaceCursorLine();
   void ColourSeries(bool dark);
+  void ShowLine(Line& line, const std::vector<PlotPoint>& points);
+
+ public:
+  // Every series a line is drawn with now: its first run, then one per later run.
+  std::vector<QLineSeries*> RunsOf(const QLineSeries* line) const;
+
+ private:
 
   QLineSeries* satellites_ = nullptr;
   QLineSeries* signalSatellites_ = nullptr;
   QLineSeries* cno_ = nullptr;
   QLineSeries* drift_ = nullptr;
+  std::array<Line, 4> lines_;  // satellites, with a signal, C/N0, drift
   QCategoryAxis* timeAxis_ = nullptr;
   QValueAxis* leftAxis_ = nullptr;
   QValueAxis* driftAxis_ = nullptr;
@@ -63,6 +94,9 @@ class HistoryChartView final : public QChartView {
   Shading noSignal_;
   std::array<Shading, 4> fix_;  // one per FixClass
   int64_t toMs_ = 0;            // the time of x = 0; x counts seconds from it
+  int64_t fromMs_ = 0;
+  std::optional<int64_t> cursorMs_;
+  QGraphicsLineItem* cursorLine_ = nullptr;
   bool dark_ = false;
 };
 

@@ -23,21 +23,18 @@ DeviceHistory& HistoryDesk::HistoryOf(const QString& serial) {
 void HistoryDesk::OnUbxMessage(const QString& serial, uint8_t status, uint8_t messageClass,
                                uint8_t messageId, std::span<const uint8_t> payload,
                                int64_t nowMs) {
-  if (serial != assembling_) {
-    // Another device: the epoch still waiting belongs to the one before, and goes to it.
-    if (const std::optional<NavEpoch> waiting = assembler_.Flush()) Add(assembling_, *waiting);
-    assembler_.Reset();
-    assembling_ = serial;
-  }
-  assembler_.SetStatusByte(status);
+  NavEpochAssembler& assembler = assemblers_[serial];
+  assembler.SetStatusByte(status);
   if (const std::optional<NavEpoch> epoch =
-          assembler_.OnUbxMessage(messageClass, messageId, payload, nowMs)) {
+          assembler.OnUbxMessage(messageClass, messageId, payload, nowMs)) {
     Add(serial, *epoch);
   }
 }
 
 void HistoryDesk::HandOutDue(int64_t nowMs) {
-  if (const std::optional<NavEpoch> epoch = assembler_.HandOutDue(nowMs)) Add(assembling_, *epoch);
+  for (auto& [serial, assembler] : assemblers_) {
+    if (const std::optional<NavEpoch> epoch = assembler.HandOutDue(nowMs)) Add(serial, *epoch);
+  }
 }
 
 void HistoryDesk::Add(const QString& serial, const NavEpoch& epoch) {

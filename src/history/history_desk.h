@@ -1,6 +1,6 @@
 // The histories of the devices the window has seen, by serial number, and their windows: the
-// epochs of the open device's NAV messages go into its history and recording, and a click on
-// the satellite chart opens (or raises) that device's window.
+// epochs of every attached device's NAV messages go into its history and recording, and a click
+// on the satellite chart opens (or raises) the shown device's window.
 #pragma once
 
 #include <QPointer>
@@ -48,8 +48,8 @@ class HistoryDesk {
 
   FilePicker* files_;
   MessageBoxes* messages_;
-  NavEpochAssembler assembler_;
-  QString assembling_;  // the device the assembler's messages came from
+  // One per device: the messages of several devices arrive interleaved.
+  std::map<QString, NavEpochAssembler> assemblers_;
   std::map<QString, std::unique_ptr<DeviceHistory>> histories_;
   std::map<QString, QPointer<HistoryWindow>> windows_;
 };

@@ -33,22 +33,48 @@ void AddFix(std::vector<FixStretch>& out, int64_t from, int64_t to, FixClass fix
   }
 }
 
+// One line of the plot and whether its next point starts a new run.
+struct Line {
+  std::vector<PlotPoint>& points;
+  bool broken = false;
+};
+
 // A bucket's minimum, then its maximum where it differs, both at the bucket's middle.
-void AddPair(std::vector<PlotPoint>& out, int64_t t, double min, double max) {
-  out.push_back({t, min});
-  if (max != min) out.push_back({t, max});
+void AddPair(Line& line, int64_t t, double min, double max) {
+  line.points.push_back({t, min, line.broken && !line.points.empty()});
+  line.broken = false;
+  if (max != min) line.points.push_back({t, max});
 }
 
 void Plot(HistoryPlot& plot, const std::vector<Cell>& cells) {
+  Line satellites{plot.satellites};
+  Line withSignal{plot.satellites_with_signal};
+  Line cno{plot.cno};
+  Line drift{plot.drift};
+  const Cell* previous = nullptr;
   for (const Cell& cell : cells) {
     const HistoryBucket& v = cell.values;
-    const int64_t t = cell.values.samples == 1 ? v.first_ms : cell.from_ms + (cell.to_ms - cell.from_ms) / 2;
-    AddPair(plot.satellites, t, v.satellites_min, v.satellites_max);
-    if (v.HasSatellitesWithSignal()) {
-      AddPair(plot.satellites_with_signal, t, v.signal_satellites_min, v.signal_satellites_max);
+    if (previous != nullptr && v.first_ms - previous->values.last_ms > kEpochGapMs) {
+      plot.gaps.push_back({previous->values.last_ms, v.first_ms});
+      satellites.broken = withSignal.broken = cno.broken = drift.broken = true;
     }
-    if (v.HasCno()) AddPair(plot.cno, t, v.cno_min, v.cno_max);
-    if (v.HasDrift()) AddPair(plot.drift, t, v.drift_min, v.drift_max);
+    previous = &cell;
+    const int64_t t = cell.values.samples == 1 ? v.first_ms : cell.from_ms + (cell.to_ms - cell.from_ms) / 2;
+    AddPair(satellites, t, v.satellites_min, v.satellites_max);
+    // Only the epochs with a NAV-SAT count them: the line joins those across the others.
+    if (v.HasSatellitesWithSignal()) {
+      AddPair(withSignal, t, v.signal_satellites_min, v.signal_satellites_max);
+    }
+    if (v.HasCno()) {
+      AddPair(cno, t, v.cno_min, v.cno_max);
+    } else {
+      cno.broken = true;
+    }
+    if (v.HasDrift()) {
+      AddPair(drift, t, v.drift_min, v.drift_max);
+    } else {
+      drift.broken = true;
+    }
     // A bucket shows its worst fix and any moment of a shorted antenna or a lost signal.
     AddFix(plot.fix, cell.from_ms, cell.to_ms, FixClassOf(v.fix_type_min));
     if ((v.flags_all & kSampleAntennaOk) == 0) AddStretch(plot.antenna_shorted, cell.from_ms, cell.to_ms);
@@ -106,6 +132,15 @@ std::vector<Cell> StoredCells(const SampleHistory& history, int64_t from_ms) {
 }
 
 }  // namespace
+
+std::vector<std::vector<PlotPoint>> LineRuns(const std::vector<PlotPoint>& points) {
+  std::vector<std::vector<PlotPoint>> runs;
+  for (const PlotPoint& p : points) {
+    if (runs.empty() || p.break_before) runs.emplace_back();
+    runs.back().push_back(p);
+  }
+  return runs;
+}
 
 FixClass FixClassOf(uint8_t fix_type) {
   switch (fix_type) {

@@ -29,6 +29,9 @@ FixClass FixClassOf(uint8_t fix_type);
 struct PlotPoint {
   int64_t t_ms = 0;
   double value = 0;
+  // The line does not reach this point from the one before: no epochs came in between (a gap),
+  // or the stretch between had no value for it.
+  bool break_before = false;
   friend bool operator==(const PlotPoint&, const PlotPoint&) = default;
 };
 
@@ -56,12 +59,16 @@ struct HistoryPlot {
   std::vector<FixStretch> fix;
   std::vector<TimeStretch> antenna_shorted;
   std::vector<TimeStretch> no_signal;
+  std::vector<TimeStretch> gaps;  // from the last epoch before each gap to the first after it
 };
+
+// The points cut into the runs a line is drawn through, at each break_before.
+std::vector<std::vector<PlotPoint>> LineRuns(const std::vector<PlotPoint>& points);
 
 // Above this many samples in the span the samples are folded into min/max pairs on the fly.
 inline constexpr std::size_t kMaxPlottedSamples = 4000;
 // A sample stands for the time until the next one, but for no longer than this.
-inline constexpr int64_t kMaxSampleReachMs = 5'000;
+inline constexpr int64_t kMaxSampleReachMs = kEpochGapMs;
 
 // The plot of the last span_ms of history. Spans up to an hour come from the samples (folded
 // when there are too many), longer ones from the minute buckets.

@@ -19,6 +19,10 @@ inline constexpr uint8_t kSampleSignalOk = 0x04;
 inline constexpr int32_t kNoDrift = std::numeric_limits<int32_t>::min();
 inline constexpr uint8_t kNoSatelliteCount = 0xFF;  // the epoch had no NAV-SAT
 
+// Longer than this between two epochs is a gap (device unplugged, receiver silent): the plot
+// draws no line across it and a recording marks it.
+inline constexpr int64_t kEpochGapMs = 5'000;
+
 struct HistorySample {
   int64_t utc_ms = 0;                                         // receiver UTC, ms since 1970
   float cno_avg_dbhz = std::numeric_limits<float>::quiet_NaN();  // NaN: no satellite used

@@ -16,7 +16,14 @@ inline constexpr char kOneLine[] = "1 line";
 inline constexpr char kLines[] = "%1 lines";
 inline constexpr char kCannotRecord[] = "Cannot record to %1: %2";          // path, reason
 inline constexpr char kNotRecording[] = "Not recording";
-inline constexpr char kHoverPrompt[] = "Point at the chart for the values at that time";
+inline constexpr char kHoverPrompt[] =
+    "Point at the chart, or use the arrow keys on it, for the values at that time";
+inline constexpr char kChartName[] = "History chart";
+inline constexpr char kChartDescription[] =
+    "Satellites used, average C/N0 and clock drift over time. Left and Right move a cursor, Page "
+    "Up and Page Down in larger steps, Home and End to the ends; the values at it are read below";
+inline constexpr char kReadoutName[] = "Values at the cursor";
+inline constexpr char kRecordingName[] = "Recording";
 
 inline constexpr char kSeriesSatellites[] = "Satellites";
 inline constexpr char kSeriesSatellitesWithSignal[] = "With signal";

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -61,17 +62,25 @@ HistoryWindow::HistoryWindow(DeviceHistory& history, FilePicker* files, MessageB
   layout->addLayout(spanRow);
 
   chart_ = new HistoryChartView(this);
-  chart_->setMinimumSize(480, 260);
+  chart_->setAccessibleName(Text(texts::kChartName));
+  chart_->setAccessibleDescription(Text(texts::kChartDescription));
   layout->addWidget(chart_, 1);
 
   readout_ = new QLabel(Text(texts::kHoverPrompt), this);
   readout_->setTextFormat(Qt::PlainText);
   readout_->setObjectName(QStringLiteral("readout"));
   readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  readout_->setAccessibleName(Text(texts::kReadoutName));
   layout->addWidget(readout_);
   connect(chart_, &HistoryChartView::hoveredAt, this, &HistoryWindow::ShowReadout);
-  connect(chart_, &HistoryChartView::hoverLeft, this,
-          [this] { readout_->setText(Text(texts::kHoverPrompt)); });
+  connect(chart_, &HistoryChartView::hoverLeft, this, [this] {
+    // The keyboard's cursor stays where it was when the pointer leaves.
+    if (const auto cursor = chart_->CursorTime()) {
+      ShowReadout(*cursor);
+    } else {
+      readout_->setText(Text(texts::kHoverPrompt));
+    }
+  });
 
   auto* recordRow = new QHBoxLayout();
   record_ = new QPushButton(Text(texts::kRecordButton), this);
@@ -81,6 +90,7 @@ HistoryWindow::HistoryWindow(DeviceHistory& history, FilePicker* files, MessageB
   recording_ = new QLabel(this);
   recording_->setTextFormat(Qt::PlainText);
   recording_->setObjectName(QStringLiteral("recording"));
+  recording_->setAccessibleName(Text(texts::kRecordingName));
   // Its text changes with every epoch recorded; that must not lay the window out again.
   recording_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   recordRow->addWidget(record_);
@@ -93,6 +103,11 @@ HistoryWindow::HistoryWindow(DeviceHistory& history, FilePicker* files, MessageB
   refreshTimer_.setSingleShot(true);
   refreshTimer_.setInterval(kRefreshDelayMs);
   connect(&refreshTimer_, &QTimer::timeout, this, &HistoryWindow::Refresh);
+
+  // Escape and the desktop's close keys (Ctrl+W) close the window as its close button does.
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+  }
 
   resize(900, 520);
   FollowDesktopFace();
@@ -130,6 +145,8 @@ void HistoryWindow::Refresh() {
 void HistoryWindow::ShowReadout(qint64 utc_ms) {
   const QString text = ReadoutAt(history_.Samples(), utc_ms, QLocale());
   readout_->setText(text.isEmpty() ? Text(texts::kHoverPrompt) : text);
+  // A screen reader on the chart hears the values at its cursor.
+  chart_->setAccessibleDescription(text.isEmpty() ? Text(texts::kChartDescription) : text);
 }
 
 void HistoryWindow::Record_Click() {

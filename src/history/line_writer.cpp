@@ -19,13 +19,20 @@ std::unique_ptr<FileLineWriter> FileLineWriter::Create(const std::string& path, 
     reason = "No file name";
     return nullptr;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
-  if (fd < 0) {
-    reason = ErrnoText(errno);
+  // A device or pipe would take the lines somewhere no spreadsheet can open them, and opening a
+  // pipe nobody reads waits for a reader: the type is checked before opening, and the open never
+  // waits (a pipe put there meanwhile fails it, or is caught by the check after it).
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+    reason = S_ISDIR(info.st_mode) ? ErrnoText(EISDIR) : "Not a regular file";
     return nullptr;
   }
-  struct stat info {};
-  // A device or pipe would take the lines somewhere no spreadsheet can open them.
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    reason = errno == ENXIO ? std::string("Not a regular file") : ErrnoText(errno);
+    return nullptr;
+  }
   if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
     reason = "Not a regular file";
     ::close(fd);

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "app/dark_palette.h"
 #include "app/desktop_look.h"
+#include "app/display_open_guard.h"
 #include "app/file_picker.h"
 #include "app/frmMain.h"
 #include "app/qt_message_boxes.h"
@@ -34,6 +36,9 @@ class EchoingUrlOpener final : public qtx::UrlOpener {
   bool Open(const std::string& address) override {
     std::cout << "open " << address << std::endl;
     return desktop_.Open(address);
+  }
+  void SetLaterFailureHandler(FailureHandler handler) override {
+    desktop_.SetLaterFailureHandler(std::move(handler));
   }
 
  private:
@@ -123,7 +128,9 @@ int main(int argc, char* argv[]) {
     }
   }
 
+  std::optional<qtx::DisplayOpenGuard> guard(std::in_place, program.name, qtx::DisplayInUse());
   QApplication app(argc, argv);
+  guard.reset();
   QApplication::setApplicationName(QStringLiteral("qtx-gpsdo-demo"));
   QApplication::setWindowIcon(qtx::ApplicationIcon());
   if (qEnvironmentVariable("QTX_DEMO_PALETTE") == QStringLiteral("dark")) {

@@ -34,6 +34,9 @@ class ForwardingHidPlatform : public HidPlatform {
     return inner_.SetFeature(h, r);
   }
   bool Read(Handle h, std::span<uint8_t> b, uint32_t& n) override { return inner_.Read(h, b, n); }
+  bool ReadQueued(Handle h, std::span<uint8_t> b, uint32_t& n) override {
+    return inner_.ReadQueued(h, b, n);
+  }
   bool Close(Handle h) override { return inner_.Close(h); }
   bool InterfacesMayHaveChanged() override { return inner_.InterfacesMayHaveChanged(); }
   std::string LastFailure() const override { return inner_.LastFailure(); }

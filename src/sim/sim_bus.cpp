@@ -291,6 +291,14 @@ bool SimBus::Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead)
   return true;
 }
 
+bool SimBus::ReadQueued(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) {
+  bytesRead = 0;
+  HidDeviceModel* device = Live(handle, Use::Other);
+  if (device == nullptr || device->Faults().readFails) return Failed(device);
+  bytesRead = static_cast<uint32_t>(device->TakeInputReports(handle, buffer));
+  return true;
+}
+
 bool SimBus::Close(Handle handle) {
   const auto it = handles_.find(handle);
   if (it == handles_.end()) {

@@ -68,6 +68,7 @@ class SimBus final : public qtx::HidPlatform {
   bool GetFeature(Handle handle, std::span<uint8_t> buffer) override;
   bool SetFeature(Handle handle, std::span<const uint8_t> report) override;
   bool Read(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
+  bool ReadQueued(Handle handle, std::span<uint8_t> buffer, uint32_t& bytesRead) override;
   bool Close(Handle handle) override;
   bool InterfacesMayHaveChanged() override;
   std::vector<OpenFailure> OpenFailures() const override;

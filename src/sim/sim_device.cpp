@@ -10,6 +10,24 @@
 namespace qtx::sim {
 namespace {
 
+// A receiver that puts nothing out and answers nothing: a recording's stand-in until it starts.
+class Silent final : public ReceiverSource {
+ public:
+  void PowerUp(int64_t) override {}
+  std::vector<TimedFrame> AdvanceTo(int64_t) override { return {}; }
+  int64_t NextOutputMs() const override { return kNeverMs; }
+  std::vector<TimedFrame> HandleMessage(uint8_t, uint8_t, std::span<const uint8_t>,
+                                        int64_t) override {
+    return {};
+  }
+  bool HasFix(int64_t) const override { return false; }
+};
+
+ReceiverSource& SilentReceiver() {
+  static Silent silent;
+  return silent;
+}
+
 constexpr std::size_t kUbxHeaderBytes = 4;    // class, id, length
 
 // Payload bytes a command needs after its code; commands the device does not know need none.
@@ -54,6 +72,8 @@ HidCapabilities SimDevice::Capabilities() const {
 void SimDevice::PowerUp() {
   const int64_t now = clock_.NowMs();
   SyncReceiver();
+  recordingAwaitsReader_ = played_ != nullptr;
+  source_ = recordingAwaitsReader_ ? &SilentReceiver() : &receiver_;
   source_->PowerUp(now);
   pending_.clear();
   queues_.clear();
@@ -62,8 +82,14 @@ void SimDevice::PowerUp() {
 
 void SimDevice::PlayFrom(std::unique_ptr<ReceiverSource> source) {
   played_ = std::move(source);
-  source_ = played_ ? played_.get() : &receiver_;
   PowerUp();
+}
+
+void SimDevice::StartRecordingForReader() {
+  if (!recordingAwaitsReader_) return;
+  recordingAwaitsReader_ = false;
+  source_ = played_.get();
+  source_->PowerUp(clock_.NowMs());
 }
 
 void SimDevice::SyncReceiver() {
@@ -180,6 +206,7 @@ std::size_t SimDevice::QueuedReports(Handle handle) const {
 
 std::size_t SimDevice::TakeInputReports(Handle handle, std::span<uint8_t> buffer) {
   CatchUp();
+  StartRecordingForReader();
   const auto it = queues_.find(handle);
   if (it == queues_.end() || buffer.empty()) return 0;
   auto& queue = it->second;

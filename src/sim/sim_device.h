@@ -76,7 +76,9 @@ class SimDevice final : public HidDeviceModel {
   uint8_t StatusByte();
 
   // The receiver's bytes come from source from now on (a recording played back) instead of the
-  // receiver model, which stays for the settings; powered up at once.
+  // receiver model, which stays for the settings. The recording starts with the first read of
+  // the device's input reports after each power-up, so none of it is put out before a program
+  // listens (a real receiver's output before that is lost; a recording's would be wasted).
   void PlayFrom(std::unique_ptr<ReceiverSource> source);
   // Receiver bytes a report carries.
   std::size_t ReceiverBytesPerReport() const;
@@ -105,6 +107,7 @@ class SimDevice final : public HidDeviceModel {
   void SendReport(int64_t atMs);
   void ApplyCommand(std::span<const uint8_t> report);
   void SyncReceiver();
+  void StartRecordingForReader();
   // The status byte of a report sent at ms.
   uint8_t StatusAt(int64_t ms) const;
 
@@ -112,7 +115,8 @@ class SimDevice final : public HidDeviceModel {
   DeviceSettings settings_;
   ReceiverModel receiver_;
   std::unique_ptr<ReceiverSource> played_;
-  ReceiverSource* source_ = &receiver_;  // the model, or played_ when set
+  ReceiverSource* source_ = &receiver_;  // the model, or played_ once it started
+  bool recordingAwaitsReader_ = false;   // played_ is set and nothing has read since power-up
   uint8_t reportFormat_ = 1;
   bool antennaShorted_ = false;
   std::optional<uint8_t> statusOverride_;

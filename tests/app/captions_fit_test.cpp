@@ -228,24 +228,31 @@ TEST_F(OnADarkDesktop, TheStatusLabelKeepsItsDesignedColours) {
   EXPECT_TRUE(form->Status->autoFillBackground());
 }
 
-TEST_F(OnADarkDesktop, TheChartKeepsALightFaceForItsDarkBarsAndCaptions) {
+TEST_F(OnADarkDesktop, TheChartHasADarkFaceWithReadableCaptionsAndVisibleBars) {
   StartWindow();
   const QColor face = form->PicSat->palette().color(QPalette::Window);
-  EXPECT_GE(Contrast(face, QColor(64, 64, 64)), 4.5) << face.name().toStdString();
+  EXPECT_LT(face.lightness(), 80) << face.name().toStdString();
   EXPECT_GE(Contrast(face, QColor(176, 176, 176)), 1.5) << face.name().toStdString();
   for (const QLabel* caption : form->CNoLbl) {
-    EXPECT_EQ(caption->palette().color(QPalette::WindowText), QColor(64, 64, 64));
+    EXPECT_GE(Contrast(face, caption->palette().color(QPalette::WindowText)), 4.5);
   }
 }
 
-TEST_F(OnADarkDesktop, TheChartFaceStaysLightWhenTheDesktopChangesTheme) {
+TEST_F(OnADarkDesktop, TheChartFaceFollowsWhenTheDesktopChangesTheme) {
   StartWindow();
   QPalette other = DarkDesktopPalette();
   other.setColor(QPalette::Window, QColor(20, 20, 20));
   QApplication::setPalette(other);
   QCoreApplication::processEvents();  // the new palette reaches the widgets through events
   EXPECT_EQ(form->palette().color(QPalette::Window), QColor(20, 20, 20));
-  EXPECT_GE(Contrast(form->PicSat->palette().color(QPalette::Window), QColor(64, 64, 64)), 4.5);
+  EXPECT_LT(form->PicSat->palette().color(QPalette::Window).lightness(), 80);
+  QApplication::setPalette(QPalette(QColor(240, 240, 240)));
+  QCoreApplication::processEvents();
+  const QColor light = form->PicSat->palette().color(QPalette::Window);
+  EXPECT_GE(Contrast(light, QColor(64, 64, 64)), 4.5) << light.name().toStdString();
+  for (const QLabel* caption : form->CNoLbl) {
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), QColor(64, 64, 64));
+  }
 }
 
 }  // namespace

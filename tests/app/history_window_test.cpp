@@ -10,7 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/satellite_chart_view.h"
 #include "support/nav_frame_builders.h"
@@ -156,8 +159,17 @@ TEST_F(HistoryWindowTest, ABarsTooltipNamesItsSatelliteAndSignal) {
   EXPECT_EQ(QToolTip::text(), QStringLiteral("GPS 1: 40 dB-Hz"));
   ASSERT_TRUE(form->ShowSatelliteBarTip(barCentre(1), global));
   EXPECT_EQ(QToolTip::text(), QStringLiteral("Galileo 11: 38 dB-Hz"));
-  // The scale's margin and the bars not drawn leave the chart's own tooltip.
-  EXPECT_FALSE(form->ShowSatelliteBarTip(QPoint(5, 5), global));
+  // The average bar tells its value.
+  const RectShape& average = form->Sat_average;
+  ASSERT_TRUE(form->ShowSatelliteBarTip(
+      QPoint(static_cast<int>((average.left + average.width / 2) / t) + SatelliteChartView::kBorderPixels,
+             form->PicSat->height() / 2),
+      global));
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("Average of 2 satellites: 39 dB-Hz"));
+  // The margin between it and the bars, and the bars not drawn, leave the chart's own tooltip.
+  const float gap = (average.left + average.width + form->Sat[0].left) / 2;
+  EXPECT_FALSE(form->ShowSatelliteBarTip(
+      QPoint(static_cast<int>(gap / t) + SatelliteChartView::kBorderPixels, 5), global));
   EXPECT_FALSE(form->ShowSatelliteBarTip(barCentre(2), global));
   QToolTip::hideText();
 }
@@ -288,7 +300,14 @@ TEST_F(HistoryWindowTest, PathsThatCannotBeWrittenAreRefusedWithTheReason) {
       {"missing_folder", dir.filePath(QStringLiteral("gone/x.csv")), "No such file or directory"},
       {"a_folder", dir.path(), "Is a directory"},
       {"full_device", QStringLiteral("/dev/full"), "No space left on device"},
+      // A pipe nobody reads would hold the window until a reader came.
+      {"fifo_without_reader", dir.filePath(QStringLiteral("alone.fifo")), "Not a regular file"},
+      {"fifo_with_reader", dir.filePath(QStringLiteral("read.fifo")), "Not a regular file"},
   };
+  ASSERT_EQ(::mkfifo(cases[3].path.toLocal8Bit().constData(), 0600), 0);
+  ASSERT_EQ(::mkfifo(cases[4].path.toLocal8Bit().constData(), 0600), 0);
+  const int reader = ::open(cases[4].path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   Start();
   ClickChart();
   HistoryWindow* window = WindowOf("QTX00001");
@@ -304,6 +323,7 @@ TEST_F(HistoryWindowTest, PathsThatCannotBeWrittenAreRefusedWithTheReason) {
               QStringLiteral("Cannot record to %1: %2").arg(c.path, QString::fromLatin1(c.reason)));
     EXPECT_TRUE(window->RecordButton()->isEnabled());
   }
+  ::close(reader);
   // A cancelled dialog changes nothing.
   window->Record_Click();
   EXPECT_EQ(sim.messages.Notices().size(), cases.size());
@@ -333,6 +353,47 @@ TEST_F(HistoryWindowTest, PointingAtTheChartShowsTheValuesAtThatTime) {
   EXPECT_TRUE(window->Readout()->text().startsWith(QStringLiteral("09:05:0")))
       << window->Readout()->text().toStdString();
   EXPECT_FALSE(chart->TimeAt(QPoint(1, 1)).has_value());
+}
+
+TEST_F(HistoryWindowTest, TheArrowKeysMoveACursorAlongThePlotAndTheReadoutFollows) {
+  Start();
+  for (int i = 0; i < 10; ++i) FeedEpoch(i);
+  ClickChart();
+  HistoryWindow* window = WindowOf("QTX00001");
+  ASSERT_NE(window, nullptr);
+  window->Refresh();
+  HistoryChartView* chart = window->Chart();
+  EXPECT_EQ(chart->focusPolicy(), Qt::StrongFocus);
+  EXPECT_FALSE(chart->CursorTime().has_value());
+  QTest::keyClick(chart, Qt::Key_End);
+  ASSERT_TRUE(chart->CursorTime().has_value());
+  EXPECT_EQ(*chart->CursorTime(), 1'709'802'309'000);
+  EXPECT_TRUE(window->Readout()->text().startsWith(QStringLiteral("09:05:09 UTC")))
+      << window->Readout()->text().toStdString();
+  EXPECT_EQ(chart->accessibleDescription(), window->Readout()->text());
+  // A hundredth of the 10 min span is 6 s.
+  QTest::keyClick(chart, Qt::Key_Left);
+  EXPECT_EQ(*chart->CursorTime(), 1'709'802'303'000);
+  EXPECT_TRUE(window->Readout()->text().startsWith(QStringLiteral("09:05:03 UTC")));
+  QTest::keyClick(chart, Qt::Key_Right);
+  QTest::keyClick(chart, Qt::Key_Right);
+  EXPECT_EQ(*chart->CursorTime(), 1'709'802'309'000);  // held at the newest epoch
+  // Leaving with the pointer keeps the keyboard's reading.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(chart, &leave);
+  EXPECT_TRUE(window->Readout()->text().startsWith(QStringLiteral("09:05:09 UTC")));
+}
+
+TEST_F(HistoryWindowTest, EscapeAndCtrlWCloseTheHistoryWindow) {
+  Start();
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
+    ClickChart();
+    HistoryWindow* window = WindowOf("QTX00001");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keySequence(window, keys);
+    EXPECT_FALSE(window->isVisible()) << keys.toString().toStdString();
+  }
 }
 
 TEST_F(HistoryWindowTest, ADarkDesktopGetsADarkChart) {

@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <functional>
 
+#include <QPlainTextEdit>
+
+#include "app/address_dialog.h"
 #include "app/qt_message_boxes.h"
 
 namespace qtx {
@@ -42,6 +45,17 @@ TEST(QtMessageBoxes, QuestionAnswersCancelToEscapeAndToEnter) {
   }
 }
 
+TEST(QtMessageBoxes, ANoticeOfAFailureCarriesTheWarningIconAndDoesNotWait) {
+  QWidget parent;
+  QtMessageBoxes().ShowNotice(&parent, "History of QTX00001", "Recording stopped: No space left");
+  const auto boxes = parent.findChildren<QMessageBox*>();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0]->icon(), QMessageBox::Warning);
+  EXPECT_FALSE(boxes[0]->isModal());
+  EXPECT_EQ(boxes[0]->text(), QStringLiteral("Recording stopped: No space left"));
+  boxes[0]->close();
+}
+
 TEST(QtMessageBoxes, QuestionAnswersYesOnlyToItsAcceptButton) {
   QtMessageBoxes boxes;
   WhenBoxShows([](QMessageBox& box) {
@@ -52,20 +66,33 @@ TEST(QtMessageBoxes, QuestionAnswersYesOnlyToItsAcceptButton) {
   EXPECT_TRUE(boxes.Confirm(nullptr, "Factory reset", "Reset?", "Reset"));
 }
 
-TEST(QtMessageBoxes, AddressBoxShowsTheAddressAsSelectableText) {
+TEST(QtMessageBoxes, AddressBoxShowsTheReasonAndTheAddressAsSelectableText) {
   QtMessageBoxes boxes;
   QString shown;
+  QString reason;
   Qt::TextInteractionFlags flags;
-  WhenBoxShows([&](QMessageBox& box) {
-    shown = box.text();
-    flags = box.textInteractionFlags();
-    box.accept();
+  bool copyOffered = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<AddressDialog*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      ADD_FAILURE() << "no address box";
+      if (QApplication::activeModalWidget() != nullptr) QApplication::activeModalWidget()->close();
+      return;
+    }
+    shown = box->AddressField()->toPlainText();
+    flags = box->AddressField()->textInteractionFlags();
+    for (const QLabel* label : box->findChildren<QLabel*>()) {
+      if (!label->text().isEmpty()) reason = label->text();
+    }
+    copyOffered = box->CopyButton() != nullptr && box->CopyButton()->isVisible();
+    box->accept();
   });
   boxes.ShowAddress(nullptr, "No browser", "No web browser could be started.",
                     "https://www.qtx-clocks.example/a?b=1");
-  EXPECT_EQ(shown, QStringLiteral("No web browser could be started.\n\n"
-                                  "https://www.qtx-clocks.example/a?b=1"));
+  EXPECT_EQ(shown, QStringLiteral("https://www.qtx-clocks.example/a?b=1"));
+  EXPECT_EQ(reason, QStringLiteral("No web browser could be started."));
   EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByMouse));
+  EXPECT_TRUE(copyOffered);
 }
 
 }  // namespace

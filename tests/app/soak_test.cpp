@@ -444,9 +444,11 @@ class SoakTest : public WindowTest {
     EXPECT_GE(s.ParserState, 0);
     EXPECT_LE(s.ParserState, 8);
 
-    // The window holds exactly the handles its state names; none is left behind.
+    // The window holds exactly the handles its state names and one for each other device it
+    // reads for the history; none is left behind.
     const std::size_t held = (s.DeviceHandle != kClosedHandle ? 1u : 0u) +
-                             (s.OverlappedHandle != kClosedHandle ? 1u : 0u);
+                             (s.OverlappedHandle != kClosedHandle ? 1u : 0u) +
+                             form->Readers().Serials().size();
     EXPECT_EQ(sim.bus.OpenHandleCount(), held);
     if (s.DeviceOpen == kClear) {
       EXPECT_EQ(s.DeviceHandle, kClosedHandle);

@@ -307,6 +307,8 @@ TEST_F(FrequencySetting, DisabledBoxInPpsModeTurnsRedAndDoesNotTakeTheFocus) {
   form->FindFreq_Click();
   EXPECT_TRUE(device.ReceivedReports().empty());
   EXPECT_EQ(BackColor(form->Out1Freq), kRed);
+  EXPECT_EQ(form->Out1Freq->palette().color(QPalette::Disabled, QPalette::Base),
+            QApplication::palette(form->Out1Freq).color(QPalette::Disabled, QPalette::Base));
   EXPECT_EQ(form->focusWidget(), form->Out2Freq);
 }
 

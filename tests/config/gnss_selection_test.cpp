@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ class GnssSelectionTest : public WindowTest {
     for (const QCheckBox* box : Boxes()) out += box->isChecked() ? '1' : '0';
     return out;
   }
+  int TickedGnssMaskOf() const {
+    int n = 0;
+    for (const QCheckBox* box : Boxes()) n += box->isChecked() ? 1 : 0;
+    return n;
+  }
   std::vector<const QCheckBox*> Boxes() const {
     return {form->GNSS_GPS, form->GNSS_SBAS, form->GNSS_Galileo, form->GNSS_BeiDou,
             form->GNSS_GLONASS};
@@ -78,6 +84,34 @@ TEST_F(GnssSelectionTest, TickingGlonassBesideGpsClearsAndDisablesBeiDou) {
   EXPECT_EQ(Enabled(), "11101");
   EXPECT_EQ(State().GnssMask, 0x41);
   EXPECT_EQ(device->Settings().gnssMask, 0x41);
+}
+
+TEST_F(GnssSelectionTest, TheLastTickedSystemCannotBeUnticked) {
+  for (QCheckBox* last : {form->GNSS_GPS, form->GNSS_SBAS, form->GNSS_Galileo, form->GNSS_BeiDou,
+                          form->GNSS_GLONASS}) {
+    SCOPED_TRACE(last->objectName().toStdString());
+    Set(last, 1);
+    for (QCheckBox* other : {form->GNSS_GPS, form->GNSS_SBAS, form->GNSS_Galileo,
+                             form->GNSS_BeiDou, form->GNSS_GLONASS}) {
+      if (other != last) Set(other, 0);
+    }
+    ASSERT_EQ(TickedGnssMaskOf(), 1);
+    // The user's untick of the last one: it stays ticked and nothing is sent.
+    EXPECT_EQ(Set(last, 0), Reports{});
+    EXPECT_TRUE(last->isChecked());
+    EXPECT_TRUE(last->isEnabled());
+  }
+  // Through the mouse too.
+  QTest::mouseClick(form->GNSS_GLONASS, Qt::LeftButton);
+  EXPECT_TRUE(form->GNSS_GLONASS->isChecked());
+  EXPECT_EQ(device->Settings().gnssMask, 0x40);
+}
+
+TEST_F(GnssSelectionTest, ALoadMayShowNoSystemWhenTheDeviceReportsNone) {
+  Set(form->GNSS_GPS, 1);
+  State().SettingsLoaded = kClear;  // as while loading
+  form->SetValue(form->GNSS_GPS, 0);
+  EXPECT_FALSE(form->GNSS_GPS->isChecked());
 }
 
 TEST_F(GnssSelectionTest, ClearingGlonassAgainEnablesTheOthers) {
@@ -127,16 +161,17 @@ class PrimaryBoxTest : public GnssSelectionTest,
   QCheckBox* Box() { return form.get()->*GetParam().box; }
 };
 
-TEST_P(PrimaryBoxTest, ClearingTheLastPrimarySystemEnablesBeiDouAndGlonassAndSendsZero) {
+TEST_P(PrimaryBoxTest, ClearingTheLastSystemKeepsItTickedAndSendsNoEmptySelection) {
   Set(Box(), 1);
+  const uint8_t mask = State().GnssMask;
   // As the no-device look leaves them.
   form->GNSS_BeiDou->setEnabled(false);
   form->GNSS_GLONASS->setEnabled(false);
 
-  EXPECT_EQ(Set(Box(), 0), (Reports{Report({0x00, 0x03, 0x00})}));
-  EXPECT_EQ(Ticked(), "00000");
-  EXPECT_EQ(Enabled(), "11111");
-  EXPECT_EQ(State().GnssMask, 0x00);
+  EXPECT_EQ(Set(Box(), 0), Reports{});
+  EXPECT_TRUE(Box()->isChecked());
+  EXPECT_EQ(State().GnssMask, mask);
+  EXPECT_NE(device->Settings().gnssMask, 0x00);
 }
 
 TEST_P(PrimaryBoxTest, TickingItBesideGlonassAndBeiDouClearsBeiDouInANestedRun) {

@@ -90,7 +90,10 @@ class LoadedWindowTest : public WindowTest {
     s.SettingsLoaded = saved;
   }
 
-  static QColor BackColor(const QLineEdit* box) { return box->palette().color(QPalette::Base); }
+  // The colour the box shows while enabled; a disabled box shows the theme's disabled look.
+  static QColor BackColor(const QLineEdit* box) {
+    return box->palette().color(QPalette::Active, QPalette::Base);
+  }
 
   static inline const QColor kWhite{255, 255, 255};
   static inline const QColor kRed{255, 0, 0};

@@ -59,6 +59,18 @@ TEST_P(ReplayedCapture, WatchPrintsOneLinePerEpochOfTheCapture) {
   qtx::testing::ExpectEpochsOfCapture(capture, Lines(result.out));
 }
 
+// The recording waits for its reader: a watch that starts well after the device was plugged in
+// (as a process that is started after the simulation) still gets the capture's first epoch.
+TEST_P(ReplayedCapture, AReaderThatComesLateStillGetsEveryEpoch) {
+  const Capture capture = qtx::testing::LoadCapture(GetParam());
+  CtlRunner ctl;
+  PlayFile(ctl, capture.path, 40.0);
+  ctl.Clock().Advance(10'000);
+  const CtlResult result = ctl.Run({"watch", "--json", "--count", QString::number(capture.pvts.size())});
+  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  qtx::testing::ExpectEpochsOfCapture(capture, Lines(result.out));
+}
+
 TEST_P(ReplayedCapture, ARecordingOfTheReplayReplaysAsTheCaptureDoes) {
   const Capture capture = qtx::testing::LoadCapture(GetParam());
   const CtlResult direct = Watch(capture.path, capture.pvts.size());

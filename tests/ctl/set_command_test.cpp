@@ -169,6 +169,7 @@ const SetCase kSetCases[] = {
      kExitUsage,
      {}},
     {"unknown system", kTwo, 0x0108, Nothing, {"gnss=gps,compass"}, kExitUsage, {}},
+    {"no satellite system at all", kTwo, 0x0108, Nothing, {"gnss="}, kExitUsage, {}},
     {"GNSS below firmware 1.7", kTwo, 0x0106, Nothing, {"gnss=gps"}, kExitUsage, {}},
     {"dynamic model below firmware 1.7",
      kTwo,

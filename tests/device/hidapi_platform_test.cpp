@@ -81,6 +81,7 @@ TEST(HidapiPlatformTest, AnUnknownHandleIsNamedInTheFailureOfEachCall) {
       {hid.SetFeature(4711, report), "hid_send_feature_report"},
       {hid.GetCapabilities(4711, caps), "report descriptor"},
       {hid.Read(4711, report, bytesRead), "hid_read_timeout"},
+      {hid.ReadQueued(4711, report, bytesRead), "hid_read_timeout"},
       {hid.Close(4711), "hid_close"},
   };
   for (const auto& [ok, call] : calls) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "diag/desktop_url_opener.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {
@@ -182,6 +183,28 @@ TEST_F(WebLinks, WithoutABrowserTheUserIsGivenTheAddressToCopy) {
   EXPECT_EQ(map.extra.toStdString(), std::string(kMapSearch) + "48.8583701,2.2944813");
   EXPECT_EQ(map.parent, &window);
   EXPECT_EQ(sim.messages.AddressBoxes()[1].extra.toStdString(), kMakerSite);
+}
+
+TEST_F(WebLinks, AnOpenerThatStartsButFailsStillGivesTheAddress) {
+  // xdg-utils installed, no browser: xdg-open starts, then exits 3.
+  const QByteArray savedBrowser = qgetenv("BROWSER");
+  const QByteArray savedDisplay = qgetenv("DISPLAY");
+  qputenv("BROWSER", "false");
+  qunsetenv("DISPLAY");
+  DesktopUrlOpener desktop;
+  AddDevice();
+  Platform seams = sim.Seams();
+  seams.browser = &desktop;
+  form = std::make_unique<TestableForm>(seams);
+  form->Form_Load();
+  Click(form->Image1);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !sim.messages.AddressBoxes().empty(); }, 10'000));
+  ASSERT_EQ(sim.messages.AddressBoxes().size(), 1u);
+  EXPECT_EQ(sim.messages.AddressBoxes()[0].extra.toStdString(), kMakerSite);
+  EXPECT_EQ(sim.messages.AddressBoxes()[0].parent, form.get());
+  form.reset();  // before the opener it uses
+  if (savedBrowser.isNull()) qunsetenv("BROWSER"); else qputenv("BROWSER", savedBrowser);
+  if (!savedDisplay.isNull()) qputenv("DISPLAY", savedDisplay);
 }
 
 TEST_F(WebLinks, AnOpenedLinkShowsNoBox) {

@@ -78,8 +78,11 @@ TEST_F(ClockRequest, ClickOnTheTimeThenAValidSolutionSetsTheClockToItsTime) {
   EXPECT_EQ(r.wSecond, 2);
   EXPECT_EQ(r.wMilliseconds, 123);
   EXPECT_EQ(sim.systemClock.Accepted().size(), 1u);
-  EXPECT_FALSE(HasBorder(form->UTC));
+  // The request holds, and the border shows it.
+  EXPECT_TRUE(HasBorder(form->UTC));
   EXPECT_FALSE(HasBorder(form->Label13));
+  EXPECT_EQ(form->UTC->toolTip(), QStringLiteral("Your computer clock is set from GPS at every fix "
+                                                 "while this is framed; click again to stop"));
   EXPECT_EQ(State().SetClockRequested, kSet);
   EXPECT_EQ(State().LastResult, 4321);  // the clock's answer is not a device result
   EXPECT_EQ(form->UTC->text(), Shown());
@@ -95,7 +98,7 @@ TEST_F(ClockRequest, ClickOnTheCaptionWorksTheSameWithItsOwnBorder) {
   Feed(*form, NavPvtFrame(At(Pvt{})));
   ASSERT_EQ(Requests().size(), 1u);
   EXPECT_EQ(Requests()[0].wSecond, 2);
-  EXPECT_FALSE(HasBorder(form->Label13));
+  EXPECT_TRUE(HasBorder(form->Label13));
 }
 
 TEST_F(ClockRequest, RequestWaitsWhileTheTimeIsNotValidAndFullyResolved) {
@@ -110,7 +113,7 @@ TEST_F(ClockRequest, RequestWaitsWhileTheTimeIsNotValidAndFullyResolved) {
   }
   Feed(*form, NavPvtFrame(At(Pvt{.valid = 0x07})));
   EXPECT_EQ(Requests().size(), 1u);
-  EXPECT_FALSE(HasBorder(form->UTC));
+  EXPECT_TRUE(HasBorder(form->UTC));
 }
 
 TEST_F(ClockRequest, EveryLaterValidSolutionSetsTheClockAgainWithoutAsking) {
@@ -125,8 +128,16 @@ TEST_F(ClockRequest, EveryLaterValidSolutionSetsTheClockAgainWithoutAsking) {
   EXPECT_EQ(Requests()[2].wSecond, 5);
   EXPECT_EQ(sim.systemClock.Interactive(), (std::vector<bool>{true, false, false}));
 
-  // A new click lets the desktop ask once more.
+  // A second click withdraws the request; a third one lets the desktop ask once more.
   Click(form->Label13);
+  EXPECT_EQ(State().SetClockRequested, kClear);
+  EXPECT_FALSE(HasBorder(form->UTC));
+  EXPECT_FALSE(HasBorder(form->Label13));
+  EXPECT_EQ(form->UTC->toolTip(), QStringLiteral("Click to set your computer local time from GPS"));
+  Feed(*form, NavPvtFrame(At(Pvt{.sec = 6})));
+  EXPECT_EQ(Requests().size(), 3u);
+  Click(form->Label13);
+  EXPECT_TRUE(HasBorder(form->Label13));
   Feed(*form, NavPvtFrame(At(Pvt{.sec = 6})));
   EXPECT_EQ(sim.systemClock.Interactive(), (std::vector<bool>{true, false, false, true}));
   Feed(*form, NavPvtFrame(At(Pvt{.sec = 7})));
@@ -144,7 +155,7 @@ TEST_F(ClockRequest, OneCallAtATimeAndTheBorderStaysUntilItIsAnswered) {
   EXPECT_TRUE(HasBorder(form->UTC));
 
   sim.systemClock.AnswerHeld({ClockOutcome::Set, {}});
-  EXPECT_FALSE(HasBorder(form->UTC));
+  EXPECT_TRUE(HasBorder(form->UTC));
   EXPECT_EQ(State().SetClockRequested, kSet);
   sim.systemClock.SetHoldAnswers(false);
   Feed(*form, NavPvtFrame(At(Pvt{.sec = 5})));
@@ -170,12 +181,12 @@ TEST_F(ClockRequest, MillisecondsAreTheRoundedFractionOfTheSecond) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t accepted = sim.systemClock.Accepted().size();
-    Click(form->UTC);
+    if (State().SetClockRequested != kSet) Click(form->UTC);
     Feed(*form, NavPvtFrame(At(Pvt{.nano = c.nano})));
     ASSERT_FALSE(Requests().empty());
     EXPECT_EQ(Requests().back().wMilliseconds, c.ms);
     EXPECT_EQ(sim.systemClock.Accepted().size(), accepted + (c.accepted ? 1 : 0));
-    EXPECT_FALSE(HasBorder(form->UTC));
+    EXPECT_TRUE(HasBorder(form->UTC));
   }
 }
 
@@ -188,7 +199,7 @@ TEST_F(ClockRequest, TimeThatRoundsToAWholeSecondWaitsForTheNextSolution) {
   Feed(*form, NavPvtFrame(At(Pvt{.sec = 3})));
   ASSERT_EQ(Requests().size(), 1u);
   EXPECT_EQ(Requests()[0].wSecond, 3);
-  EXPECT_FALSE(HasBorder(form->UTC));
+  EXPECT_TRUE(HasBorder(form->UTC));
 }
 
 TEST_F(ClockRequest, RefusalWithdrawsTheRequestAndSaysWhyOnce) {
@@ -256,6 +267,23 @@ TEST_F(ClockRequest, DateOffByAWeekRolloverIsRefusedAndNeverReachesTheClock) {
   }
 }
 
+TEST_F(ClockRequest, ASecondClickWithdrawsTheRequestAlsoWhileACallIsUnderWay) {
+  sim.systemClock.SetHoldAnswers(true);
+  Click(form->UTC);
+  Feed(*form, NavPvtFrame(At(Pvt{.sec = 2})));
+  ASSERT_EQ(Requests().size(), 1u);
+  Click(form->UTC);
+  EXPECT_EQ(State().SetClockRequested, kClear);
+  EXPECT_FALSE(HasBorder(form->UTC));
+  // The late answer, even a refusal, neither arms the request again nor tells anything.
+  sim.systemClock.AnswerHeld({ClockOutcome::NotAuthorized, {}});
+  EXPECT_TRUE(sim.messages.Boxes().empty());
+  EXPECT_FALSE(HasBorder(form->UTC));
+  sim.systemClock.SetHoldAnswers(false);
+  Feed(*form, NavPvtFrame(At(Pvt{.sec = 3})));
+  EXPECT_EQ(Requests().size(), 1u);
+}
+
 TEST_F(ClockRequest, WithoutAClickNoSolutionTouchesTheClock) {
   for (const uint8_t valid : {0x37, 0x07, 0x03, 0x00}) {
     Feed(*form, NavPvtFrame(At(Pvt{.valid = valid})));
@@ -291,7 +319,7 @@ TEST_F(ClockRequest, ClickDuringASolutionTakesEffectWithTheNextOne) {
   Feed(*form, NavPvtFrame(At(Pvt{.sec = 3})));
   ASSERT_EQ(Requests().size(), 1u);
   EXPECT_EQ(Requests()[0].wSecond, 3);
-  EXPECT_FALSE(HasBorder(form->Label13));
+  EXPECT_TRUE(HasBorder(form->Label13));
 }
 
 class ClockFromSimulatedReceiver : public WindowTest {};
@@ -322,7 +350,7 @@ TEST_F(ClockFromSimulatedReceiver, SetsTheClockToTheTimeItShows) {
   EXPECT_EQ(r.wMonth, 3);
   EXPECT_EQ(r.wDay, 7);
   EXPECT_LT(r.wMilliseconds, 1000);
-  EXPECT_FALSE(HasBorder(form->UTC));
+  EXPECT_TRUE(HasBorder(form->UTC));
   EXPECT_EQ(form->GPSposition->text(), QStringLiteral(" 51.477816, -0.001467, 46"));
 }
 

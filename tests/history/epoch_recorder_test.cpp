@@ -59,6 +59,32 @@ TEST(EpochRecorder, WritesTheHeaderThenOneRowPerEpoch) {
   EXPECT_EQ(kept.size(), 3u);
 }
 
+TEST(EpochRecorder, AGapOfMoreThanFiveSecondsIsMarkedBeforeTheRowAfterIt) {
+  std::vector<std::string> kept;
+  EpochRecorder recorder;
+  std::string reason;
+  ASSERT_TRUE(recorder.Start(std::make_unique<FillingWriter>(kept, 100), "gap.csv", reason));
+  NavEpoch noTime = EpochAt(3);
+  noTime.utc_valid = false;
+  // 0 s, 5 s (no gap: exactly the limit), an epoch without time, then 37 s: a gap.
+  for (const NavEpoch& e : {EpochAt(0), EpochAt(5), noTime, EpochAt(37), EpochAt(38)}) {
+    EXPECT_TRUE(recorder.Record(e));
+  }
+  ASSERT_EQ(kept.size(), 7u);
+  EXPECT_EQ(kept[1].substr(0, 24), "2024-03-07T09:05:00.000Z");
+  EXPECT_EQ(kept[2].substr(0, 24), "2024-03-07T09:05:05.000Z");
+  EXPECT_EQ(kept[3], ",3,7,2,37.5,1,1,51.4778161,-0.001467,45.678,-1234\n");
+  EXPECT_EQ(kept[4],
+            "# gap: no epochs from 2024-03-07T09:05:05.000Z to 2024-03-07T09:05:37.000Z\n");
+  EXPECT_EQ(kept[5].substr(0, 24), "2024-03-07T09:05:37.000Z");
+  EXPECT_EQ(kept[6].substr(0, 24), "2024-03-07T09:05:38.000Z");
+  EXPECT_EQ(recorder.Lines(), 7u);
+  // A new recording does not compare with the last one's rows.
+  ASSERT_TRUE(recorder.Start(std::make_unique<FillingWriter>(kept, 100), "again.csv", reason));
+  EXPECT_TRUE(recorder.Record(EpochAt(100)));
+  EXPECT_EQ(kept.back().substr(0, 24), "2024-03-07T09:06:40.000Z");
+}
+
 TEST(EpochRecorder, AWriterThatFailsEndsTheRecordingAndKeepsTheLinesWritten) {
   std::vector<std::string> kept;
   EpochRecorder recorder;

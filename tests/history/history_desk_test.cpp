@@ -13,20 +13,30 @@ namespace {
 namespace frames = testing::frames;
 using frames::Bytes;
 
-TEST(HistoryDesk, AnEpochWaitingWhenAnotherDeviceSpeaksGoesToItsOwnDevice) {
+TEST(HistoryDesk, EpochsWaitingOnTwoDevicesAtOnceEachGoToTheirOwnDevice) {
   HistoryDesk desk(nullptr, nullptr);
   const Bytes pvt = frames::NavPvtPayload(frames::Pvt{});
-  // NAV-PVT alone: its epoch waits for NAV-CLOCK and NAV-SAT or a later epoch.
-  desk.OnUbxMessage(QStringLiteral("QTX00001"), 0x05, 0x01, 0x07, pvt);
+  // Every attached device is read, so their messages interleave: each has its own assembler.
+  // NAV-PVT alone: its epoch waits for NAV-CLOCK and NAV-SAT or an epoch interval.
+  desk.OnUbxMessage(QStringLiteral("QTX00001"), 0x05, 0x01, 0x07, pvt, 5000);
   EXPECT_EQ(desk.Find(QStringLiteral("QTX00001")), nullptr);
-  desk.OnUbxMessage(QStringLiteral("QTX00002"), 0x05, 0x01, 0x07, pvt);
+  desk.OnUbxMessage(QStringLiteral("QTX00002"), 0x01, 0x01, 0x07, pvt, 5100);
+  // The other device's message neither ends the first one's epoch nor takes it.
+  EXPECT_EQ(desk.Find(QStringLiteral("QTX00001")), nullptr);
+  EXPECT_EQ(desk.Find(QStringLiteral("QTX00002")), nullptr);
+  desk.HandOutDue(6000);
   const DeviceHistory* first = desk.Find(QStringLiteral("QTX00001"));
   ASSERT_NE(first, nullptr);
   ASSERT_EQ(first->Samples().Samples().Size(), 1u);
   EXPECT_EQ(first->Samples().Samples()[0].satellites_used, 9);
   EXPECT_TRUE(first->Samples().Samples()[0].AntennaOk());
-  // The second device's epoch waits in turn, in its own history once it is handed out.
   EXPECT_EQ(desk.Find(QStringLiteral("QTX00002")), nullptr);
+  desk.HandOutDue(6100);
+  const DeviceHistory* second = desk.Find(QStringLiteral("QTX00002"));
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->Samples().Samples().Size(), 1u);
+  EXPECT_FALSE(second->Samples().Samples()[0].AntennaOk());  // its own status byte
+  EXPECT_EQ(first->Samples().Samples().Size(), 1u);
 }
 
 TEST(HistoryDesk, AnEpochWithNothingAfterItGoesInOneIntervalAfterItsNavPvt) {

@@ -34,7 +34,8 @@ TEST(HistoryPlot, ShortSpanPlotsEverySampleAndItsStretches) {
   history.Add(At(2000, 11, 31.5f, kNoDrift, 2, /*antenna=*/false, /*signal=*/false));
   history.Add(At(3000, 12, NAN, -103, 2, false, false));
   history.Add(At(4000, 12, 32.0f, -104, 0, true, false));
-  // A gap of a minute: the last stretch ends where its sample's reach does.
+  // A gap of a minute: the last stretch ends where its sample's reach does, and no line crosses
+  // it; nor does a line cross a sample without its value.
   history.Add(At(64'000, 13, 33.0f, -105, 0));
 
   const HistoryPlot plot = BuildHistoryPlot(history, 10 * 60'000);
@@ -43,17 +44,48 @@ TEST(HistoryPlot, ShortSpanPlotsEverySampleAndItsStretches) {
   EXPECT_EQ(plot.from_ms, kT0 + 64'000 - 600'000);
   EXPECT_EQ(plot.satellites,
             (std::vector<PlotPoint>{{kT0, 10}, {kT0 + 1000, 11}, {kT0 + 2000, 11},
-                                    {kT0 + 3000, 12}, {kT0 + 4000, 12}, {kT0 + 64'000, 13}}));
+                                    {kT0 + 3000, 12}, {kT0 + 4000, 12}, {kT0 + 64'000, 13, true}}));
   EXPECT_EQ(plot.cno, (std::vector<PlotPoint>{{kT0, 30.5}, {kT0 + 1000, 31.0}, {kT0 + 2000, 31.5},
-                                              {kT0 + 4000, 32.0}, {kT0 + 64'000, 33.0}}));
-  EXPECT_EQ(plot.drift, (std::vector<PlotPoint>{{kT0, -100}, {kT0 + 1000, -101}, {kT0 + 3000, -103},
-                                                {kT0 + 4000, -104}, {kT0 + 64'000, -105}}));
+                                              {kT0 + 4000, 32.0, true}, {kT0 + 64'000, 33.0, true}}));
+  EXPECT_EQ(plot.drift, (std::vector<PlotPoint>{{kT0, -100}, {kT0 + 1000, -101}, {kT0 + 3000, -103, true},
+                                                {kT0 + 4000, -104}, {kT0 + 64'000, -105, true}}));
+  EXPECT_EQ(plot.gaps, (std::vector<TimeStretch>{{kT0 + 4000, kT0 + 64'000}}));
+  const auto runs = LineRuns(plot.cno);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].size(), 3u);
+  EXPECT_EQ(runs[1].front().t_ms, kT0 + 4000);
+  EXPECT_EQ(runs[2].front().t_ms, kT0 + 64'000);
   EXPECT_EQ(plot.fix, (std::vector<FixStretch>{{kT0, kT0 + 2000, FixClass::ThreeD},
                                                {kT0 + 2000, kT0 + 4000, FixClass::TwoD},
                                                {kT0 + 4000, kT0 + 9000, FixClass::None},
                                                {kT0 + 64'000, kT0 + 69'000, FixClass::None}}));
   EXPECT_EQ(plot.antenna_shorted, (std::vector<TimeStretch>{{kT0 + 2000, kT0 + 4000}}));
   EXPECT_EQ(plot.no_signal, (std::vector<TimeStretch>{{kT0 + 2000, kT0 + 9000}}));
+}
+
+TEST(HistoryPlot, AGapBreaksTheLinesInEveryKindOfSpan) {
+  SampleHistory history;
+  // An hour at 10 Hz with 30 s missing after minute 20, then a second hole of 4 s (no gap).
+  for (int i = 0; i < 36'000; ++i) {
+    const int64_t t = i * 100;
+    if ((t >= 1'200'000 && t < 1'230'000) || (t >= 2'000'000 && t < 2'004'000)) continue;
+    history.Add(At(t, 10, 30.0f, 5, 3));
+  }
+  for (const HistorySpanChoice& span : kHistorySpans) {
+    SCOPED_TRACE(span.label);
+    const HistoryPlot plot = BuildHistoryPlot(history, span.ms);
+    if (span.ms < 40 * 60'000) {
+      EXPECT_TRUE(plot.gaps.empty());
+      EXPECT_EQ(LineRuns(plot.satellites).size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(plot.gaps.size(), 1u);
+    EXPECT_LE(plot.gaps[0].from_ms, kT0 + 1'199'900);
+    EXPECT_GE(plot.gaps[0].to_ms, kT0 + 1'230'000);
+    for (const auto* line : {&plot.satellites, &plot.cno, &plot.drift}) {
+      EXPECT_EQ(LineRuns(*line).size(), 2u);
+    }
+  }
 }
 
 TEST(HistoryPlot, SatellitesWithSignalComeFromTheEpochsThatHadANavSatOnly) {

@@ -112,6 +112,22 @@ TEST(WindowPrograms, WithoutADisplayOneLineNamesTheVariablesAndTheExitIsOne) {
                                     "set\n"));
 }
 
+TEST(WindowPrograms, AnUnreachableDisplayIsOneLineAndExitOneNotACoreDump) {
+  // A display number with no server: no socket of that number exists on this machine.
+  int number = 73;
+  while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) ++number;
+  const QString display = QStringLiteral(":%1").arg(number);
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    QProcessEnvironment env = WithoutDisplay();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const Finished run = RunProgram(p.path, {}, env);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, QStringLiteral("%1: cannot open the display DISPLAY %2\n").arg(p.name, display));
+  }
+}
+
 // The record line of a CFG-MSG command with rate 0 for NAV message id, as the device received it.
 std::string RateOffLine(const std::string& serial, uint8_t id) {
   std::vector<uint8_t> report = {0x00, 0x08, 0x06, 0x01, 0x08, 0x00, 0x01, id, 0x00};

@@ -223,6 +223,27 @@ TEST_F(SimBusTest, UnplugFailsEveryCallOnOpenHandlesButTheirClose) {
   EXPECT_TRUE(bus.AllHandlesClosedOnce());
 }
 
+TEST_F(SimBusTest, AQueuedReadTakesWhatIsThereAndNeverWaits) {
+  SimDevice& device = bus.AddDevice();
+  const Handle handle = bus.Open(bus.PathOf(device), false);
+  Bytes buffer(13000, 0);
+  uint32_t got = 0;
+  // Whatever queued at opening is taken; after it nothing is due before time passes.
+  ASSERT_TRUE(bus.ReadQueued(handle, buffer, got));
+  const int64_t before = clock.NowMs();
+  ASSERT_TRUE(bus.ReadQueued(handle, buffer, got));
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(clock.NowMs(), before) << "a queued read waited";
+  // Once time passed, it takes the reports that came meanwhile.
+  clock.Advance(50);
+  ASSERT_TRUE(bus.ReadQueued(handle, buffer, got));
+  EXPECT_GT(got, 0u);
+  EXPECT_EQ(got % 65, 0u);  // whole reports
+  bus.Unplug(device);
+  EXPECT_FALSE(bus.ReadQueued(handle, buffer, got)) << "a gone device fails the queued read too";
+  bus.Close(handle);
+}
+
 TEST_F(SimBusTest, ReplugGivesANewPathInTheSamePlaceOfTheOrder) {
   SimDevice& first = bus.AddDevice(DeviceIdentity::ForModel(family::kProductId7306, u"1"));
   bus.AddDevice(DeviceIdentity::ForModel(family::kProductId7308, u"2"));

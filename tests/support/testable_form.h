@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/frmMain.h"
+#include "history/attached_readers.h"
 #include "history/history_desk.h"
 
 namespace qtx::testing {
@@ -12,6 +13,9 @@ class TestableForm : public frmMain {
 
   AppState& MutableState() { return state; }
   HistoryDesk& Histories() { return *histories; }
+  AttachedReaders& Readers() { return *attachedReaders; }
+  QString OpenedSerialForTest() const { return OpenedSerial(); }
+  QTimer* RevertTimerOf(const QLineEdit* box) { return EditOf(box).revert; }
   // A call to set the clock is still unanswered.
   bool ClockCallInFlight() const { return clockCallInFlight; }
 
