@@ -45,7 +45,8 @@ _qtx_gpsdoctl() {
   else
     _qtx_gpsdoctl_words
   fi
-  local commands="list show set apply diff factory-reset identify status watch record serve simulate"
+  local commands="list show set apply diff factory-reset identify status watch record calibrate serve
+                  simulate"
   local keys="out1= out2= outputs= fll= pps= nmea= out1-low-power= out2-low-power= gnss= dynmodel="
   local switches="outputs fll pps nmea out1-low-power out2-low-power"
 
@@ -71,8 +72,9 @@ _qtx_gpsdoctl() {
       # After the list's header line.
       _qtx_gpsdoctl_reply "$(qtx-gpsdoctl $simulate list 2>/dev/null | tail -n +2 | cut -f1)"
       ;;
-    --pty | --enforce | --replay) _qtx_gpsdoctl_file ;;
-    --count | --metrics | --duration | --replay-speed) ;;  # numbers, an address: nothing to offer
+    --pty | --enforce | --replay | --chrony-sock) _qtx_gpsdoctl_file ;;
+    --count | --metrics | --duration | --replay-speed | --ntp-shm | --time-offset)
+      ;;  # numbers, an address: nothing to offer
     *)
       if [[ -z $command ]]; then
         _qtx_gpsdoctl_reply "$commands --simulate --simulate-reset --replay --replay-speed
@@ -84,7 +86,13 @@ _qtx_gpsdoctl() {
           identify) _qtx_gpsdoctl_reply "--serial --help --simulate" ;;
           factory-reset) _qtx_gpsdoctl_reply "--serial --yes --help --simulate" ;;
           watch) _qtx_gpsdoctl_reply "--serial --json --csv --count --help --simulate" ;;
-          serve) _qtx_gpsdoctl_reply "--serial --pty --metrics --enforce --help --simulate" ;;
+          calibrate)
+            _qtx_gpsdoctl_reply "--serial --duration --json --chrony-sock --ntp-shm --help --simulate"
+            ;;
+          serve)
+            _qtx_gpsdoctl_reply "--serial --pty --metrics --enforce --chrony-sock --ntp-shm
+                                 --time-offset --help --simulate"
+            ;;
           record) _qtx_gpsdoctl_options_or_file "--serial --duration --reports --help --simulate" ;;
           simulate)
             case $cur in

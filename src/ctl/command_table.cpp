@@ -21,6 +21,8 @@ constexpr std::array kCommands = {
     CtlCommand{"status", "Show one navigation epoch of the receiver", &RunStatus},
     CtlCommand{"watch", "Print one line per navigation epoch until interrupted", &RunWatch},
     CtlCommand{"record", "Write the receiver's bytes to a file as they arrive", &RunRecord},
+    CtlCommand{"calibrate", "Measure how late the receiver's time arrives, for chrony and ntpd",
+               &RunCalibrate},
     CtlCommand{"serve", "Serve the receivers to gpsd and metrics to Prometheus", &RunServe},
     CtlCommand{"simulate", "Plug the simulated devices in or out, give them faults", &RunSimulate},
 };

@@ -19,5 +19,6 @@ int RunWatch(CtlContext& context, const QStringList& arguments);
 int RunServe(CtlContext& context, const QStringList& arguments);
 int RunSimulate(CtlContext& context, const QStringList& arguments);
 int RunRecord(CtlContext& context, const QStringList& arguments);
+int RunCalibrate(CtlContext& context, const QStringList& arguments);
 
 }  // namespace qtx::ctl

@@ -46,7 +46,8 @@ void PrintProgramHelp(std::ostream& out) {
          "  -h, --help      Show this help; COMMAND --help shows the command's.\n"
          "  -v, --version   Show the program's version.\n\n"
          "Exit status: 0 ok, 1 device or I/O error, 2 usage or invalid value, 3 read-back\n"
-         "mismatch, 4 timeout, 128 + N stopped by signal N (SIGHUP, SIGINT, SIGTERM).\n";
+         "mismatch, 4 timeout, 5 host clock not synchronised (calibrate), 128 + N stopped by\n"
+         "signal N (SIGHUP, SIGINT, SIGTERM).\n";
 }
 
 int64_t SteadyNowMs() {

@@ -6,8 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "ctl/hidraw_identity.h"
+#include <chrono>
 #include <ostream>
+
+#include "ctl/hidraw_identity.h"
+#include "ctl/host_clock_sync.h"
 
 namespace qtx {
 class HidPlatform;
@@ -46,6 +49,14 @@ struct CtlContext {
   std::string ownProgram;
   // What the system tells about a device this user cannot open; nothing in the simulation.
   std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;
+  // The host's CLOCK_REALTIME in ns since 1970, that receiver times are measured against.
+  std::function<int64_t()> realtimeNs = [] {
+    return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count());
+  };
+  // Why the host clock is not synchronised; nullopt when it is.
+  std::function<std::optional<std::string>()> clockUnsynchronisedReason = HostClockUnsynchronisedReason;
 };
 
 }  // namespace qtx::ctl

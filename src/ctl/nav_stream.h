@@ -46,6 +46,12 @@ class NavStream {
   std::optional<NavEpoch> Flush() { return assembler_.Flush(); }
 
   bool SwitchedOn() const { return switchedOn_; }
+  // Called with each NAV-PVT payload as soon as the read that completed it returned, before
+  // anything else is done with that read: the moment its caller takes as the arrival time.
+  // followed is false for a read of a batch, which returned up to a batch's time after the report.
+  void ObserveNavPvt(std::function<void(std::span<const uint8_t> payload, bool followed)> observer) {
+    navPvtObserver_ = std::move(observer);
+  }
 
   // Sees every read as it came, with the report length and the time it was taken (Start's
   // clock), before its messages are framed; what `record` writes.
@@ -68,6 +74,7 @@ class NavStream {
   std::vector<uint8_t> buffer_;
   std::vector<NavEpoch> early_;  // completed while Start listened
   bool switchedOn_ = false;
+  std::function<void(std::span<const uint8_t>, bool)> navPvtObserver_;
   ReadObserver observer_;
 };
 

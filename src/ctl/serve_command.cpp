@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -30,6 +31,7 @@
 namespace qtx::ctl {
 namespace {
 
+constexpr double kMaxTimeOffsetSeconds = 1.0;  // a USB delivery delay is tens of milliseconds
 constexpr int kShareSimulationMs = 1000;
 
 double UnixNowSeconds() {
@@ -56,6 +58,9 @@ const QString kDescription = QStringLiteral(
     "$XDG_RUNTIME_DIR/qtx-gpsdo/<serial>. The folder must be this user's and writable by\n"
     "nobody else; a missing folder is created, its missing parents only inside the runtime\n"
     "directory. Serial numbers are escaped as \\xNN. One service per device: a second refuses.\n\n"
+    "Time: --chrony-sock and --ntp-shm feed chronyd or ntpd directly, one sample per solution\n"
+    "with a valid, fully resolved UTC, stamped with the host clock when it arrived;\n"
+    "--time-offset adds the delivery delay 'qtx-gpsdoctl calibrate' measured.\n\n"
     "Test aid with --simulate: SIGUSR1 unplugs every simulated device, SIGUSR2 plugs them in again.");
 
 constexpr char kLinkKeeperOption[] = "link-keeper";
@@ -84,12 +89,30 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
       QStringLiteral("Keep every served device at the settings of a profile (show --json): "
                      "given again after each plug-in and whenever the device reports others."),
       QStringLiteral("file"));
+  const QCommandLineOption chronyOption(
+      QStringLiteral("chrony-sock"),
+      QStringLiteral("Send one time sample per solution to chronyd's socket of a "
+                     "'refclock SOCK PATH' line (needs --serial)."),
+      QStringLiteral("path"));
+  const QCommandLineOption shmOption(
+      QStringLiteral("ntp-shm"),
+      QStringLiteral("Write the time to NTP shared-memory unit N for ntpd or chronyd's "
+                     "'refclock SHM N' (needs --serial)."),
+      QStringLiteral("unit"));
+  const QCommandLineOption offsetOption(
+      QStringLiteral("time-offset"),
+      QStringLiteral("Seconds added to every time sample's offset: the delivery delay "
+                     "calibrate measured (-1 to 1)."),
+      QStringLiteral("seconds"));
   QCommandLineOption keeperOption(QString::fromLatin1(kLinkKeeperOption),
                                   QStringLiteral("The service's own helper that removes its links."));
   keeperOption.setFlags(QCommandLineOption::HiddenFromHelp);
   parser.addOption(serialOption);
   parser.addOption(ptyOption);
   parser.addOption(metricsOption);
+  parser.addOption(chronyOption);
+  parser.addOption(shmOption);
+  parser.addOption(offsetOption);
   parser.addOption(enforceOption);
   parser.addOption(keeperOption);
   if (const std::optional<int> done =
@@ -129,6 +152,25 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
     options.settings.enforce = std::get<SettingsProfile>(std::move(profile));
   }
   options.settings.runtimeRoot = RuntimeRoot(Environment);
+  if ((parser.isSet(chronyOption) || parser.isSet(shmOption)) && !options.settings.serial) {
+    context.err << "qtx-gpsdoctl serve: --chrony-sock and --ntp-shm serve one device's time: "
+                   "give its --serial\n";
+    return kExitUsage;
+  }
+  if (parser.isSet(chronyOption)) options.settings.time.chronySocket = Utf8(parser.value(chronyOption));
+  if (parser.isSet(shmOption)) {
+    options.settings.time.ntpShmUnit = NtpShmUnitArgument(parser.value(shmOption), context, "serve");
+    if (!options.settings.time.ntpShmUnit) return kExitUsage;
+  }
+  if (parser.isSet(offsetOption)) {
+    bool ok = false;
+    const double seconds = parser.value(offsetOption).toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || std::abs(seconds) > kMaxTimeOffsetSeconds) {
+      context.err << "qtx-gpsdoctl serve: --time-offset needs seconds from -1 to 1, such as 0.0412\n";
+      return kExitUsage;
+    }
+    options.settings.time.correctionSeconds = seconds;
+  }
   if (parser.isSet(metricsOption)) {
     std::string error;
     options.metrics = serve::ParseListenAddress(Utf8(parser.value(metricsOption)), error);

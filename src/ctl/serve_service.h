@@ -21,6 +21,7 @@
 #include "serve/link_folder.h"
 #include "serve/log_priority.h"
 #include "serve/metrics_exposition.h"
+#include "serve/time_source.h"
 
 namespace qtx::ctl {
 
@@ -39,6 +40,7 @@ struct ServeSettings {
   std::string lockFolder;
   // Told of every link made, with its terminal (the link keeper).
   std::function<void(const std::string& link, const std::string& terminal)> linkMade;
+  serve::TimeSourceSettings time;      // the daemons' channels: the --serial device's only
 };
 
 class ServeService {

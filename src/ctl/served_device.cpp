@@ -2,6 +2,7 @@
 #include "ctl/served_device.h"
 
 #include <array>
+#include <cmath>
 
 #include "config/frequency_pair.h"
 #include "ctl/family_listing.h"
@@ -22,9 +23,11 @@ constexpr std::array<uint8_t, 2> kGpsdEpochMessageIds{kUbxIdNavTimeGps, kUbxIdNa
 }  // namespace
 
 ServedDevice::ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge> bridge,
-                           std::function<double()> unixSeconds, NavPvtArrival onNavPvt)
+                           std::function<double()> unixSeconds,
+                           std::unique_ptr<serve::TimeSource> time, NavPvtArrival onNavPvt)
     : serial_(std::move(serial)),
       bridge_(std::move(bridge)),
+      time_(std::move(time)),
       stream_([this](std::span<const uint8_t> bytes) {
                 pollCarried_ = true;
                 bridge_->Write(bytes);
@@ -140,6 +143,10 @@ void ServedDevice::OnMessage(uint8_t messageClass, uint8_t messageId,
     watchdog_.OnNavPvt(pollNowMs_);
     pollNavPvt_ = true;
     lastNavUnixSeconds_ = pollStamp_.unixSeconds;
+    // A read of a batch returned up to a batch's time after the report came: no time sample.
+    if (const std::optional<NavPvt> pvt = DecodeNavPvt(payload); pvt && pollStamp_.followed) {
+      time_->OnNavPvt(*pvt, ArrivalUnixNs());
+    }
     if (onNavPvt_) onNavPvt_(serial_, payload, pollStamp_);
   }
   TakeEpoch(assembler_.OnUbxMessage(messageClass, messageId, payload, pollNowMs_));
@@ -150,6 +157,10 @@ void ServedDevice::TakeEpoch(std::optional<NavEpoch> epoch) {
   // Many receivers send NAV-SAT less often than NAV-PVT: the latest count stands till the next.
   if (epoch->satellites_with_signal) satellitesWithSignal_ = epoch->satellites_with_signal;
   epoch_ = std::move(*epoch);
+}
+
+int64_t ServedDevice::ArrivalUnixNs() const {
+  return std::llround(pollStamp_.unixSeconds * static_cast<double>(serve::kNsPerSecond));
 }
 
 void ServedDevice::SwitchOffAndDetach() {
@@ -193,6 +204,8 @@ serve::DeviceMetrics ServedDevice::Metrics() const {
   m.ubxFrames = stream_.Frames();
   m.ubxChecksumErrors = stream_.ChecksumErrors();
   m.bridgeDroppedBytes = bridge_->DroppedBytes();
+  m.timeOffsetSeconds = time_->LastOffsetSeconds();
+  m.deliveryDelay = time_->DeliveryDelays();
   return m;
 }
 

@@ -18,6 +18,7 @@
 #include "serve/nav_watchdog.h"
 #include "serve/pty_bridge.h"
 #include "serve/receiver_stream.h"
+#include "serve/time_source.h"
 
 namespace qtx {
 class Sleeper;
@@ -42,15 +43,18 @@ using NavPvtArrival = std::function<void(const std::string& serial,
 
 class ServedDevice {
  public:
-  // unixSeconds reads the host's CLOCK_REALTIME; it stamps each read as it returns.
+  // unixSeconds reads the host's CLOCK_REALTIME; it stamps each read as it returns. time turns
+  // each NAV-PVT into a time sample.
   ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge> bridge,
-               std::function<double()> unixSeconds, NavPvtArrival onNavPvt = {});
+               std::function<double()> unixSeconds, std::unique_ptr<serve::TimeSource> time,
+               NavPvtArrival onNavPvt = {});
   ~ServedDevice();
   ServedDevice(const ServedDevice&) = delete;
   ServedDevice& operator=(const ServedDevice&) = delete;
 
   const std::string& Serial() const { return serial_; }
   const serve::PtyBridge& Bridge() const { return *bridge_; }
+  const serve::TimeSource& Time() const { return *time_; }
   bool Attached() const { return session_ != nullptr; }
 
   // From now on every reading of the settings (at attach, then every kEnforceCheckMs) gives
@@ -88,9 +92,12 @@ class ServedDevice {
   void OnMessage(uint8_t messageClass, uint8_t messageId, std::span<const uint8_t> payload);
   void TakeEpoch(std::optional<NavEpoch> epoch);
   void Detach();
+  // The host clock when the read that completed the message being taken apart returned.
+  int64_t ArrivalUnixNs() const;
 
   std::string serial_;
   std::unique_ptr<serve::PtyBridge> bridge_;
+  std::unique_ptr<serve::TimeSource> time_;
   std::unique_ptr<DeviceSession> session_;
   serve::ReceiverStream stream_;
   NavEpochAssembler assembler_;

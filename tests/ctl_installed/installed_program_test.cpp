@@ -101,7 +101,7 @@ TEST(InstalledCtl, SeveralDevicesWithoutSerialExit2ListingThem) {
 TEST(InstalledCtl, EveryCommandHasHelp) {
   for (const char* command :
        {"list", "show", "set", "apply", "diff", "factory-reset", "identify", "status", "watch",
-        "simulate"}) {
+        "calibrate", "simulate"}) {
     const ProgramRun run = RunInstalled({QString::fromLatin1(command), QStringLiteral("--help")});
     EXPECT_EQ(run.exitCode, 0) << command;
     EXPECT_EQ(run.out.rfind(std::string("Usage: qtx-gpsdoctl ") + command, 0), 0u) << run.out;

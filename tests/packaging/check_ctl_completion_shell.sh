@@ -99,6 +99,10 @@ for mode in bash-completion plain; do
   expect $mode "--simulate --replay $work/profiles/ra" Tab "--replay $work/profiles/rack-a.json "
   expect $mode "--simulate --replay $work/profiles/rack-a.json sh" Tab 'rack-a.json show '
   expect $mode "--simulate --rep" Tab '--replay-loop'
+  expect $mode "serve --ch" Tab '$ qtx-gpsdoctl serve --chrony-sock '
+  expect $mode "serve --t" Tab '$ qtx-gpsdoctl serve --time-offset '
+  expect $mode "ca" Tab '$ qtx-gpsdoctl calibrate '
+  expect $mode "calibrate --d" Tab '$ qtx-gpsdoctl calibrate --duration '
   tmux -S "$socket" send-keys -t shell C-u C-l
   tmux -S "$socket" send-keys -t shell -l 'complete -p qtx-gpsdoctl'
   tmux -S "$socket" send-keys -t shell Enter
