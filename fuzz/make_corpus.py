@@ -194,6 +194,21 @@ def recordings():
     write('receiver_recording_fuzzer', 'report-log', bytes([1, 5]) + log)
 
 
+def settings_files():
+    profile = (b'{"model":"QTX-7308","single_output":false,"out1":"0.899999999906868",'
+               b'"out1_exact":"0.8999999999068677425384521484375","out2":"25000000",'
+               b'"out2_exact":"25000000","outputs":true,"fll":false,"pps":true,"nmea":false,'
+               b'"out1_low_power":false,"out2_low_power":true,"gnss":["gps","galileo"],'
+               b'"gnss_mask":5,"dynmodel":"airborne","dynmodel_code":8,"antenna_current":null}')
+    write('settings_file_fuzzer', 'profile', b'\x00' + profile)
+    state = (b'{"format":1,"devices":{"QTX8A10473":{"plugged":true,"out1":[3865470566,0],'
+             b'"out2":[0,25000000],"outputs":true,"pps":false,"nmea":true,"fll":true,'
+             b'"out1_low_power":false,"out2_low_power":false,"gnss_mask":71,"dynmodel_code":2,'
+             b'"antenna_current":14,"faults":{"reads_back_other":false,"receiver_silent":true,'
+             b'"no_fix":false,"antenna_shorted":false,"unplug_after_reports":3}}}}')
+    write('settings_file_fuzzer', 'state', b'\x01' + state)
+
+
 if __name__ == '__main__':
     ubx()
     config()
@@ -203,3 +218,4 @@ if __name__ == '__main__':
     frequencies()
     nav_epochs()
     recordings()
+    settings_files()

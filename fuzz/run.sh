@@ -11,12 +11,14 @@ seconds=${2:-30}
 build=${QTX_FUZZ_BUILD_DIR:-build-fuzz}
 targets=(ubx_stream_fuzzer config_report_fuzzer report_descriptor_fuzzer
          input_report_layout_fuzzer frequency_text_fuzzer receiver_stream_fuzzer
-         nav_epoch_fuzzer receiver_recording_fuzzer http_request_fuzzer event_log_fuzzer window_fuzzer)
+         nav_epoch_fuzzer receiver_recording_fuzzer http_request_fuzzer settings_file_fuzzer
+         event_log_fuzzer window_fuzzer)
 
 declare -A max_len=(
   [ubx_stream_fuzzer]=20000 [config_report_fuzzer]=300 [report_descriptor_fuzzer]=4096
   [input_report_layout_fuzzer]=8192 [frequency_text_fuzzer]=512 [receiver_stream_fuzzer]=8192
-  [nav_epoch_fuzzer]=8192 [receiver_recording_fuzzer]=16384 [http_request_fuzzer]=10000 [event_log_fuzzer]=4096
+  [nav_epoch_fuzzer]=8192 [receiver_recording_fuzzer]=16384 [http_request_fuzzer]=10000
+  [settings_file_fuzzer]=4096 [event_log_fuzzer]=4096
   [window_fuzzer]=4000)
 
 compiler=$(command -v clang++-14 || command -v clang++)

@@ -21,9 +21,15 @@ packages=(
   dpkg-dev librsvg2-bin
   # The receiver service's peers, run for real by its tests.
   gpsd gpsd-clients prometheus systemd
+  # The time daemon the time samples are checked with, and the parser that checks the AppArmor
+  # override for gpsd.
+  chrony apparmor
   qemu-system-x86 busybox-static xz-utils cpio kmod
   # groff checks the command line's manual page; gzip packs it as Debian installs manuals.
   groff-base gzip
+  # The command line's completion, tried in a real interactive bash with and without
+  # bash-completion loaded, driven through tmux.
+  bash-completion tmux
   # The links' opener, run for real by the link tests.
   xdg-utils
   # The accessibility bus and its Python client, for the screen-reader checks.

@@ -25,10 +25,8 @@ set(QTX_CTL_INSTALLED_FILES
 
 if(QTX_BUILD_TESTS)
   qtx_add_manual_page_test(packaging.CtlManualPageHasNoWarnings ${ctl_dir}/qtx-gpsdoctl.1)
+  # Typed into a real interactive bash through tmux, with bash-completion loaded and without.
   add_test(NAME packaging.CtlBashCompletion
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/check_ctl_completion.sh
-                   ${ctl_dir}/qtx-gpsdoctl.bash)
-  # The serial numbers come from the program itself, here the built one on its simulation.
-  set_tests_properties(packaging.CtlBashCompletion PROPERTIES ENVIRONMENT
-                       "PATH=$<TARGET_FILE_DIR:qtx-gpsdoctl>:$ENV{PATH};QTX_SIMULATE=1")
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/check_ctl_completion_shell.sh
+                   ${ctl_dir}/qtx-gpsdoctl.bash $<TARGET_FILE:qtx-gpsdoctl>)
 endif()

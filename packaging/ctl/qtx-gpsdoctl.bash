@@ -1,62 +1,140 @@
 # bash completion for qtx-gpsdoctl
-_qtx_gpsdoctl() {
-  local cur prev
-  cur=${COMP_WORDS[COMP_CWORD]}
-  prev=${COMP_WORDS[COMP_CWORD-1]}
-  local commands="list show set factory-reset identify status watch record serve events"
-  local keys="out1= out2= outputs= fll= pps= nmea= out1-low-power= out2-low-power= gnss= dynmodel="
+#
+# Bash splits the line at '=' and ':' (COMP_WORDBREAKS), so KEY=VALUE arrives as three words.
+# The word under the cursor is taken whole (bash-completion's _init_completion -n =:, or the
+# line up to the cursor where bash-completion is not loaded), completed whole, and each reply
+# loses the part before the piece bash will replace.
 
-  # The command is the first word that is not an option.
-  local command="" i
-  for ((i = 1; i < COMP_CWORD; i++)); do
-    case ${COMP_WORDS[i]} in
+# Sets cur, prev, words and cword as _init_completion -n =: does, without bash-completion.
+_qtx_gpsdoctl_words() {
+  local line=${COMP_LINE:0:COMP_POINT}
+  read -r -a words <<<"$line"
+  if [[ -z $line || $line == *[[:space:]] ]]; then
+    words+=("")
+  fi
+  cword=$((${#words[@]} - 1))
+  cur=${words[cword]}
+  prev=${words[cword - 1]:-}
+}
+
+# Replies for the whole word cur, from a list of candidates.
+_qtx_gpsdoctl_reply() {
+  COMPREPLY=($(compgen -W "$1" -- "$cur"))
+}
+
+# Replies for a file name.
+_qtx_gpsdoctl_file() {
+  compopt -o filenames 2>/dev/null
+  local IFS=$'\n'
+  COMPREPLY=($(compgen -f -- "$cur"))
+}
+
+# The command's options for a word that starts with '-', a file name for any other.
+_qtx_gpsdoctl_options_or_file() {
+  if [[ $cur == -* ]]; then
+    _qtx_gpsdoctl_reply "$1"
+  else
+    _qtx_gpsdoctl_file
+  fi
+}
+
+_qtx_gpsdoctl() {
+  local cur prev words cword
+  if declare -F _init_completion >/dev/null; then
+    _init_completion -n =: || return
+  else
+    _qtx_gpsdoctl_words
+  fi
+  local commands="list show set apply diff factory-reset identify status watch record calibrate serve
+                  events simulate"
+  local keys="out1= out2= outputs= fll= pps= nmea= out1-low-power= out2-low-power= gnss= dynmodel="
+  local switches="outputs fll pps nmea out1-low-power out2-low-power"
+
+  # The command is the first word that is not an option; --simulate anywhere asks for the
+  # simulated devices.
+  local command="" simulate="" i
+  for ((i = 1; i < cword; i++)); do
+    case ${words[i]} in
+      --simulate | --simulate-reset) simulate=--simulate ;;
       -*) ;;
-      *) command=${COMP_WORDS[i]}; break ;;
+      *)
+        case ${words[i - 1]} in
+          --serial | --replay | --replay-speed) ;;  # an option's value
+          *) [[ -z $command ]] && command=${words[i]} ;;
+        esac
+        ;;
     esac
   done
 
-  if [[ $prev == --replay || ($command == record && $prev != --* && $cur != -*) ]]; then
-    COMPREPLY=($(compgen -f -- "$cur"))
-    return
-  fi
-  if [[ $prev == --log ]]; then
-    COMPREPLY=($(compgen -d -- "$cur"))
-    return
-  fi
-  if [[ $prev == --serial ]]; then
-    local serials
-    serials=$(qtx-gpsdoctl list 2>/dev/null | tail -n +2 | cut -f1)  # after the header line
-    COMPREPLY=($(compgen -W "$serials" -- "$cur"))
-    return
-  fi
-  if [[ -z $command ]]; then
-    COMPREPLY=($(compgen -W "$commands --simulate --replay --replay-speed --replay-loop --help --version" -- "$cur"))
-    return
-  fi
-  case $command in
-    list) COMPREPLY=($(compgen -W "--json --help --simulate" -- "$cur")) ;;
-    show|status) COMPREPLY=($(compgen -W "--serial --json --help --simulate" -- "$cur")) ;;
-    identify) COMPREPLY=($(compgen -W "--serial --help --simulate" -- "$cur")) ;;
-    factory-reset) COMPREPLY=($(compgen -W "--serial --yes --help --simulate" -- "$cur")) ;;
-    watch) COMPREPLY=($(compgen -W "--serial --json --csv --count --help --simulate" -- "$cur")) ;;
-    record) COMPREPLY=($(compgen -W "--serial --duration --reports --help --simulate" -- "$cur")) ;;
-    set)
-      case $cur in
-        outputs=*|fll=*|pps=*|nmea=*|out1-low-power=*|out2-low-power=*)
-          COMPREPLY=($(compgen -P "${cur%%=*}=" -W "on off" -- "${cur#*=}")) ;;
-        dynmodel=*)
-          COMPREPLY=($(compgen -P "dynmodel=" -W "portable stationary airborne" -- "${cur#*=}")) ;;
-        gnss=*)
-          # The systems after the last comma; the ones before it stay as typed.
-          local value=${cur#gnss=} done_part=""
-          [[ $value == *,* ]] && done_part=${value%,*},
-          COMPREPLY=($(compgen -P "gnss=$done_part" -W "gps sbas galileo beidou glonass" -- "${value##*,}")) ;;
-        -*) COMPREPLY=($(compgen -W "--serial --help --simulate" -- "$cur")) ;;
-        *) COMPREPLY=($(compgen -W "$keys" -- "$cur")); compopt -o nospace 2>/dev/null ;;
-      esac
+  COMPREPLY=()
+  case $prev in
+    --serial)
+      # After the list's header line.
+      _qtx_gpsdoctl_reply "$(qtx-gpsdoctl $simulate list 2>/dev/null | tail -n +2 | cut -f1)"
       ;;
-    serve) COMPREPLY=($(compgen -W "--serial --pty --metrics --event-hold --help --simulate" -- "$cur")) ;;
-    events) COMPREPLY=($(compgen -W "--serial --since --follow --json --log --help --simulate" -- "$cur")) ;;
+    --pty | --enforce | --replay | --chrony-sock | --log) _qtx_gpsdoctl_file ;;
+    --count | --metrics | --duration | --replay-speed | --ntp-shm | --time-offset | --event-hold | \
+      --since)
+      ;;  # numbers, an address: nothing to offer
+    *)
+      if [[ -z $command ]]; then
+        _qtx_gpsdoctl_reply "$commands --simulate --simulate-reset --replay --replay-speed
+                             --replay-loop --help --version"
+      else
+        case $command in
+          list) _qtx_gpsdoctl_reply "--json --help --simulate" ;;
+          show | status) _qtx_gpsdoctl_reply "--serial --json --help --simulate" ;;
+          identify) _qtx_gpsdoctl_reply "--serial --help --simulate" ;;
+          factory-reset) _qtx_gpsdoctl_reply "--serial --yes --help --simulate" ;;
+          watch) _qtx_gpsdoctl_reply "--serial --json --csv --count --help --simulate" ;;
+          calibrate)
+            _qtx_gpsdoctl_reply "--serial --duration --json --chrony-sock --ntp-shm --help --simulate"
+            ;;
+          serve)
+            _qtx_gpsdoctl_reply "--serial --pty --metrics --enforce --chrony-sock --ntp-shm
+                                 --time-offset --event-hold --help --simulate"
+            ;;
+          events) _qtx_gpsdoctl_reply "--serial --since --follow --json --log --help --simulate" ;;
+          record) _qtx_gpsdoctl_options_or_file "--serial --duration --reports --help --simulate" ;;
+          simulate)
+            case $cur in
+              -*) _qtx_gpsdoctl_reply "--serial --help --simulate" ;;
+              *) _qtx_gpsdoctl_reply "plug unplug fault clear state reads-back-other
+                                      receiver-silent no-fix antenna-shorted unplug-after=" ;;
+            esac
+            ;;
+          apply | diff) _qtx_gpsdoctl_options_or_file "--serial --all --help --simulate" ;;
+          set)
+            local key=${cur%%=*} value=${cur#*=}
+            if [[ $cur == -* ]]; then
+              _qtx_gpsdoctl_reply "--serial --dry-run --help --simulate"
+            elif [[ $cur != *=* ]]; then
+              _qtx_gpsdoctl_reply "$keys"
+              compopt -o nospace 2>/dev/null
+            elif [[ " $switches " == *" $key "* ]]; then
+              _qtx_gpsdoctl_reply "$(printf "$key=%s\n" on off)"
+            elif [[ $key == dynmodel ]]; then
+              _qtx_gpsdoctl_reply "$(printf "dynmodel=%s\n" portable stationary airborne)"
+            elif [[ $key == gnss ]]; then
+              # The systems after the last comma; the ones before it stay as typed.
+              local done_part=""
+              [[ $value == *,* ]] && done_part=${value%,*},
+              _qtx_gpsdoctl_reply "$(printf "gnss=$done_part%s\n" gps sbas galileo beidou glonass)"
+            fi
+            ;;
+        esac
+      fi
+      ;;
   esac
+
+  # Bash replaces only the piece of the word after its last '=' or ':'; drop what stands
+  # before that piece from every reply.
+  local piece=${COMP_WORDS[COMP_CWORD]}
+  local before=${cur%"$piece"}
+  if [[ -n $before ]]; then
+    for i in "${!COMPREPLY[@]}"; do
+      COMPREPLY[i]=${COMPREPLY[i]#"$before"}
+    done
+  fi
 }
 complete -F _qtx_gpsdoctl qtx-gpsdoctl

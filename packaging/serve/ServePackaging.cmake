@@ -18,6 +18,7 @@ install(CODE "
 install(FILES ${serve_dir}/qtx-gpsdo.sysusers.conf DESTINATION ${QTX_SYSUSERS_DIR}
         RENAME qtx-gpsdo.conf)
 install(FILES ${serve_dir}/gpsd-qtx-gpsdo.conf.example
+              ${serve_dir}/apparmor-gpsd-qtx-gpsdo.example
               ${serve_dir}/qtx-gpsdo-serve-remote.conf.example
               ${serve_dir}/prometheus-scrape.yml.example
               ${serve_dir}/qtx-gpsdo-dashboard.json
@@ -29,6 +30,7 @@ set(QTX_SERVE_INSTALLED_FILES
   "${QTX_SYSTEMD_UNIT_DIR}/${QTX_SERVE_UNIT_NAME}"
   "${QTX_SYSUSERS_DIR}/qtx-gpsdo.conf"
   "${QTX_SERVE_EXAMPLES_DIR}/gpsd-qtx-gpsdo.conf.example"
+  "${QTX_SERVE_EXAMPLES_DIR}/apparmor-gpsd-qtx-gpsdo.example"
   "${QTX_SERVE_EXAMPLES_DIR}/qtx-gpsdo-serve-remote.conf.example"
   "${QTX_SERVE_EXAMPLES_DIR}/prometheus-scrape.yml.example"
   "${QTX_SERVE_EXAMPLES_DIR}/qtx-gpsdo-dashboard.json"
@@ -42,10 +44,10 @@ if(QTX_BUILD_TESTS)
   set(QTX_SERVE_TEST_UNIT ${CMAKE_CURRENT_BINARY_DIR}/unit-under-test/${QTX_SERVE_UNIT_NAME})
   file(GENERATE OUTPUT ${QTX_SERVE_TEST_UNIT} INPUT ${CMAKE_CURRENT_BINARY_DIR}/unit-under-test.in)
 
-  foreach(program systemd-analyze promtool python3)
+  foreach(program systemd-analyze promtool python3 apparmor_parser)
     string(MAKE_C_IDENTIFIER "QTX_${program}" variable)
     string(TOUPPER "${variable}" variable)
-    find_program(${variable} ${program})
+    find_program(${variable} ${program} PATHS /usr/sbin /sbin)
     if(NOT ${variable})
       # Still registered, so a machine without the program fails the test run.
       set(${variable} ${program})
@@ -63,6 +65,11 @@ if(QTX_BUILD_TESTS)
                    "-DWHY=does not run gpsd read-only on the service's link"
                    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/gpsd-dropin-check
                    -P ${PROJECT_SOURCE_DIR}/tests/packaging/check_dropin.cmake)
+  add_test(NAME packaging.GpsdAppArmorOverrideParses
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/check_apparmor_override.sh
+                   ${QTX_APPARMOR_PARSER} /etc/apparmor.d/usr.sbin.gpsd
+                   ${serve_dir}/apparmor-gpsd-qtx-gpsdo.example)
+  set_tests_properties(packaging.GpsdAppArmorOverrideParses PROPERTIES SKIP_RETURN_CODE 77)
   add_test(NAME packaging.ServeRemoteDropInPassesSystemdVerify
            COMMAND ${CMAKE_COMMAND} -DSYSTEMD_ANALYZE=${QTX_SYSTEMD_ANALYZE}
                    -DUNITS=${QTX_SERVE_TEST_UNIT} -DUNIT_NAME=${QTX_SERVE_UNIT_NAME} -DDROPIN_NAME=remote.conf

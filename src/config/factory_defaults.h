@@ -24,12 +24,22 @@ struct FactoryResetStep {
   bool endsSetting = false;  // the last report of one setting (a single-output pair has two)
 };
 
-// The commands for a device whose settings were read as current: the switches that are on are
-// switched off first, as the window clears their boxes, then every setting gets its default
-// command (low power from firmware 1.3, GNSS and dynamic model from 1.7). OUT1 and OUT2 get
-// 10 MHz also when the device was in 1PPS or NMEA mode.
-std::vector<FactoryResetStep> FactoryResetSequence(uint16_t featureReportLength,
-                                                   int16_t firmwareMajor, int16_t firmwareMinor,
-                                                   bool singleOutput, const DeviceConfig& current);
+struct FactoryReset {
+  std::vector<FactoryResetStep> steps;
+  // The frequencies the reset sends: 10 MHz, or from 1PPS or NMEA mode the device's own, which
+  // the window's reload after leaving the mode puts back into its frequency boxes.
+  FrequencyPair out1 = kFactoryFrequency;
+  FrequencyPair out2 = kFactoryFrequency;
+};
+
+// The window's factory reset of a device whose settings were read as current, command by
+// command: the switches that are on are switched off as their boxes are cleared, then every
+// setting gets its default command (low power from firmware 1.3, GNSS and dynamic model from
+// 1.7), the constellation boxes are ticked one by one under their exclusion rules, and the
+// selection and the model are sent once more. What the window's reloads send (after 1PPS and
+// NMEA go off) belongs to loading, not to the reset, and is not part of it.
+FactoryReset FactoryResetSequence(uint16_t featureReportLength, int16_t firmwareMajor,
+                                  int16_t firmwareMinor, bool singleOutput,
+                                  const DeviceConfig& current);
 
 }  // namespace qtx

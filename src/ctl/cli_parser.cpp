@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ctl/exit_codes.h"
+#include "serve/ntp_shm_segment.h"
 
 namespace qtx::ctl {
 
@@ -28,6 +29,9 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& usage
   parser.addOption(QCommandLineOption(
       QStringLiteral("simulate"),
       QStringLiteral("Run against the simulated devices (also QTX_SIMULATE=1).")));
+  parser.addOption(QCommandLineOption(
+      QStringLiteral("simulate-reset"),
+      QStringLiteral("Start the simulated devices afresh, then run as --simulate.")));
   if (!parser.parse(arguments)) {
     // The parser's text quotes the argument as given: escaped, it cannot drive the terminal.
     context.err << Utf8(arguments.value(0)) << ": " << EscapedText(parser.errorText()) << "\n";
@@ -82,6 +86,15 @@ std::string EscapedText(const QString& text) {
     }
   }
   return Utf8(out);
+}
+
+std::optional<int> NtpShmUnitArgument(const QString& value, CtlContext& context, const char* command) {
+  bool ok = false;
+  const int unit = value.toInt(&ok);
+  if (ok && unit >= 0 && unit <= serve::kNtpShmMaxUnit) return unit;
+  context.err << "qtx-gpsdoctl " << command << ": --ntp-shm needs a unit number from 0 to "
+              << serve::kNtpShmMaxUnit << "\n";
+  return std::nullopt;
 }
 
 }  // namespace qtx::ctl

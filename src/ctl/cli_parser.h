@@ -25,6 +25,10 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& usage
 // for the options of every command.
 bool TakesValue(const QString& word);
 
+// --ntp-shm's value: an NTP shared-memory unit from 0 to 255; nullopt after saying why on err,
+// as "qtx-gpsdoctl COMMAND: ...".
+std::optional<int> NtpShmUnitArgument(const QString& value, CtlContext& context, const char* command);
+
 // Text for the streams, which are std::ostream: UTF-8 bytes.
 std::string Utf8(const QString& text);
 // Text as given by the user, for a message: control characters as \xHH, a backslash doubled,

@@ -23,6 +23,7 @@ namespace qtx::ctl {
 namespace {
 
 const QString kSimulateOption = QStringLiteral("--simulate");
+const QString kSimulateResetOption = QStringLiteral("--simulate-reset");
 constexpr char kOwnProgram[] = "/proc/self/exe";
 
 void PrintProgramHelp(std::ostream& out) {
@@ -37,13 +38,16 @@ void PrintProgramHelp(std::ostream& out) {
     out << "  " << name << command.summary << "\n";
   }
   out << "\nOptions:\n"
-         "  --simulate      Run against the simulated devices (also QTX_SIMULATE=1).\n"
+         "  --simulate      Run against the simulated devices (also QTX_SIMULATE=1); their\n"
+         "                  settings last from run to run (see qtx-gpsdoctl simulate --help).\n"
+         "  --simulate-reset  Start the simulated devices afresh, then run as --simulate.\n"
       << sim::ReplayOptionsHelp()
       << 
          "  -h, --help      Show this help; COMMAND --help shows the command's.\n"
          "  -v, --version   Show the program's version.\n\n"
          "Exit status: 0 ok, 1 device or I/O error, 2 usage or invalid value, 3 read-back\n"
-         "mismatch, 4 timeout, 128 + N stopped by signal N (SIGHUP, SIGINT, SIGTERM).\n";
+         "mismatch, 4 timeout, 5 host clock not synchronised (calibrate), 128 + N stopped by\n"
+         "signal N (SIGHUP, SIGINT, SIGTERM).\n";
 }
 
 int64_t SteadyNowMs() {
@@ -52,14 +56,21 @@ int64_t SteadyNowMs() {
       .count();
 }
 
+// Whether option stands among the arguments before a "--", not as another option's value
+// ("--serial --simulate" names a device whose serial is "--simulate").
+bool OptionGiven(const QStringList& arguments, const QString& option) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == QStringLiteral("--")) break;
+    if (arguments[i] == option && !TakesValue(arguments[i - 1])) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool SimulationRequested(const QStringList& arguments) {
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == QStringLiteral("--")) break;
-    // "--serial --simulate" names a device whose serial is "--simulate": a value, not the switch.
-    if (arguments[i] == kSimulateOption && !TakesValue(arguments[i - 1])) return true;
-  }
+  if (OptionGiven(arguments, kSimulateOption) || OptionGiven(arguments, kSimulateResetOption))
+    return true;
   return qEnvironmentVariable("QTX_SIMULATE") == QStringLiteral("1");
 }
 
@@ -77,6 +88,7 @@ int RunCommandLine(const QStringList& arguments, CtlContext& context) {
       simulateGiven = true;
       continue;
     }
+    if (argument == kSimulateResetOption) continue;
     if (argument == QStringLiteral("-h") || argument == QStringLiteral("--help")) {
       PrintProgramHelp(context.out);
       return kExitOk;
@@ -135,6 +147,12 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
       err << "qtx-gpsdoctl: " << timingError << "\n";
       return kExitUsage;
     }
+    const sim::SimulationStateFile file = sim::DefaultSimulationStateFile();
+    std::string error;
+    if (OptionGiven(rest, kSimulateResetOption) && !file.Reset(error)) {
+      err << "qtx-gpsdoctl: the simulation cannot start afresh: " << error << "\n";
+      return kExitDeviceError;
+    }
     std::optional<SimulatedFamily> simulated;
     if (replay) {
       sim::ReceiverRecording recording;
@@ -144,17 +162,32 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
         err << "qtx-gpsdoctl: " << PrintableText(reason) << "\n";
         return load == sim::RecordingLoad::kUnreadable ? kExitDeviceError : kExitUsage;
       }
-      simulated.emplace(std::move(recording), replay->pace, *timing);
+      simulated.emplace(file, std::move(recording), replay->pace, *timing);
     } else {
-      simulated.emplace(*timing);
+      simulated.emplace(file, *timing);
     }
     SimulatedFamily& family = *simulated;
-    CtlContext context{family.Bus(), sleeper, SteadyNowMs, out, err, true};
+    if (!family.Error().empty()) {
+      err << "qtx-gpsdoctl: the simulation's state cannot be used: " << family.Error()
+          << " (--simulate-reset starts afresh)\n";
+      return kExitDeviceError;
+    }
+    CtlContext context{family.Platform(), sleeper, SteadyNowMs, out, err, true};
     context.interrupted = interrupted;
     context.interruption = interruption;
     context.plugSimulatedDevices = [&family](bool plugged) { family.SetPlugged(plugged); };
     context.ownProgram = kOwnProgram;
-    const int result = RunCommandLine(rest, context);
+    context.simulation = &family;
+    context.shareSimulation = [&family, &err, said = false]() mutable {
+      if (family.Save() || said) return;
+      err << "qtx-gpsdoctl: the simulation's state is not shared: " << family.Error() << "\n";
+      said = true;
+    };
+    int result = RunCommandLine(rest, context);
+    if (!family.Save()) {
+      err << "qtx-gpsdoctl: the simulation's state was not kept: " << family.Error() << "\n";
+      if (result == kExitOk) result = kExitDeviceError;
+    }
     const QString record = qEnvironmentVariable("QTX_SIM_RECORD");
     if (!record.isEmpty() && !family.WriteReceivedReports(record.toStdString())) {
       err << "qtx-gpsdoctl: cannot write " << Utf8(record) << "\n";

@@ -6,8 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "ctl/hidraw_identity.h"
+#include <chrono>
 #include <ostream>
+
+#include "ctl/hidraw_identity.h"
+#include "ctl/host_clock_sync.h"
 
 namespace qtx {
 class HidPlatform;
@@ -15,6 +18,8 @@ class Sleeper;
 }  // namespace qtx
 
 namespace qtx::ctl {
+
+class SimulatedFamily;
 
 struct CtlContext {
   CtlContext(HidPlatform& hid, Sleeper& sleeper, std::function<int64_t()> nowMs, std::ostream& out,
@@ -34,11 +39,24 @@ struct CtlContext {
   // The simulation only: unplugs (false) or plugs in again (true) every simulated device, so
   // that a test can take the devices away from a running service.
   std::function<void(bool plugged)> plugSimulatedDevices;
+  // The simulated family under --simulate, for the simulate command; nullptr on hardware.
+  SimulatedFamily* simulation = nullptr;
+  // The simulation only: takes over what other programs changed in the simulated family and
+  // keeps what this one changed, for the commands that run until stopped.
+  std::function<void()> shareSimulation;
   // This program's file, for the service's link keeper (a second process of it); empty where
   // the commands run inside another program (the tests), which then has no keeper.
   std::string ownProgram;
   // What the system tells about a device this user cannot open; nothing in the simulation.
   std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;
+  // The host's CLOCK_REALTIME in ns since 1970, that receiver times are measured against.
+  std::function<int64_t()> realtimeNs = [] {
+    return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count());
+  };
+  // Why the host clock is not synchronised; nullopt when it is.
+  std::function<std::optional<std::string>()> clockUnsynchronisedReason = HostClockUnsynchronisedReason;
 };
 
 }  // namespace qtx::ctl

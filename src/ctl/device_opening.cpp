@@ -49,9 +49,11 @@ bool NoPositionalArguments(const QCommandLineParser& parser, CtlContext& context
 }
 
 std::unique_ptr<DeviceSession> WaitForDevice(CtlContext& context, const std::string& serial,
-                                              const std::string& command) {
+                                              const std::string& command,
+                                              const std::function<void()>& eachRound) {
   std::string toldReason;
   while (!context.interrupted()) {
+    if (eachRound) eachRound();
     for (const ListedDevice& device : ListFamilyDevices(context.hid, context.unopenedIdentity)) {
       if (device.serial != serial) continue;
       std::string reason;

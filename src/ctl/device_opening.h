@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QCommandLineParser>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,8 +20,10 @@ std::variant<std::unique_ptr<DeviceSession>, int> OpenChosenDevice(
 
 // Waits until the device with serial is attached again and opens it; nullptr when interrupted.
 // A device that is back but cannot be opened says why, once for each new reason.
+// eachRound runs before every look (the simulation's sharing, for one).
 std::unique_ptr<DeviceSession> WaitForDevice(CtlContext& context, const std::string& serial,
-                                              const std::string& command);
+                                              const std::string& command,
+                                              const std::function<void()>& eachRound = {});
 
 // The --serial value, if given.
 std::optional<std::string> SerialArgument(const QCommandLineParser& parser);

@@ -11,6 +11,7 @@ enum ExitCode : int {
   kExitUsage = 2,        // bad arguments, an invalid or unsupported value, device choice needed
   kExitMismatch = 3,     // the device reports other settings than were set
   kExitTimeout = 4,      // no navigation epoch in time
+  kExitUnsynchronised = 5,  // calibrate: the host clock is not synchronised to measure against
 };
 
 // A command stopped by SIGHUP, SIGINT or SIGTERM exits as a shell reports a command killed by

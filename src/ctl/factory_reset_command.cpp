@@ -18,14 +18,16 @@ namespace qtx::ctl {
 
 namespace {
 
-// The factory settings the device must report afterwards, as set would check them.
-QStringList FactorySettings(const DeviceSession& device) {
+// The settings the device must report after reset, as set would check them.
+QStringList FactorySettings(const DeviceSession& device, const FactoryReset& reset) {
+  const auto frequency = [](const FrequencyPair& pair) {
+    return QString::fromStdString(ExactFrequencyText(pair));
+  };
   QStringList settings = {QStringLiteral("outputs=on"),
-                          QStringLiteral("out1=") + QString::fromLatin1(kFactoryFrequencyText),
+                          QStringLiteral("out1=") + frequency(reset.out1),
                           QStringLiteral("fll=off")};
   if (!device.SingleOutput()) {
-    settings << QStringLiteral("out2=") + QString::fromLatin1(kFactoryFrequencyText)
-             << QStringLiteral("pps=off");
+    settings << QStringLiteral("out2=") + frequency(reset.out2) << QStringLiteral("pps=off");
     if (device.FirmwareAtLeast(kAntennaNmeaFirmwareMinor)) settings << QStringLiteral("nmea=off");
   }
   if (device.FirmwareAtLeast(kLowPowerFirmwareMinor)) {
@@ -65,7 +67,9 @@ int RunFactoryReset(CtlContext& context, const QStringList& arguments) {
           parser, QStringLiteral("factory-reset [--serial S] --yes"),
           QStringLiteral("Returns every setting of the device to its factory default (both "
                          "outputs 10 MHz and on, FLL, 1PPS, NMEA and low power off, GPS, SBAS, "
-                         "Galileo and GLONASS, stationary), then reads the settings back."),
+                         "Galileo and GLONASS, stationary) with the window's commands, then "
+                         "reads the settings back. From 1PPS or NMEA mode the outputs keep their "
+                         "frequencies, as the window's reset leaves them."),
           arguments, context)) {
     return *done;
   }
@@ -84,9 +88,12 @@ int RunFactoryReset(CtlContext& context, const QStringList& arguments) {
                    "nothing was sent\n";
     return kExitDeviceError;
   }
-  const std::vector<FactoryResetStep> steps =
+  // The window's reset, command by command; its reloads would switch the receiver's messages on,
+  // which this program leaves alone.
+  const FactoryReset reset =
       FactoryResetSequence(device.FeatureReportLength(), device.Firmware().major,
                            device.Firmware().minor, device.SingleOutput(), *before);
+  const std::vector<FactoryResetStep>& steps = reset.steps;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const FactoryResetStep& step = steps[i];
     // A signal stops the sequence between settings, never between the two stages of one.
@@ -104,7 +111,7 @@ int RunFactoryReset(CtlContext& context, const QStringList& arguments) {
 
   const DeviceFacts facts{device.FeatureReportLength(), device.SingleOutput(),
                           device.Firmware().major, device.Firmware().minor, DeviceConfig{}};
-  const auto expected = PlanSettings(FactorySettings(device), facts);
+  const auto expected = PlanSettings(FactorySettings(device, reset), facts);
   if (const auto* plan = std::get_if<std::vector<PlannedSetting>>(&expected)) {
     return VerifySettings(context, device, *plan, "factory-reset");
   }

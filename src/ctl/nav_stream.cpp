@@ -66,9 +66,11 @@ bool NavStream::Read(const MessageHandler& onMessage) {
   // With a descriptor the read waits for the report to arrive, or between the receiver's epochs
   // for the next batch (ctl/read_pacer.h), and needs no pause after it.
   const int ready = device_.InputReadyDescriptor();
+  bool followed = true;  // the read returned as its report arrived, not after a batch's wait
   if (ready >= 0) {
     if (const std::optional<int64_t> quiet = pacer_.QuietForMs(nowMs_())) {
       Pause(std::min<int64_t>(*quiet, kReadyWaitMs));
+      followed = false;
     } else if (!WaitReadable(ready, kReadyWaitMs)) {
       return true;
     }
@@ -88,19 +90,26 @@ bool NavStream::Read(const MessageHandler& onMessage) {
   UbxFrameState& state = *parser_;
   bool navPvt = false;
   FrameUbxReports(state, read, reportLength, [&] {
-    navPvt = navPvt || (state.MessageClass == kUbxClassNav && state.MessageId == kUbxIdNavPvt);
-    onMessage(state.MessageClass, state.MessageId,
-              std::span<const uint8_t>(state.PayloadBuffer)
-                  .first(static_cast<std::size_t>(state.PayloadLength)),
-              now);
+    const auto payload = std::span<const uint8_t>(state.PayloadBuffer)
+                             .first(static_cast<std::size_t>(state.PayloadLength));
+    const bool isNavPvt = state.MessageClass == kUbxClassNav && state.MessageId == kUbxIdNavPvt;
+    navPvt = navPvt || isNavPvt;
+    if (navPvtObserver_ && isNavPvt) navPvtObserver_(payload, followed);
+    onMessage(state.MessageClass, state.MessageId, payload, now);
   });
   pacer_.OnRead(nowMs_(), reports, CarriesReceiverBytes(read, reportLength), navPvt);
   if (ready < 0) sleeper_.Sleep(kPollPauseMs);
   return true;
 }
 
-bool NavStream::Start(const std::function<int64_t()>& nowMs, int64_t probeMs) {
+bool NavStream::Start(const std::function<int64_t()>& nowMs, int64_t probeMs,
+                      bool switchedOnBefore) {
   nowMs_ = nowMs;
+  if (switchedOnBefore) {
+    SendRates(NavigationMessageRate(device_.Firmware().major, device_.Firmware().minor));
+    switchedOn_ = true;
+    return true;
+  }
   bool alreadyOn = false;
   bool answered = false;
   if (const auto poll =

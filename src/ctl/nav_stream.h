@@ -30,8 +30,12 @@ class NavStream {
 
   // Finds out whether the receiver already sends NAV-PVT to the device: it asks the receiver
   // for the rate and listens, until the answer or a NAV message comes or probeMs have passed.
-  // Then switches the three messages on when they were off. False when the device is gone.
-  bool Start(const std::function<int64_t()>& nowMs, int64_t probeMs);
+  // Then switches the three messages on when they were off. With switchedOnBefore (this program
+  // switched them on before the device was unplugged and plugged in again) they count as its
+  // own whatever the receiver sends: they are switched on without probing, and off at the end.
+  // False when the device is gone.
+  bool Start(const std::function<int64_t()>& nowMs, int64_t probeMs,
+             bool switchedOnBefore = false);
   // One read as the next report arrives: on the platform's descriptor, waited for at most
   // 250 ms (or until a signal); without one, the platform's read (at most 20 ms) and a pause of
   // 1 ms so that a loop of polls always lets time pass. Epochs completed by it, and an epoch
@@ -42,6 +46,12 @@ class NavStream {
   std::optional<NavEpoch> Flush() { return assembler_.Flush(); }
 
   bool SwitchedOn() const { return switchedOn_; }
+  // Called with each NAV-PVT payload as soon as the read that completed it returned, before
+  // anything else is done with that read: the moment its caller takes as the arrival time.
+  // followed is false for a read of a batch, which returned up to a batch's time after the report.
+  void ObserveNavPvt(std::function<void(std::span<const uint8_t> payload, bool followed)> observer) {
+    navPvtObserver_ = std::move(observer);
+  }
 
   // Sees every read as it came, with the report length and the time it was taken (Start's
   // clock), before its messages are framed; what `record` writes.
@@ -64,6 +74,7 @@ class NavStream {
   std::vector<uint8_t> buffer_;
   std::vector<NavEpoch> early_;  // completed while Start listened
   bool switchedOn_ = false;
+  std::function<void(std::span<const uint8_t>, bool)> navPvtObserver_;
   ReadObserver observer_;
 };
 

@@ -2,9 +2,12 @@
 // service-manager notifications.
 #include <QCommandLineParser>
 #include <QEventLoop>
+#include <QFile>
+#include <QTimer>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "ctl/serve_link_path.h"
 #include "ctl/serve_read_loop.h"
 #include "ctl/serve_service.h"
+#include "ctl/settings_profile.h"
 #include "events/state_folder.h"
 #include "serve/link_keeper.h"
 #include "serve/listen_address.h"
@@ -28,6 +32,9 @@
 
 namespace qtx::ctl {
 namespace {
+
+constexpr double kMaxTimeOffsetSeconds = 1.0;  // a USB delivery delay is tens of milliseconds
+constexpr int kShareSimulationMs = 1000;
 
 double UnixNowSeconds() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -53,6 +60,9 @@ const QString kDescription = QStringLiteral(
     "$XDG_RUNTIME_DIR/qtx-gpsdo/<serial>. The folder must be this user's and writable by\n"
     "nobody else; a missing folder is created, its missing parents only inside the runtime\n"
     "directory. Serial numbers are escaped as \\xNN. One service per device: a second refuses.\n\n"
+    "Time: --chrony-sock and --ntp-shm feed chronyd or ntpd directly, one sample per solution\n"
+    "with a valid, fully resolved UTC, stamped with the host clock when it arrived;\n"
+    "--time-offset adds the delivery delay 'qtx-gpsdoctl calibrate' measured.\n\n"
     "Events (signal lost, antenna shorted, ...) go to the journal and to events.jsonl in\n"
     "$STATE_DIRECTORY under systemd, else $XDG_STATE_HOME/qtx-gpsdo (qtx-gpsdoctl events).\n\n"
     "Test aid with --simulate: SIGUSR1 unplugs every simulated device, SIGUSR2 plugs them in again.");
@@ -79,6 +89,26 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
                      "or PORT (127.0.0.1 unless an address is given; [::] is IPv6 and IPv4, "
                      "0.0.0.0 IPv4 only; port 0 picks a free one)."),
       QStringLiteral("address"));
+  const QCommandLineOption enforceOption(
+      QStringLiteral("enforce"),
+      QStringLiteral("Keep every served device at the settings of a profile (show --json): "
+                     "given again after each plug-in and whenever the device reports others."),
+      QStringLiteral("file"));
+  const QCommandLineOption chronyOption(
+      QStringLiteral("chrony-sock"),
+      QStringLiteral("Send one time sample per solution to chronyd's socket of a "
+                     "'refclock SOCK PATH' line (needs --serial)."),
+      QStringLiteral("path"));
+  const QCommandLineOption shmOption(
+      QStringLiteral("ntp-shm"),
+      QStringLiteral("Write the time to NTP shared-memory unit N for ntpd or chronyd's "
+                     "'refclock SHM N' (needs --serial)."),
+      QStringLiteral("unit"));
+  const QCommandLineOption offsetOption(
+      QStringLiteral("time-offset"),
+      QStringLiteral("Seconds added to every time sample's offset: the delivery delay "
+                     "calibrate measured (-1 to 1)."),
+      QStringLiteral("seconds"));
   QCommandLineOption keeperOption(QString::fromLatin1(kLinkKeeperOption),
                                   QStringLiteral("The service's own helper that removes its links."));
   keeperOption.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -89,6 +119,10 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
       QStringLiteral("Seconds a state must last before it counts as an event (default 3)."),
       QStringLiteral("seconds"));
   parser.addOption(metricsOption);
+  parser.addOption(chronyOption);
+  parser.addOption(shmOption);
+  parser.addOption(offsetOption);
+  parser.addOption(enforceOption);
   parser.addOption(holdOption);
   parser.addOption(keeperOption);
   if (const std::optional<int> done =
@@ -111,6 +145,22 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
     }
   }
   options.settings.defaultLinkFolder = DefaultLinkFolder(Environment);
+  if (parser.isSet(enforceOption)) {
+    QFile file(parser.value(enforceOption));
+    const std::string name = PrintableText(Utf8(parser.value(enforceOption)));
+    if (!file.open(QIODevice::ReadOnly)) {
+      context.err << "qtx-gpsdoctl serve: --enforce: cannot read " << name << ": "
+                  << Utf8(file.errorString()) << "\n";
+      return kExitUsage;
+    }
+    auto profile = ParseSettingsProfile(file.readAll());
+    if (const auto* error = std::get_if<std::string>(&profile)) {
+      context.err << "qtx-gpsdoctl serve: --enforce: " << name << ": " << PrintableText(*error)
+                  << "\n";
+      return kExitUsage;
+    }
+    options.settings.enforce = std::get<SettingsProfile>(std::move(profile));
+  }
   options.settings.runtimeRoot = RuntimeRoot(Environment);
   if (parser.isSet(holdOption)) {
     bool ok = false;
@@ -121,6 +171,25 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
       return kExitUsage;
     }
     options.events.holdMs = static_cast<int64_t>(seconds * 1000.0);
+  }
+  if ((parser.isSet(chronyOption) || parser.isSet(shmOption)) && !options.settings.serial) {
+    context.err << "qtx-gpsdoctl serve: --chrony-sock and --ntp-shm serve one device's time: "
+                   "give its --serial\n";
+    return kExitUsage;
+  }
+  if (parser.isSet(chronyOption)) options.settings.time.chronySocket = Utf8(parser.value(chronyOption));
+  if (parser.isSet(shmOption)) {
+    options.settings.time.ntpShmUnit = NtpShmUnitArgument(parser.value(shmOption), context, "serve");
+    if (!options.settings.time.ntpShmUnit) return kExitUsage;
+  }
+  if (parser.isSet(offsetOption)) {
+    bool ok = false;
+    const double seconds = parser.value(offsetOption).toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || std::abs(seconds) > kMaxTimeOffsetSeconds) {
+      context.err << "qtx-gpsdoctl serve: --time-offset needs seconds from -1 to 1, such as 0.0412\n";
+      return kExitUsage;
+    }
+    options.settings.time.correctionSeconds = seconds;
   }
   if (parser.isSet(metricsOption)) {
     std::string error;
@@ -215,6 +284,11 @@ int RunServe(CtlContext& context, const QStringList& arguments) {
     service.Stop();
     loop.quit();
   });
+  // Under --simulate, the family is shared with the other programs every second.
+  QTimer share;
+  share.setInterval(kShareSimulationMs);
+  QObject::connect(&share, &QTimer::timeout, [&context] { context.shareSimulation(); });
+  if (context.shareSimulation) share.start();
   reads.Start();
   loop.exec();
   return kExitOk;

@@ -159,15 +159,26 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
     unbridged_ = true;
     return nullptr;
   }
+  auto time = std::make_unique<serve::TimeSource>(
+      settings_.time.correctionSeconds, [this, serial](const std::string& text) { Say(serial, text); });
+  if (settings_.serial && serial == *settings_.serial && !time->OpenOutputs(settings_.time, error)) {
+    Refuse(serial, "no_time_output", error);
+    return nullptr;
+  }
   Say(serial, PrintableText(link) + " -> " + bridge->TerminalPath());
   // Other services starting in the same folder leave this link alone.
   lock->Describe(AbsoluteLinkPath(link));
   if (settings_.linkMade) settings_.linkMade(link, bridge->TerminalPath());
   locks_.insert_or_assign(serial, std::move(lock));
-  auto device = std::make_unique<ServedDevice>(serial, std::move(bridge), unixSeconds_, onNavPvt_);
+  auto device = std::make_unique<ServedDevice>(serial, std::move(bridge), unixSeconds_,
+                                               std::move(time), onNavPvt_);
   device->Events().SetOptions(eventOptions_);
   device->Events().SetSink(eventSink_);
   ServedDevice* served = device.get();
+  if (settings_.enforce) {
+    served->Enforce(&*settings_.enforce, &context_.sleeper,
+                    [this, serial](const std::string& text) { Say(serial, text); });
+  }
   devices_.emplace(serial, std::move(device));
   return served;
 }

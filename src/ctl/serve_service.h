@@ -16,10 +16,12 @@
 
 #include "ctl/ctl_context.h"
 #include "ctl/served_device.h"
+#include "ctl/settings_profile.h"
 #include "serve/device_lock.h"
 #include "serve/link_folder.h"
 #include "serve/log_priority.h"
 #include "serve/metrics_exposition.h"
+#include "serve/time_source.h"
 
 namespace qtx::ctl {
 
@@ -30,6 +32,7 @@ struct ServeSettings {
   std::optional<std::string> serial;   // serve this device only; otherwise every device
   std::optional<std::string> ptyPath;  // --pty: the link (one device) or the links' folder
   std::string defaultLinkFolder;       // without --pty
+  std::optional<SettingsProfile> enforce;  // --enforce: the profile every device is kept at
   std::string runtimeRoot;             // missing folders are created only inside it
   // Where each served device's lock is held (serve/device_lock.h): one service per device, and
   // the window leaves a served device's messages on. Empty: DeviceLock's default folder, or,
@@ -37,6 +40,7 @@ struct ServeSettings {
   std::string lockFolder;
   // Told of every link made, with its terminal (the link keeper).
   std::function<void(const std::string& link, const std::string& terminal)> linkMade;
+  serve::TimeSourceSettings time;      // the daemons' channels: the --serial device's only
 };
 
 class ServeService {

@@ -6,6 +6,7 @@
 
 #include "config/frequency_pair.h"
 #include "ctl/family_listing.h"
+#include "ctl/profile_enforcement.h"
 #include "gnss/message_rate_command.h"
 #include "gnss/nav_messages.h"
 
@@ -22,9 +23,11 @@ constexpr std::array<uint8_t, 2> kGpsdEpochMessageIds{kUbxIdNavTimeGps, kUbxIdNa
 }  // namespace
 
 ServedDevice::ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge> bridge,
-                           std::function<double()> unixSeconds, NavPvtArrival onNavPvt)
+                           std::function<double()> unixSeconds,
+                           std::unique_ptr<serve::TimeSource> time, NavPvtArrival onNavPvt)
     : serial_(std::move(serial)),
       bridge_(std::move(bridge)),
+      time_(std::move(time)),
       stream_([this](std::span<const uint8_t> bytes) {
                 pollCarried_ = true;
                 bridge_->Write(bytes);
@@ -63,9 +66,34 @@ void ServedDevice::SwitchNavigation(uint8_t rate) {
   if (rate != 0) ++switchOns_;
 }
 
+void ServedDevice::Enforce(const SettingsProfile* profile, Sleeper* sleeper,
+                           std::function<void(const std::string&)> say) {
+  enforced_ = profile;
+  sleeper_ = sleeper;
+  say_ = std::move(say);
+}
+
+std::optional<DeviceConfig> ServedDevice::EnforceOn(const DeviceConfig& config) {
+  const Enforcement enforcement = EnforceProfile(*session_, *sleeper_, config, *enforced_);
+  if (enforcement.refused) {
+    if (refusal_ != enforcement.refused) say_("the profile is not enforced: " + *enforcement.refused);
+    refusal_ = enforcement.refused;
+    return config;
+  }
+  refusal_.reset();
+  if (enforcement.changed.empty()) return config;
+  std::string changed;
+  for (const std::string& change : enforcement.changed) changed += (changed.empty() ? "" : ", ") + change;
+  say_((enforcement.sendFailed ? "the profile could not be given again (" : "the profile given again (") +
+       changed + ")");
+  return session_->ReadConfig();
+}
+
 void ServedDevice::ReadSettings(int64_t nowMs) {
   settingsReadMs_ = nowMs;
-  const std::optional<DeviceConfig> config = session_->ReadConfig();
+  std::optional<DeviceConfig> config = session_->ReadConfig();
+  if (config && enforced_ != nullptr && config->format != ConfigReportFormat::Unknown)
+    config = EnforceOn(*config);
   if (!config) return;
   events_.SettingsRead(*config);
   antennaCurrent_ = config->antennaCurrent;
@@ -112,7 +140,8 @@ void ServedDevice::Housekeep(int64_t nowMs) {
     // Someone switched the messages off (the window closing, for one): switch them on again.
     SwitchNavigation(NavigationMessageRate(session_->Firmware().major, session_->Firmware().minor));
   }
-  if (nowMs - settingsReadMs_ >= kConfigRefreshMs) ReadSettings(nowMs);
+  if (nowMs - settingsReadMs_ >= (enforced_ != nullptr ? kEnforceCheckMs : kConfigRefreshMs))
+    ReadSettings(nowMs);
 }
 
 void ServedDevice::OnMessage(uint8_t messageClass, uint8_t messageId,
@@ -121,6 +150,10 @@ void ServedDevice::OnMessage(uint8_t messageClass, uint8_t messageId,
     watchdog_.OnNavPvt(pollNowMs_);
     pollNavPvt_ = true;
     lastNavUnixSeconds_ = pollStamp_.unixSeconds;
+    // A read of a batch returned up to a batch's time after the report came: no time sample.
+    if (const std::optional<NavPvt> pvt = DecodeNavPvt(payload); pvt && pollStamp_.followed) {
+      time_->OnNavPvt(*pvt, ArrivalUnixNs());
+    }
     if (onNavPvt_) onNavPvt_(serial_, payload, pollStamp_);
     events_.NavPvt(payload);
   }
@@ -132,6 +165,10 @@ void ServedDevice::TakeEpoch(std::optional<NavEpoch> epoch) {
   // Many receivers send NAV-SAT less often than NAV-PVT: the latest count stands till the next.
   if (epoch->satellites_with_signal) satellitesWithSignal_ = epoch->satellites_with_signal;
   epoch_ = std::move(*epoch);
+}
+
+int64_t ServedDevice::ArrivalUnixNs() const {
+  return std::llround(pollStamp_.unixSeconds * static_cast<double>(serve::kNsPerSecond));
 }
 
 void ServedDevice::SwitchOffAndDetach() {
@@ -184,6 +221,8 @@ serve::DeviceMetrics ServedDevice::Metrics() const {
   m.ubxFrames = stream_.Frames();
   m.ubxChecksumErrors = stream_.ChecksumErrors();
   m.bridgeDroppedBytes = bridge_->DroppedBytes();
+  m.timeOffsetSeconds = time_->LastOffsetSeconds();
+  m.deliveryDelay = time_->DeliveryDelays();
   return m;
 }
 

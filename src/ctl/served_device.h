@@ -13,15 +13,22 @@
 #include "ctl/device_events.h"
 #include "ctl/device_session.h"
 #include "ctl/read_pacer.h"
+#include "ctl/settings_profile.h"
 #include "gnss/nav_epoch.h"
 #include "serve/metrics_exposition.h"
 #include "serve/nav_watchdog.h"
 #include "serve/pty_bridge.h"
 #include "serve/receiver_stream.h"
+#include "serve/time_source.h"
+
+namespace qtx {
+class Sleeper;
+}
 
 namespace qtx::ctl {
 
 inline constexpr int64_t kConfigRefreshMs = 30'000;  // settings changed by others show this late
+inline constexpr int64_t kEnforceCheckMs = 2'000;    // with a profile to enforce, this late
 
 // The arrival of the read that completed a NAV-PVT: the host's CLOCK_REALTIME, in seconds since
 // the Unix epoch, taken when that read returned; followed is false when the read was one of a
@@ -37,17 +44,24 @@ using NavPvtArrival = std::function<void(const std::string& serial,
 
 class ServedDevice {
  public:
-  // unixSeconds reads the host's CLOCK_REALTIME; it stamps each read as it returns.
+  // unixSeconds reads the host's CLOCK_REALTIME; it stamps each read as it returns. time turns
+  // each NAV-PVT into a time sample.
   ServedDevice(std::string serial, std::unique_ptr<serve::PtyBridge> bridge,
-               std::function<double()> unixSeconds, NavPvtArrival onNavPvt = {});
+               std::function<double()> unixSeconds, std::unique_ptr<serve::TimeSource> time,
+               NavPvtArrival onNavPvt = {});
   ~ServedDevice();
   ServedDevice(const ServedDevice&) = delete;
   ServedDevice& operator=(const ServedDevice&) = delete;
 
   const std::string& Serial() const { return serial_; }
   const serve::PtyBridge& Bridge() const { return *bridge_; }
+  const serve::TimeSource& Time() const { return *time_; }
   bool Attached() const { return session_ != nullptr; }
 
+  // From now on every reading of the settings (at attach, then every kEnforceCheckMs) gives
+  // the device profile again when it differs; say tells what changed.
+  void Enforce(const SettingsProfile* profile, Sleeper* sleeper,
+               std::function<void(const std::string&)> say);
   // Takes over an opened session: reads the settings and switches the navigation messages on
   // as loading does.
   void Attach(std::unique_ptr<DeviceSession> session, int64_t nowMs);
@@ -77,12 +91,17 @@ class ServedDevice {
  private:
   void SwitchNavigation(uint8_t rate);
   void ReadSettings(int64_t nowMs);
+  // The configuration after the profile was given again where it differed.
+  std::optional<DeviceConfig> EnforceOn(const DeviceConfig& config);
   void OnMessage(uint8_t messageClass, uint8_t messageId, std::span<const uint8_t> payload);
   void TakeEpoch(std::optional<NavEpoch> epoch);
   void Detach();
+  // The host clock when the read that completed the message being taken apart returned.
+  int64_t ArrivalUnixNs() const;
 
   std::string serial_;
   std::unique_ptr<serve::PtyBridge> bridge_;
+  std::unique_ptr<serve::TimeSource> time_;
   std::unique_ptr<DeviceSession> session_;
   serve::ReceiverStream stream_;
   NavEpochAssembler assembler_;
@@ -103,6 +122,10 @@ class ServedDevice {
   std::optional<double> out2Hz_;
   std::optional<double> lastNavUnixSeconds_;
   int64_t settingsReadMs_ = 0;
+  const SettingsProfile* enforced_ = nullptr;
+  Sleeper* sleeper_ = nullptr;
+  std::function<void(const std::string&)> say_;
+  std::optional<std::string> refusal_;  // said once
   int switchOns_ = 0;
 
   ReadPacer pacer_;

@@ -1,6 +1,8 @@
 // qtx-gpsdoctl set KEY=VALUE...: checks every value, sends the commands in the order given with
 // the window's rules, and reads the configuration back.
 #include <QCommandLineParser>
+#include <ostream>
+#include <set>
 
 #include "ctl/cli_parser.h"
 #include "ctl/commands.h"
@@ -8,6 +10,7 @@
 #include "ctl/device_opening.h"
 #include "ctl/exit_codes.h"
 #include "ctl/send_and_verify.h"
+#include "ctl/setting_fields.h"
 #include "ctl/setting_plan.h"
 #include "ctl/setting_text.h"
 
@@ -35,14 +38,48 @@ QString SetDescription() {
              "sent (exit 128 + the signal's number).");
 }
 
+// The key a field shows: out1 for out1-exact, gnss for gnss-mask.
+std::string BaseKey(const std::string& key) {
+  for (const char* suffix : {"-exact", "-mask", "-code"}) {
+    const std::string ending(suffix);
+    if (key.size() > ending.size() && key.ends_with(ending))
+      return key.substr(0, key.size() - ending.size());
+  }
+  return key;
+}
+
+// The fields of the settings given, and of any other the plan changes, as the device will
+// hold them.
+void PrintHeldSettings(std::ostream& out, const DeviceConfig& before,
+                       const std::vector<PlannedSetting>& plan) {
+  DeviceConfig after = before;
+  std::set<std::string> keys;
+  for (const PlannedSetting& setting : plan) {
+    if (setting.hold) setting.hold(after);
+    keys.insert(setting.key);
+  }
+  const std::vector<SettingField> old = ConfigFields(before);
+  const std::vector<SettingField> held = ConfigFields(after);
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    const bool changed = i >= old.size() || old[i].text != held[i].text;
+    if (held[i].text && (changed || keys.count(BaseKey(held[i].key)) != 0))
+      out << held[i].key << '=' << PrintableText(*held[i].text) << "\n";
+  }
+}
+
 }  // namespace
 
 int RunSet(CtlContext& context, const QStringList& arguments) {
   QCommandLineParser parser;
   parser.addOption(SerialOption());
+  const QCommandLineOption dryRun(
+      QStringLiteral("dry-run"),
+      QStringLiteral("Print what the device will hold, as show prints it, and send nothing."));
+  parser.addOption(dryRun);
   parser.addPositionalArgument(QStringLiteral("KEY=VALUE"), QStringLiteral("Settings to change."),
                                QStringLiteral("KEY=VALUE..."));
-  if (const auto done = ParseCommand(parser, QStringLiteral("set [--serial S] KEY=VALUE..."),
+  if (const auto done = ParseCommand(parser,
+                                     QStringLiteral("set [--serial S] [--dry-run] KEY=VALUE..."),
                                      SetDescription(), arguments, context)) {
     return *done;
   }
@@ -69,7 +106,12 @@ int RunSet(CtlContext& context, const QStringList& arguments) {
                 << PrintableText(error->reason) << "; nothing was sent\n";
     return kExitUsage;
   }
-  return SendAndVerify(context, device, std::get<std::vector<PlannedSetting>>(plan), "set");
+  const auto& settings = std::get<std::vector<PlannedSetting>>(plan);
+  if (parser.isSet(dryRun)) {
+    PrintHeldSettings(context.out, *before, settings);
+    return kExitOk;
+  }
+  return SendAndVerify(context, device, settings, "set");
 }
 
 }  // namespace qtx::ctl

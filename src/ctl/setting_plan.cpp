@@ -56,6 +56,12 @@ class Planner {
   std::vector<PlannedSetting> plan_;
 };
 
+FrequencyPair LowestFrequencyPair() {
+  static const FrequencyPair lowest =
+      *PairFromDecimal(ParseFrequencyText(QStringLiteral("0.9"), QLocale::c())->exact);
+  return lowest;
+}
+
 std::optional<bool> OnOff(const std::string& value) {
   if (value == "on") return true;
   if (value == "off") return false;
@@ -79,6 +85,10 @@ std::function<std::string(const DeviceConfig&)> ReportedSwitch(
   return [field](const DeviceConfig& c) { return OnOffText(c.*field); };
 }
 
+std::function<void(DeviceConfig&)> Hold(std::optional<bool> DeviceConfig::*field, bool value) {
+  return [field, value](DeviceConfig& c) { c.*field = value; };
+}
+
 std::optional<PlanError> Planner::Frequency(const std::string& key, const std::string& value,
                                             bool out1) {
   if (!out1 && device_.singleOutput) return PlanError{key, "the single-output model has no OUT2"};
@@ -97,8 +107,11 @@ std::optional<PlanError> Planner::Frequency(const std::string& key, const std::s
                               "the decimal separator, an exponent allowed; no sign, blank or "
                               "group separator)"};
   }
-  const std::optional<FrequencyPair> pair =
+  std::optional<FrequencyPair> pair =
       InFrequencyRange(parsed->value) ? PairFromDecimal(parsed->exact) : std::nullopt;
+  // The lowest frequency's pair lies a little below 0.9 Hz; written out exactly, as show and
+  // profiles write it, it is that pair.
+  if (!pair && value == ExactFrequencyText(LowestFrequencyPair())) pair = LowestFrequencyPair();
   if (!pair) {
     // The window reads the number as a double too: a value just below the limit becomes it.
     if (InFrequencyRange(parsed->exact)) {
@@ -109,7 +122,7 @@ std::optional<PlanError> Planner::Frequency(const std::string& key, const std::s
     return PlanError{key, value + " Hz is outside 0.9 Hz to below 1600000001 Hz"};
   }
 
-  PlannedSetting setting{key, value, {}, {}, {}};
+  PlannedSetting setting{key, value, {}, {}, {}, {}};
   setting.reports =
       out1 ? Out1FrequencyReports(device_.featureReportLength, *pair, device_.singleOutput)
            : Out2FrequencyReports(device_.featureReportLength, *pair);
@@ -127,6 +140,13 @@ std::optional<PlanError> Planner::Frequency(const std::string& key, const std::s
     if (out1 && c.out1WholeHertz) return std::to_string(*c.out1WholeHertz) + " Hz";
     return "not reported";
   };
+  setting.hold = [field, wanted, out1](DeviceConfig& c) {
+    if (out1 && c.out1WholeHertz) {
+      c.out1WholeHertz = wanted.integer;
+    } else {
+      c.*field = wanted;
+    }
+  };
   plan_.push_back(std::move(setting));
   return std::nullopt;
 }
@@ -135,18 +155,20 @@ std::optional<PlanError> Planner::Switch(const std::string& key, const std::stri
   const std::optional<bool> on = OnOff(value);
   if (!on) return PlanError{key, "'" + value + "' is neither on nor off"};
   const uint16_t length = device_.featureReportLength;
-  PlannedSetting setting{key, value, {}, {}, {}};
+  PlannedSetting setting{key, value, {}, {}, {}, {}};
 
   if (key == "outputs") {
     setting.reports = OutputsEnabledReports(length, *on);
     setting.readBack = Expect(&DeviceConfig::outputsEnabled, *on);
     setting.reported = ReportedSwitch(&DeviceConfig::outputsEnabled);
+    setting.hold = Hold(&DeviceConfig::outputsEnabled, *on);
   } else if (key == "fll") {
     if (auto r = BuildOneByteCommand(length, CommandCode::FllMode, *on ? 1 : 0)) {
       setting.reports.push_back(*r);
     }
     setting.readBack = Expect(&DeviceConfig::fll, *on);
     setting.reported = ReportedSwitch(&DeviceConfig::fll);
+    setting.hold = Hold(&DeviceConfig::fll, *on);
   } else if (key == "pps" || key == "nmea") {
     const bool pps = key == "pps";
     // The window offers neither mode on the single-output model, and NMEA from firmware 1.8 on.
@@ -183,6 +205,12 @@ std::optional<PlanError> Planner::Switch(const std::string& key, const std::stri
     const auto field = pps ? &DeviceConfig::pps : &DeviceConfig::nmea;
     setting.readBack = Expect(field, *on);
     setting.reported = ReportedSwitch(field);
+    const bool lowPowerOff = *on && Out1ModeForcesLowPowerOff(device_.firmwareMajor,
+                                                              device_.firmwareMinor);
+    setting.hold = [field, on = *on, lowPowerOff](DeviceConfig& c) {
+      c.*field = on;
+      if (lowPowerOff && c.out1LowPower) c.out1LowPower = false;
+    };
   } else if (key == "out1-low-power" || key == "out2-low-power") {
     const bool out1 = key == "out1-low-power";
     if (!Gate(kLowPowerFirmwareMinor))
@@ -203,6 +231,7 @@ std::optional<PlanError> Planner::Switch(const std::string& key, const std::stri
     const auto field = out1 ? &DeviceConfig::out1LowPower : &DeviceConfig::out2LowPower;
     setting.readBack = Expect(field, *on);
     setting.reported = ReportedSwitch(field);
+    setting.hold = Hold(field, *on);
   }
   plan_.push_back(std::move(setting));
   return std::nullopt;
@@ -221,7 +250,7 @@ std::optional<PlanError> Planner::Gnss(const std::string& key, const std::string
   if (!GnssMaskObeysRules(*mask)) {
     return PlanError{key, "GLONASS and BeiDou go together only without GPS, SBAS and Galileo"};
   }
-  PlannedSetting setting{key, value, {}, {}, {}};
+  PlannedSetting setting{key, value, {}, {}, {}, {}};
   if (auto r =
           BuildOneByteCommand(device_.featureReportLength, CommandCode::GnssSelection, *mask)) {
     setting.reports.push_back(*r);
@@ -234,6 +263,7 @@ std::optional<PlanError> Planner::Gnss(const std::string& key, const std::string
   setting.reported = [](const DeviceConfig& c) {
     return c.gnssMask ? GnssMaskText(*c.gnssMask) : std::string("not reported");
   };
+  setting.hold = [wanted](DeviceConfig& c) { c.gnssMask = wanted; };
   plan_.push_back(std::move(setting));
   return std::nullopt;
 }
@@ -242,7 +272,7 @@ std::optional<PlanError> Planner::DynamicModel(const std::string& key, const std
   if (!Gate(kGnssFirmwareMinor)) return PlanError{key, FirmwareNeeded(kGnssFirmwareMinor)};
   const std::optional<int> entry = DynamicModelEntryFromKey(value);
   if (!entry) return PlanError{key, "'" + value + "' is none of portable, stationary, airborne"};
-  PlannedSetting setting{key, value, {}, {}, {}};
+  PlannedSetting setting{key, value, {}, {}, {}, {}};
   const uint8_t code = DynamicModelCode(*entry);
   if (auto r = BuildOneByteCommand(device_.featureReportLength, CommandCode::DynamicModel, code)) {
     setting.reports.push_back(*r);
@@ -254,6 +284,7 @@ std::optional<PlanError> Planner::DynamicModel(const std::string& key, const std
   setting.reported = [](const DeviceConfig& c) {
     return c.dynamicModel ? DynamicModelKey(*c.dynamicModel) : std::string("not reported");
   };
+  setting.hold = [code](DeviceConfig& c) { c.dynamicModel = code; };
   plan_.push_back(std::move(setting));
   return std::nullopt;
 }

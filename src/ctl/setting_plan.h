@@ -34,6 +34,8 @@ struct PlannedSetting {
   std::function<std::optional<bool>(const DeviceConfig&)> readBack;
   // The setting's value as the device reports it, for the mismatch message.
   std::function<std::string(const DeviceConfig&)> reported;
+  // Writes what the device will hold after this setting into a configuration, for a dry run.
+  std::function<void(DeviceConfig&)> hold;
 };
 
 struct PlanError {

@@ -57,15 +57,20 @@ std::optional<SimulatedTiming> SimulatedTimingFromEnvironment(std::string& error
   return SimulatedTiming{*latency, *jitter};
 }
 
-SimulatedFamily::SimulatedFamily(SimulatedTiming timing)
+SimulatedFamily::SimulatedFamily(sim::SimulationStateFile file, SimulatedTiming timing)
     : start_(StartNow()),
       clock_(start_.steady),
       bus_(clock_),
-      devices_(sim::AddDemoFamily(bus_, FamilyOptions(start_.unixMs, timing))) {}
+      devices_(sim::AddDemoFamily(bus_, FamilyOptions(start_.unixMs, timing))),
+      sync_(std::make_unique<sim::FamilyStateSync>(
+          std::move(file), bus_,
+          std::vector<sim::SimDevice*>{devices_.twoOutputs, devices_.singleOutput})) {
+  sync_->Load(error_);
+}
 
-SimulatedFamily::SimulatedFamily(sim::ReceiverRecording recording, sim::ReplayPace pace,
-                                 SimulatedTiming timing)
-    : SimulatedFamily(timing) {
+SimulatedFamily::SimulatedFamily(sim::SimulationStateFile file, sim::ReceiverRecording recording,
+                                 sim::ReplayPace pace, SimulatedTiming timing)
+    : SimulatedFamily(std::move(file), timing) {
   replaying_ = true;
   bus_.Unplug(*devices_.singleOutput);
   sim::PlayRecording(*devices_.twoOutputs, std::move(recording), pace);
@@ -82,6 +87,82 @@ void SimulatedFamily::SetPlugged(bool plugged) {
       bus_.Unplug(*device);
     }
   }
+}
+
+std::vector<std::string> SimulatedFamily::Serials() const {
+  std::vector<std::string> serials;
+  for (const Member& member : sync_->Members()) serials.push_back(member.serial);
+  return serials;
+}
+
+sim::SimDevice* SimulatedFamily::DeviceBySerial(const std::string& serial) {
+  // In any letter case, as --serial chooses a device.
+  for (Member& member : sync_->Members()) {
+    if (QString::fromStdString(member.serial)
+            .compare(QString::fromStdString(serial), Qt::CaseInsensitive) == 0)
+      return member.device;
+  }
+  return nullptr;
+}
+
+void SimulatedFamily::SetPluggedToStay(sim::SimDevice& device, bool plugged) {
+  if (Member* member = sync_->Find(device)) {
+    member->state.plugged = plugged;
+    sync_->Apply(*member);
+  }
+}
+
+sim::SimulatedFaults& SimulatedFamily::Faults(sim::SimDevice& device) {
+  // Every device of the family is a member.
+  return sync_->Find(device)->state.faults;
+}
+
+bool SimulatedFamily::Save() { return sync_->Sync(error_); }
+
+SimulatedFamily::Member* SimulatedFamily::MemberAt(const std::string& path) {
+  for (Member& member : sync_->Members()) {
+    if (bus_.PathOf(*member.device) == path) return &member;
+  }
+  return nullptr;
+}
+
+Handle SimulatedFamily::FaultyPlatform::Open(const std::string& path, bool overlapped) {
+  const Handle handle = ForwardingHidPlatform::Open(path, overlapped);
+  if (handle != kClosedHandle) paths_[handle] = path;
+  return handle;
+}
+
+SimulatedFamily::Member* SimulatedFamily::FaultyPlatform::Behind(Handle handle) {
+  const auto it = paths_.find(handle);
+  return it == paths_.end() ? nullptr : family_.MemberAt(it->second);
+}
+
+bool SimulatedFamily::FaultyPlatform::SetFeature(Handle handle, std::span<const uint8_t> report) {
+  Member* member = Behind(handle);
+  const sim::DeviceSettings before =
+      member != nullptr ? member->device->Settings() : sim::DeviceSettings{};
+  const bool sent = ForwardingHidPlatform::SetFeature(handle, report);
+  if (member == nullptr || !sent) return sent;
+  sim::SimulatedFaults& faults = member->state.faults;
+  if (faults.readsBackOther) member->device->Settings() = before;
+  if (faults.unplugAfterReports > 0 && --faults.unplugAfterReports == 0) {
+    member->state.plugged = false;
+    family_.sync_->Apply(*member);
+  }
+  return sent;
+}
+
+bool SimulatedFamily::FaultyPlatform::Read(Handle handle, std::span<uint8_t> buffer,
+                                           uint32_t& bytesRead) {
+  const bool read = ForwardingHidPlatform::Read(handle, buffer, bytesRead);
+  Member* member = Behind(handle);
+  if (!read || member == nullptr || !member->state.faults.receiverSilent) return read;
+  // Every report keeps its status byte and carries no receiver bytes.
+  const std::size_t length = member->device->Identity().inputReportLength;
+  for (std::size_t offset = 0; length > 2 && offset + 2 < bytesRead; offset += length) {
+    buffer[offset + 2] = 0;
+  }
+  return read;
 }
 
 std::string ReceivedReportsText(const std::u16string& serial, const sim::SimDevice& device) {

@@ -17,6 +17,24 @@ namespace qtx::ctl {
 
 namespace {
 
+constexpr int64_t kShareSimulationMs = 1000;
+
+// Under --simulate, shares the simulated family with the other programs once a second, so that
+// a device they unplug or plug in goes or comes here too.
+class SimulationSharing {
+ public:
+  explicit SimulationSharing(CtlContext& context) : context_(context), lastMs_(context.nowMs()) {}
+  void WhenDue() {
+    if (!context_.shareSimulation || context_.nowMs() - lastMs_ < kShareSimulationMs) return;
+    lastMs_ = context_.nowMs();
+    context_.shareSimulation();
+  }
+
+ private:
+  CtlContext& context_;
+  int64_t lastMs_;
+};
+
 enum class Format { Text, Json, Csv };
 
 // False when the output can take no more: a full disk or a reader that went away.
@@ -85,6 +103,10 @@ int RunWatch(CtlContext& context, const QStringList& arguments) {
     context.out.flush();
   }
   long long printed = 0;
+  // Messages this program switched on stay its own across a replug: a receiver that kept them
+  // flowing meanwhile must not pass them off as another program's.
+  bool switchedOn = false;
+  SimulationSharing sharing(context);
   bool writable = context.out.good();
   // The streams end as after an interruption, switching the receiver's messages off; the
   // command line then tells a write error from a reader that left.
@@ -93,9 +115,11 @@ int RunWatch(CtlContext& context, const QStringList& arguments) {
   };
   while (goOn()) {
     auto stream = std::make_unique<NavStream>(*device, context.sleeper);
-    bool present = stream->Start(context.nowMs, kRateProbeMs);
+    bool present = stream->Start(context.nowMs, kRateProbeMs, switchedOn);
+    switchedOn = switchedOn || stream->SwitchedOn();
     std::vector<NavEpoch> epochs;
     while (present && goOn()) {
+      sharing.WhenDue();
       epochs.clear();
       present = stream->Poll(epochs);
       for (const NavEpoch& epoch : epochs) {
@@ -110,7 +134,7 @@ int RunWatch(CtlContext& context, const QStringList& arguments) {
     device.reset();
     context.err << "qtx-gpsdoctl watch: device " << PrintableText(serial)
                 << " is gone; waiting for it to come back\n";
-    device = WaitForDevice(context, serial, "watch");
+    device = WaitForDevice(context, serial, "watch", [&sharing] { sharing.WhenDue(); });
     if (!device) break;
     context.err << "qtx-gpsdoctl watch: device " << PrintableText(serial) << " is back\n";
   }

@@ -18,6 +18,8 @@ struct Sample {
   std::string_view labelName;
   std::string_view labelValue;
   double value = 0;
+  std::string_view suffix;  // _bucket, _sum or _count of a histogram
+  std::string le;           // a histogram bucket's upper bound
 };
 
 using SampleSource = std::function<std::vector<Sample>(const DeviceMetrics&)>;
@@ -29,7 +31,7 @@ struct MetricFamily {
   SampleSource samples;
 };
 
-std::vector<Sample> One(double value) { return {Sample{{}, {}, value}}; }
+std::vector<Sample> One(double value) { return {Sample{{}, {}, value, {}, {}}}; }
 
 template <typename T>
 std::vector<Sample> IfPresent(const std::optional<T>& value, double divisor = 1.0) {
@@ -39,12 +41,25 @@ std::vector<Sample> IfPresent(const std::optional<T>& value, double divisor = 1.
 
 double Bool(bool value) { return value ? 1.0 : 0.0; }
 
-const std::array<MetricFamily, 19>& Families() {
-  static const std::array<MetricFamily, 19> families{{
+std::vector<Sample> HistogramSamples(const DeliveryDelayHistogram& histogram) {
+  if (histogram.count == 0) return {};
+  std::vector<Sample> samples;
+  for (std::size_t i = 0; i < kDeliveryDelayBounds.size(); ++i) {
+    samples.push_back({{}, {}, static_cast<double>(histogram.cumulative[i]), "_bucket",
+                       SampleValueText(kDeliveryDelayBounds[i])});
+  }
+  samples.push_back({{}, {}, static_cast<double>(histogram.count), "_bucket", "+Inf"});
+  samples.push_back({{}, {}, histogram.sum, "_sum", {}});
+  samples.push_back({{}, {}, static_cast<double>(histogram.count), "_count", {}});
+  return samples;
+}
+
+const std::array<MetricFamily, 21>& Families() {
+  static const std::array<MetricFamily, 21> families{{
       {"qtx_gpsdo_up", "gauge", "1 while the device is attached, open and bridged; 0 otherwise, with the reason as a label.",
        [](const DeviceMetrics& d) {
          if (d.up || d.downReason.empty()) return One(Bool(d.up));
-         return std::vector<Sample>{{"reason", d.downReason, 0.0}};
+         return std::vector<Sample>{{"reason", d.downReason, 0.0, {}, {}}};
        }},
       {"qtx_gpsdo_info", "gauge", "Identity of the device: serial number, model and firmware.",
        [](const DeviceMetrics&) { return One(1); }},
@@ -88,8 +103,8 @@ const std::array<MetricFamily, 19>& Families() {
       {"qtx_gpsdo_output_frequency_hz", "gauge", "Programmed frequency of each RF output, hertz.",
        [](const DeviceMetrics& d) {
          std::vector<Sample> samples;
-         if (d.out1Hz) samples.push_back({"output", "out1", *d.out1Hz});
-         if (d.out2Hz) samples.push_back({"output", "out2", *d.out2Hz});
+         if (d.out1Hz) samples.push_back({"output", "out1", *d.out1Hz, {}, {}});
+         if (d.out2Hz) samples.push_back({"output", "out2", *d.out2Hz, {}, {}});
          return samples;
        }},
       {"qtx_gpsdo_last_nav_timestamp_seconds", "gauge",
@@ -103,6 +118,12 @@ const std::array<MetricFamily, 19>& Families() {
        "Receiver bytes dropped because the pseudo-terminal's reader fell behind: those the "
        "terminal could not take, and those left unread for 3 s.",
        [](const DeviceMetrics& d) { return One(static_cast<double>(d.bridgeDroppedBytes)); }},
+      {"qtx_gpsdo_time_offset_seconds", "gauge",
+       "Offset of the last time sample: the receiver's UTC, corrected by --time-offset, minus the host clock at its arrival, seconds.",
+       [](const DeviceMetrics& d) { return IfPresent(d.timeOffsetSeconds); }},
+      {"qtx_gpsdo_nav_delivery_delay_seconds", "histogram",
+       "How long after its epoch each navigation solution with a valid time reached the service, by the host clock, seconds.",
+       [](const DeviceMetrics& d) { return HistogramSamples(d.deliveryDelay); }},
   }};
   return families;
 }
@@ -162,6 +183,7 @@ std::string RenderMetrics(std::span<const DeviceMetrics> devices) {
     for (const DeviceMetrics& device : devices) {
       for (const Sample& sample : family.samples(device)) {
         page += family.name;
+        page += sample.suffix;
         bool first = true;
         AppendLabel(page, "serial", device.serial, first);
         if (isInfo) {
@@ -169,6 +191,7 @@ std::string RenderMetrics(std::span<const DeviceMetrics> devices) {
           AppendLabel(page, "firmware", device.firmware, first);
         }
         if (!sample.labelName.empty()) AppendLabel(page, sample.labelName, sample.labelValue, first);
+        if (!sample.le.empty()) AppendLabel(page, "le", sample.le, first);
         page += "} ";
         page += SampleValueText(sample.value);
         page += '\n';

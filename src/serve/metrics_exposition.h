@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "serve/delivery_delay_histogram.h"
+
 namespace qtx::serve {
 
 // What one served device shows; a value without content is left out of the page.
@@ -38,6 +40,8 @@ struct DeviceMetrics {
   uint64_t ubxFrames = 0;
   uint64_t ubxChecksumErrors = 0;
   uint64_t bridgeDroppedBytes = 0;
+  std::optional<double> timeOffsetSeconds;  // the last time sample's, reference minus host clock
+  DeliveryDelayHistogram deliveryDelay;     // shown once it holds a sample
 };
 
 // A label value with backslash, double quote and line feed escaped as the format asks.

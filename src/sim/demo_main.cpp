@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/dark_palette.h"
 #include "app/desktop_look.h"
@@ -23,6 +26,7 @@
 #include "diag/desktop_url_opener.h"
 #include "diag/linux_os_version.h"
 #include "sim/demo_family.h"
+#include "sim/family_state_sync.h"
 #include "sim/recording_fakes.h"
 #include "sim/replay_options.h"
 #include "sim/sim_bus.h"
@@ -84,6 +88,37 @@ void WriteRecord(const qtx::sim::DemoFamily& family) {
     }
   }
   if (!out) std::cerr << "cannot write the record file\n";
+}
+
+// QTX_SIMULATE_STATE=file: the devices share their settings and plugging with the runs of
+// qtx-gpsdoctl --simulate that name the same file, synchronised every second and at exit.
+constexpr int kStateSyncMs = 1000;
+
+std::unique_ptr<qtx::sim::FamilyStateSync> ShareState(qtx::sim::SimBus& bus,
+                                                      const qtx::sim::DemoFamily& family) {
+  if (qEnvironmentVariable("QTX_SIMULATE_STATE").isEmpty() || family.twoOutputs == nullptr)
+    return nullptr;
+  std::vector<qtx::sim::SimDevice*> devices;
+  for (qtx::sim::SimDevice* device : {family.twoOutputs, family.singleOutput}) {
+    if (device != nullptr) devices.push_back(device);  // a replay has one
+  }
+  auto sync = std::make_unique<qtx::sim::FamilyStateSync>(qtx::sim::DefaultSimulationStateFile(),
+                                                          bus, devices);
+  std::string error;
+  if (!sync->Load(error)) {
+    std::cerr << "qtx-gpsdo-demo: the simulation's state is not shared: " << error << "\n";
+    return nullptr;
+  }
+  return sync;
+}
+
+void Sync(qtx::sim::FamilyStateSync* sync) {
+  static bool said = false;
+  std::string error;
+  if (sync != nullptr && !sync->Sync(error) && !said) {
+    std::cerr << "qtx-gpsdo-demo: the simulation's state is not shared: " << error << "\n";
+    said = true;
+  }
 }
 
 }  // namespace
@@ -158,6 +193,8 @@ int main(int argc, char* argv[]) {
     qtx::sim::PlayRecording(*family.twoOutputs, std::move(recording), replay->pace);
   }
 
+  const std::unique_ptr<qtx::sim::FamilyStateSync> shared = ShareState(bus, family);
+
   qtx::ThreadSleeper sleeper;
   qtx::sim::RecordingSystemClock systemClock;  // the demo never sets the computer's clock
   EchoingUrlOpener browser;
@@ -174,9 +211,13 @@ int main(int argc, char* argv[]) {
     QApplication::quit();
   });
   window.Form_Load();
+  QTimer sync;
+  QObject::connect(&sync, &QTimer::timeout, [&shared] { Sync(shared.get()); });
+  if (shared) sync.start(kStateSyncMs);
   ScheduleScreenshot(window);
   if (!qEnvironmentVariable("QTX_DEMO_RECORD").isEmpty()) std::cout << "started" << std::endl;
   const int result = QApplication::exec();
+  Sync(shared.get());
   WriteRecord(family);
   if (!systemClock.Requests().empty()) {
     const qtx::SystemTime& t = systemClock.Requests().back();

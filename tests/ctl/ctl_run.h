@@ -31,10 +31,12 @@ class CtlRunner {
     std::ostringstream err;
     CtlContext context(
         platform != nullptr ? *platform : bus_, clock_, [this] { return clock_.NowMs(); }, out, err,
-        true);
+        simulated);
     context.interrupted = interrupted;
     context.interruption = interruption;
     context.unopenedIdentity = unopenedIdentity;
+    if (realtimeNs) context.realtimeNs = realtimeNs;
+    context.clockUnsynchronisedReason = clockUnsynchronisedReason;
     CtlResult result;
     result.exitCode =
         RunCommandLine(QStringList{QStringLiteral("qtx-gpsdoctl")} + arguments, context);
@@ -47,6 +49,12 @@ class CtlRunner {
   std::function<bool()> interrupted = [] { return false; };
   std::function<int()> interruption = [] { return 0; };  // the signal that interrupted
   std::function<std::optional<HidrawIdentity>(const std::string&)> unopenedIdentity;
+  // As the command sees it: false for the real-device paths (the clock check) on the simulation.
+  bool simulated = true;
+  std::function<int64_t()> realtimeNs;  // the host clock; the real one when not set
+  std::function<std::optional<std::string>()> clockUnsynchronisedReason = [] {
+    return std::optional<std::string>();
+  };
 
  private:
   sim::VirtualClock clock_;

@@ -345,7 +345,9 @@ TEST(FactoryReset, RefusesWithoutYes) {
   EXPECT_TRUE(device.ReceivedReports().empty());
 }
 
-TEST(FactoryReset, FromADeviceInNoSpecialModeSendsEachDefaultOnce) {
+// The window ticks SBAS, Galileo and GLONASS one by one and selects Stationary before it sends
+// the selection and the model once more; so does the command line.
+TEST(FactoryReset, FromGpsOnlyAirborneTicksTheBoxesAsTheWindowDoes) {
   CtlRunner ctl;
   sim::SimDevice& device = ctl.Bus().AddDevice();
   device.Settings().out1 = {0, 12'000'000};
@@ -358,7 +360,8 @@ TEST(FactoryReset, FromADeviceInNoSpecialModeSendsEachDefaultOnce) {
   EXPECT_EQ(device.ReceivedReports(),
             (Reports{Report({0x0D, 0x00}), Report({0x0E, 0x00}), tenMegahertz, tenMegahertzOut2,
                      Report({0x0B, 0x00}), Report({0x0C, 0x00}), Report({0x0F, 0x00}),
-                     Report({0x03, 0x47}), Report({0x04, 0x02})}));
+                     Report({0x03, 0x03}), Report({0x03, 0x07}), Report({0x03, 0x47}),
+                     Report({0x04, 0x02}), Report({0x03, 0x47}), Report({0x04, 0x02})}));
   EXPECT_EQ(device.Settings().out1, sim::kTenMegahertz);
 }
 

@@ -54,11 +54,11 @@ TEST(ShowCommand, JsonHasFrequenciesAsTextAndNullForWhatTheFirmwareDoesNotReport
   const CtlResult result = ctl.Run({"show", "--json"});
   ASSERT_EQ(result.exitCode, kExitOk) << result.err;
   const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
-  EXPECT_EQ(json["out1_hz"].toString(), "25000000.1");
-  EXPECT_EQ(json["out1_exact_hz"].toString(), "25000000.1000000000931322574615478515625");
+  EXPECT_EQ(json["out1"].toString(), "25000000.1");
+  EXPECT_EQ(json["out1_exact"].toString(), "25000000.1000000000931322574615478515625");
   EXPECT_TRUE(json["single_output"].toBool());
   EXPECT_EQ(json["firmware"].toString(), "1.02");
-  for (const char* key : {"out1_low_power", "gnss", "dynmodel", "antenna_current_raw", "nmea"}) {
+  for (const char* key : {"out1_low_power", "gnss", "dynmodel", "antenna_current", "nmea"}) {
     EXPECT_TRUE(json[key].isNull()) << key;
   }
   EXPECT_FALSE(json["fll"].toBool());

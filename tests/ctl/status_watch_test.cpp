@@ -146,17 +146,23 @@ TEST(WatchCommand, BadOptions) {
 
 // Unplugs the device after a number of reads and plugs it back after the program has looked
 // for it a few times; back, it may be busy (another program opened it first) for busySearches
-// more searches.
+// more searches. With receiverKeepsRates, the receiver comes back with the messages it sent
+// before still on, as one powered apart from the USB connection does.
 class UnplugOnce final : public sim::ForwardingHidPlatform {
  public:
-  UnplugOnce(sim::SimBus& bus, sim::SimDevice& device, int readsBefore, int busySearches = 0)
+  UnplugOnce(sim::SimBus& bus, sim::SimDevice& device, int readsBefore, int busySearches = 0,
+             bool receiverKeepsRates = false)
       : ForwardingHidPlatform(bus),
         bus_(bus),
         device_(device),
         readsLeft_(readsBefore),
-        busySearches_(busySearches) {}
+        busySearches_(busySearches),
+        keepsRates_(receiverKeepsRates) {}
   bool Read(Handle h, std::span<uint8_t> b, uint32_t& n) override {
-    if (--readsLeft_ == 0) bus_.Unplug(device_);
+    if (--readsLeft_ == 0) {
+      rateBefore_ = device_.Receiver().MessageRate(0x01, 0x07);
+      bus_.Unplug(device_);
+    }
     return Inner().Read(h, b, n);
   }
   std::vector<std::string> PresentInterfaces() override {
@@ -165,6 +171,10 @@ class UnplugOnce final : public sim::ForwardingHidPlatform {
       bus_.Plug(device_);
       device_.Faults().openFails = busySearches_ > 0;
       device_.Faults().openError = EBUSY;
+      for (const uint8_t id : {0x35, 0x22, 0x07}) {
+        const uint8_t rate[] = {0x01, id, rateBefore_, 0, 0, 0, 0, 0};
+        if (keepsRates_) device_.Receiver().HandleMessage(0x06, 0x01, rate, 0);
+      }
     }
     if (searches_ == 3 + busySearches_) device_.Faults().openFails = false;
     return Inner().PresentInterfaces();
@@ -175,6 +185,8 @@ class UnplugOnce final : public sim::ForwardingHidPlatform {
   sim::SimDevice& device_;
   int readsLeft_;
   int busySearches_;
+  bool keepsRates_;
+  uint8_t rateBefore_ = 0;
   int searches_ = 0;
 };
 
@@ -199,6 +211,21 @@ TEST(WatchCommand, SaysSoWhenTheDeviceIsGoneAndGoesOnWhenItIsBack) {
   const Reports& sent = device.ReceivedReports();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), Rate(0x07, 10)), 2);
   EXPECT_EQ(device.Receiver().MessageRate(0x01, 0x07), 0);
+}
+
+TEST(WatchCommand, SwitchesOffAtTheEndWhatItSwitchedOnBeforeAReplug) {
+  CtlRunner ctl;
+  sim::SimDevice& device = AddFixedDevice(ctl);
+  UnplugOnce unplug(ctl.Bus(), device, 400, 0, true);
+  ctl.platform = &unplug;
+  const CtlResult result = ctl.Run({"watch", "--csv", "--count", "3"});
+  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  EXPECT_NE(result.err.find("device QTX8A10473 is back"), std::string::npos) << result.err;
+  // The messages were flowing when it came back, yet they are watch's own: off at the end.
+  const Reports& sent = device.ReceivedReports();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), Rate(0x07, 0));
+  for (const uint8_t id : {0x35, 0x22, 0x07}) EXPECT_EQ(device.Receiver().MessageRate(0x01, id), 0);
 }
 
 TEST(WatchCommand, StopsWhenInterrupted) {

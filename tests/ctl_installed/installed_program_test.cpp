@@ -13,65 +13,11 @@
 #include <vector>
 
 #include "config/loaded_window.h"
+#include "ctl_installed/installed_run.h"
 #include "device/device_family.h"
 
 namespace qtx::testing {
 namespace {
-
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-  std::vector<std::string> record;  // the simulation's record: "SERIAL hex" per report
-};
-
-// Runs the installed program with arguments and QTX_SIM_RECORD pointing into a fresh folder.
-ProgramRun RunInstalled(const QStringList& arguments, bool simulateByEnvironment = false) {
-  QTemporaryDir dir;
-  const QString record = dir.filePath(QStringLiteral("record.txt"));
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QTX_SIM_RECORD"), record);
-  if (simulateByEnvironment)
-    environment.insert(QStringLiteral("QTX_SIMULATE"), QStringLiteral("1"));
-  process.setProcessEnvironment(environment);
-  QStringList all = arguments;
-  if (!simulateByEnvironment) all.prepend(QStringLiteral("--simulate"));
-  process.start(QStringLiteral(QTX_INSTALLED_CTL), all);
-  ProgramRun run;
-  if (!process.waitForFinished(15000)) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = process.readAllStandardOutput().toStdString();
-  run.err = process.readAllStandardError().toStdString();
-  QFile file(record);
-  if (file.open(QIODevice::ReadOnly)) {
-    for (const QByteArray& line : file.readAll().split('\n')) {
-      if (!line.isEmpty()) run.record.push_back(line.toStdString());
-    }
-  }
-  return run;
-}
-
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  std::string text;
-  for (uint8_t b : bytes) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02x", b);
-    text += digits;
-  }
-  return text;
-}
-
-// A frequency command as it must arrive: bytes given, zeros up to 65.
-std::string LiteralReport(std::initializer_list<uint8_t> bytes) {
-  std::vector<uint8_t> report(bytes);
-  report.resize(65, 0);
-  return Hex(report);
-}
 
 TEST(InstalledCtl, ListJsonNamesTheDemosTwoDevices) {
   for (const bool byEnvironment : {false, true}) {
@@ -154,7 +100,8 @@ TEST(InstalledCtl, SeveralDevicesWithoutSerialExit2ListingThem) {
 
 TEST(InstalledCtl, EveryCommandHasHelp) {
   for (const char* command :
-       {"list", "show", "set", "factory-reset", "identify", "status", "watch"}) {
+       {"list", "show", "set", "apply", "diff", "factory-reset", "identify", "status", "watch",
+        "calibrate", "simulate"}) {
     const ProgramRun run = RunInstalled({QString::fromLatin1(command), QStringLiteral("--help")});
     EXPECT_EQ(run.exitCode, 0) << command;
     EXPECT_EQ(run.out.rfind(std::string("Usage: qtx-gpsdoctl ") + command, 0), 0u) << run.out;

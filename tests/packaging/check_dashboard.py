@@ -28,6 +28,9 @@ for template in dashboard.get("templating", {}).get("list", []):
     query = template.get("query")
     if isinstance(query, dict):
         queried |= set(re.findall(r"qtx_gpsdo_[a-z_]+", query.get("query", "")))
+# A histogram is queried through its series: name_bucket, name_sum, name_count.
+queried = {re.sub(r"_(bucket|sum|count)$", "", name) if re.sub(r"_(bucket|sum|count)$", "", name) in exported
+           else name for name in queried}
 for name in sorted(queried - exported):
     failures.append(f"the dashboard queries {name}, which the service does not export")
 for name in sorted(exported - queried):

@@ -198,6 +198,25 @@ TEST(WindowPrograms, DemoRefusesABadReplayFileOrSpeedWithItsExitStatus) {
   }
 }
 
+// The demo and qtx-gpsdoctl --simulate share one family through QTX_SIMULATE_STATE: what the
+// command line unplugged is gone in the window.
+TEST(WindowPrograms, DemoSharesTheSimulatedFamilyOfTheCommandLine) {
+  QTemporaryDir dir;
+  QProcessEnvironment env = WithoutDisplay();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("QTX_SIMULATE_STATE"), dir.filePath(QStringLiteral("state.json")));
+  const Finished unplug = RunProgram(
+      QTX_CTL_PROGRAM,
+      {QStringLiteral("--simulate"), QStringLiteral("simulate"), QStringLiteral("--serial"),
+       QStringLiteral("QTX10B20981"), QStringLiteral("unplug")},
+      env);
+  ASSERT_EQ(unplug.exitCode, 0) << unplug.err.toStdString();
+  env.insert(QStringLiteral("QTX_DEMO_QUIT_AFTER_MS"), QStringLiteral("1500"));
+  const Finished run = RunProgram(QTX_DEMO_PROGRAM, {}, env);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("listed: QTX8A10473\n"))) << run.out.toStdString();
+}
+
 TEST(WindowPrograms, DemoEndsNormallyOnEachTerminationSignal) {
   for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signalNumber);

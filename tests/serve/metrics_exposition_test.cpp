@@ -86,15 +86,40 @@ TEST(MetricsExpositionTest, TheEventAndTimingSeries) {
   EXPECT_EQ(SampleLines(RenderMetrics(std::vector<DeviceMetrics>{d})), expected);
 }
 
+TEST(MetricsExpositionTest, TheTimeOffsetAndTheDeliveryDelayHistogram) {
+  DeviceMetrics d;
+  d.serial = "QTX8A10473";
+  d.timeOffsetSeconds = -0.00025;
+  d.deliveryDelay.Add(0.0395);
+  d.deliveryDelay.Add(0.0415);
+  d.deliveryDelay.Add(0.25);
+  std::vector<std::string> lines;
+  for (const std::string& line : SampleLines(RenderMetrics(std::vector<DeviceMetrics>{d}))) {
+    if (line.rfind("qtx_gpsdo_time_", 0) == 0 || line.rfind("qtx_gpsdo_nav_delivery", 0) == 0) lines.push_back(line);
+  }
+  const std::string b = R"(qtx_gpsdo_nav_delivery_delay_seconds_bucket{serial="QTX8A10473",le=)";
+  const std::vector<std::string> expected{
+      R"(qtx_gpsdo_time_offset_seconds{serial="QTX8A10473"} -0.00025)",
+      b + R"("0.005"} 0)", b + R"("0.01"} 0)", b + R"("0.02"} 0)", b + R"("0.03"} 0)",
+      b + R"("0.04"} 1)", b + R"("0.05"} 2)", b + R"("0.06"} 2)", b + R"("0.08"} 2)",
+      b + R"("0.1"} 2)", b + R"("0.2"} 2)", b + R"("0.5"} 3)", b + R"("1"} 3)",
+      b + R"("+Inf"} 3)",
+      R"(qtx_gpsdo_nav_delivery_delay_seconds_sum{serial="QTX8A10473"} 0.331)",
+      R"(qtx_gpsdo_nav_delivery_delay_seconds_count{serial="QTX8A10473"} 3)",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
 TEST(MetricsExpositionTest, EachMetricHasOneHelpAndOneTypeLineBeforeItsSamples) {
   const std::vector<DeviceMetrics> devices{FullDevice(), FullDevice()};
   const std::string page = RenderMetrics(devices);
   EXPECT_NE(page.find("# HELP qtx_gpsdo_up "), std::string::npos);
   EXPECT_NE(page.find("# TYPE qtx_gpsdo_up gauge\nqtx_gpsdo_up{"), std::string::npos);
   EXPECT_NE(page.find("# TYPE qtx_gpsdo_ubx_frames_total counter\n"), std::string::npos);
+  EXPECT_NE(page.find("# TYPE qtx_gpsdo_nav_delivery_delay_seconds histogram\n"), std::string::npos);
   std::size_t types = 0;
   for (std::size_t at = page.find("# TYPE "); at != std::string::npos; at = page.find("# TYPE ", at + 1)) ++types;
-  EXPECT_EQ(types, 19u);
+  EXPECT_EQ(types, 21u);
   EXPECT_EQ(page.back(), '\n');
 }
 

@@ -35,7 +35,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"control_characters_shown_safely", {"serve", "a\x1b[2Jb"}, "unexpected argument a?[2Jb"},
         UsageCase{"unknown_option", {"serve", "--baud", "9600"}, "Unknown option 'baud'"},
         UsageCase{"empty_pty", {"serve", "--pty", ""}, "--pty: the path is empty"},
-        UsageCase{"empty_pty_with_equals", {"serve", "--pty="}, "--pty: the path is empty"}),
+        UsageCase{"empty_pty_with_equals", {"serve", "--pty="}, "--pty: the path is empty"},
+        UsageCase{"chrony_without_serial", {"serve", "--chrony-sock", "/run/chrony.qtx.sock"}, "give its --serial"},
+        UsageCase{"shm_without_serial", {"serve", "--ntp-shm", "2"}, "give its --serial"},
+        UsageCase{"shm_unit_not_a_number", {"serve", "--serial", "QTX8A10473", "--ntp-shm", "two"}, "--ntp-shm needs a unit number from 0 to 255"},
+        UsageCase{"shm_unit_too_high", {"serve", "--serial", "QTX8A10473", "--ntp-shm", "256"}, "--ntp-shm needs a unit number"},
+        UsageCase{"offset_not_a_number", {"serve", "--time-offset", "40ms"}, "--time-offset needs seconds from -1 to 1"},
+        UsageCase{"offset_too_large", {"serve", "--time-offset", "2.5"}, "--time-offset needs seconds from -1 to 1"},
+        UsageCase{"offset_not_finite", {"serve", "--time-offset", "nan"}, "--time-offset needs seconds"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServeHelpTest, NamesItsOptionsAndTheTestSignals) {

@@ -65,7 +65,8 @@ void RunUntil(const std::function<bool()>& done, int ms) {
 // NAV-PVT's stamp kept.
 class ServedSimulation {
  public:
-  explicit ServedSimulation(SimulatedTiming timing = {}) : family(timing) {
+  explicit ServedSimulation(SimulatedTiming timing = {})
+      : family(sim::DefaultSimulationStateFile(), timing) {
     settings.serial = "QTX8A10473";
     settings.defaultLinkFolder = dir.filePath(QStringLiteral("links")).toStdString();
     service = std::make_unique<ServeService>(

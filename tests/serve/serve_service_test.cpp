@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ctl/settings_profile.h"
 #include "device/device_family.h"
 #include "serve/device_lock.h"
 #include "sim/device_identity.h"
@@ -502,6 +503,71 @@ TEST_F(ServeServiceTest, HostileSerialsEachGetTheirOwnLinkInTheFolder) {
                           std::filesystem::directory_iterator{}),
             1)
       << "nothing beside the folder";
+}
+
+}  // namespace
+}  // namespace qtx::ctl
+
+namespace qtx::ctl {
+namespace {
+
+// A command as it reaches the device: the bytes given, zeros up to 65.
+Bytes Command(std::initializer_list<uint8_t> leading) {
+  Bytes report(leading);
+  report.resize(65, 0);
+  return report;
+}
+
+// --enforce: the profile given at every attach and whenever the device reports other settings.
+TEST_F(ServeServiceTest, AnEnforcedProfileIsGivenAgainAfterAChangeAndAfterAReplug) {
+  const sim::DemoFamily family = AddFamily();
+  ServeSettings settings;
+  settings.serial = "QTX8A10473";
+  settings.enforce = std::get<SettingsProfile>(ParseSettingsProfile(
+      R"({"model":"QTX-7308","out1":"10000000.5","out1_exact":"10000000.5","fll":true})"));
+  Start(settings);
+  const Bytes out1 = Command({0x00, 0x06, 0x00, 0x00, 0x00, 0x80, 0x80, 0x96, 0x98});
+  const Bytes fllOn = Command({0x00, 0x0B, 0x01});
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), Join({{out1, fllOn}, ServeRates(10)}));
+  EXPECT_NE(err_.str().find("QTX8A10473: the profile given again (out1: 10000000 Hz -> "
+                            "10000000.5, fll: off -> on)"),
+            std::string::npos)
+      << err_.str();
+
+  // Another program switches FLL off: within 2 s the whole profile goes out again.
+  RunFor(1'000);
+  family.twoOutputs->ClearReceivedReports();
+  family.twoOutputs->Settings().fllMode = false;
+  RunFor(1'500);
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), (std::vector<Bytes>{out1, fllOn}));
+  EXPECT_TRUE(family.twoOutputs->Settings().fllMode);
+  EXPECT_NE(err_.str().find("the profile given again (fll: off -> on)"), std::string::npos);
+
+  // Unplugged, reset elsewhere, plugged in again.
+  bus_.Unplug(*family.twoOutputs);
+  RunFor(1'000);
+  family.twoOutputs->Settings() = sim::DeviceSettings{};
+  family.twoOutputs->ClearReceivedReports();
+  bus_.Plug(*family.twoOutputs);
+  RunFor(1'100);
+  EXPECT_EQ(family.twoOutputs->ReceivedReports(), Join({{out1, fllOn}, ServeRates(10)}));
+  EXPECT_EQ(family.twoOutputs->Settings().out1, (sim::FrequencyWords{0x80000000, 10'000'000}));
+}
+
+TEST_F(ServeServiceTest, AProfileThatDoesNotSuitTheDeviceIsNotEnforcedAndSaidOnce) {
+  const sim::DemoFamily family = AddFamily();
+  ServeSettings settings;
+  settings.serial = "QTX10B20981";
+  settings.enforce =
+      std::get<SettingsProfile>(ParseSettingsProfile(R"({"model":"QTX-7308","fll":true})"));
+  Start(settings);
+  RunFor(5'000);
+  EXPECT_EQ(family.singleOutput->ReceivedReports(), ServeRates(10));
+  const std::string said = err_.str();
+  const std::string refusal =
+      "the profile is not enforced: the profile is for a QTX-7308, this device is a QTX-7310";
+  EXPECT_NE(said.find(refusal), std::string::npos) << said;
+  EXPECT_EQ(said.find(refusal), said.rfind(refusal));
 }
 
 }  // namespace

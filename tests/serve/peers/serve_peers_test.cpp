@@ -168,10 +168,12 @@ TEST(ServePeers, PromtoolAcceptsTheMetricsPage) {
   ASSERT_TRUE(WaitFor(
       [&] {
         page = HttpGet(port, "/metrics").value_or(QByteArray());
-        return PageHasSatellitesFor(page, kTwoOutputSerial) && PageHasSatellitesFor(page, kSingleOutputSerial);
+        return PageHasSatellitesFor(page, kTwoOutputSerial) && PageHasSatellitesFor(page, kSingleOutputSerial) &&
+               page.contains("qtx_gpsdo_nav_delivery_delay_seconds_count{");
       },
       In(10s)))
       << page.toStdString();
+  EXPECT_TRUE(page.contains("qtx_gpsdo_time_offset_seconds{serial=\"QTX8A10473\"}")) << page.toStdString();
 
   PeerProcess promtool;
   ASSERT_TRUE(promtool.Start(kPromtool, {QStringLiteral("check"), QStringLiteral("metrics")}))
