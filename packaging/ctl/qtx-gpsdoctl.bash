@@ -100,7 +100,7 @@ _qtx_gpsdoctl() {
             case $cur in
               -*) _qtx_gpsdoctl_reply "--serial --help --simulate" ;;
               *) _qtx_gpsdoctl_reply "plug unplug fault clear state reads-back-other
-                                      receiver-silent no-fix antenna-shorted unplug-after=" ;;
+                                      receiver-silent no-fix antenna-shorted signal-lost unplug-after=" ;;
             esac
             ;;
           apply | diff) _qtx_gpsdoctl_options_or_file "--serial --all --help --simulate" ;;

@@ -23,7 +23,8 @@ QString SimulateDescription() {
       "plug, unplug: plugs the devices in or takes them away.\n"
       "fault KIND...: reads-back-other (takes every setting and keeps its old ones), "
       "receiver-silent (no receiver bytes), no-fix (the receiver never finds a fix), "
-      "antenna-shorted, unplug-after=N (taken away when N more commands have reached it).\n"
+      "antenna-shorted, signal-lost (no GNSS signal), unplug-after=N (taken away when N more "
+      "commands have reached it).\n"
       "clear: takes every fault away.\n"
       "state: prints where the state is kept and what it holds.");
 }
@@ -38,6 +39,8 @@ bool AddFault(const QString& word, sim::SimulatedFaults& faults) {
     faults.noFix = true;
   } else if (word == QStringLiteral("antenna-shorted")) {
     faults.antennaShorted = true;
+  } else if (word == QStringLiteral("signal-lost")) {
+    faults.signalLost = true;
   } else if (word.startsWith(QStringLiteral("unplug-after="))) {
     bool ok = false;
     const int count = word.mid(13).toInt(&ok);
@@ -106,7 +109,7 @@ int RunSimulate(CtlContext& context, const QStringList& arguments) {
       if (!AddFault(word, faults)) {
         context.err << "qtx-gpsdoctl simulate: " << PrintableText(Utf8(word))
                     << ": not a fault (reads-back-other, receiver-silent, no-fix, "
-                       "antenna-shorted, unplug-after=N)\n";
+                       "antenna-shorted, signal-lost, unplug-after=N)\n";
         return kExitUsage;
       }
     }
@@ -116,6 +119,7 @@ int RunSimulate(CtlContext& context, const QStringList& arguments) {
       held.receiverSilent |= faults.receiverSilent;
       held.noFix |= faults.noFix;
       held.antennaShorted |= faults.antennaShorted;
+      held.signalLost |= faults.signalLost;
       if (faults.unplugAfterReports > 0) held.unplugAfterReports = faults.unplugAfterReports;
     }
     return kExitOk;

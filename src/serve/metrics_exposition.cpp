@@ -97,7 +97,7 @@ const std::array<MetricFamily, 21>& Families() {
        [](const DeviceMetrics& d) {
          std::vector<Sample> samples;
          for (const auto& [kind, count] : d.eventsTotal)
-           samples.push_back({"kind", kind, static_cast<double>(count)});
+           samples.push_back({"kind", kind, static_cast<double>(count), {}, {}});
          return samples;
        }},
       {"qtx_gpsdo_output_frequency_hz", "gauge", "Programmed frequency of each RF output, hertz.",

@@ -36,6 +36,7 @@ FamilyStateSync::Member* FamilyStateSync::Find(const SimDevice& device) {
 void FamilyStateSync::Apply(Member& member) {
   SimDevice& device = *member.device;
   device.SetAntennaShorted(member.state.faults.antennaShorted);
+  device.SetSignalLost(member.state.faults.signalLost);
   if (member.state.faults.noFix) device.Receiver().SetFixAfterMs(kNeverFixMs);
   if (bus_.IsPlugged(device) != member.state.plugged) {
     if (member.state.plugged) {

@@ -101,6 +101,7 @@ QJsonObject DeviceObject(const SimulatedDeviceState& device) {
                    {QStringLiteral("receiver_silent"), f.receiverSilent},
                    {QStringLiteral("no_fix"), f.noFix},
                    {QStringLiteral("antenna_shorted"), f.antennaShorted},
+                   {QStringLiteral("signal_lost"), f.signalLost},
                    {QStringLiteral("unplug_after_reports"), f.unplugAfterReports}}},
   };
 }
@@ -136,6 +137,7 @@ std::optional<SimulatedDeviceState> DeviceFrom(const QJsonObject& object) {
   f.receiverSilent = faults.value(QStringLiteral("receiver_silent")).toBool();
   f.noFix = faults.value(QStringLiteral("no_fix")).toBool();
   f.antennaShorted = faults.value(QStringLiteral("antenna_shorted")).toBool();
+  f.signalLost = faults.value(QStringLiteral("signal_lost")).toBool();
   const qint64 unplugAfter = faults.value(QStringLiteral("unplug_after_reports")).toInteger(0);
   f.unplugAfterReports = unplugAfter > 0 && unplugAfter < 1'000'000 ? static_cast<int>(unplugAfter) : 0;
   return device;

@@ -19,6 +19,7 @@ struct SimulatedFaults {
   bool receiverSilent = false;  // its receiver sends nothing
   bool noFix = false;           // its receiver never finds a fix
   bool antennaShorted = false;
+  bool signalLost = false;      // the device reports no GNSS signal
   int unplugAfterReports = 0;   // > 0: unplugged when that many more commands have reached it
   friend bool operator==(const SimulatedFaults&, const SimulatedFaults&) = default;
 };

@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"fix_ok\":false,\"fix_type\":0"},
         FaultCase{"AntennaShorted", {QStringLiteral("antenna-shorted")},
                   {QStringLiteral("status")}, 0, "antenna=shorted"},
+        FaultCase{"SignalLost", {QStringLiteral("signal-lost")},
+                  {QStringLiteral("status")}, 0, "signal=none"},
         FaultCase{"UnpluggedInTheMiddleOfASet", {QStringLiteral("unplug-after=1")},
                   {QStringLiteral("set"), QStringLiteral("out1=5e6"), QStringLiteral("gnss=gps")},
                   1, "did not take gnss"}),

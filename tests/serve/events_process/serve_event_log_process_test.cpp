@@ -116,6 +116,48 @@ TEST(ServeEventLogProcess, KillNineLeavesEveryLineWholeAndARestartAppends) {
   for (const QByteArray& line : printed) EXPECT_TRUE(expected.contains(line)) << line.toStdString();
 }
 
+// The service's environment with a simulated family the runs of the command line share.
+QStringList SharedSimulationEnvironment(const QTemporaryDir& dir) {
+  return ServeEnvironment(dir)
+         << QStringLiteral("QTX_SIMULATE_STATE=") + dir.filePath(QStringLiteral("sim.json"));
+}
+
+// A run of the command line on the same simulated family as the service.
+int RunCtl(const QTemporaryDir& dir, const QStringList& arguments) {
+  PeerProcess ctl;
+  if (!ctl.Start(QStringLiteral(QTX_GPSDOCTL_PATH), arguments, SharedSimulationEnvironment(dir)))
+    return -1;
+  return ctl.WaitForExit(10000).value_or(-1);
+}
+
+TEST(ServeEventLogProcess, ASignalLostFaultOfAnotherRunIsLoggedFromStartToEnd) {
+  QTemporaryDir dir;
+  PeerProcess serve;
+  ASSERT_TRUE(serve.Start(QStringLiteral(QTX_GPSDOCTL_PATH),
+                          {QStringLiteral("--simulate"), QStringLiteral("serve"),
+                           QStringLiteral("--event-hold"), QStringLiteral("1")},
+                          SharedSimulationEnvironment(dir)));
+  ASSERT_TRUE(serve.LineMatching([](const QByteArray& l) { return l.contains("QTX10B20981: attached"); },
+                                 In(10s), true));
+  const auto logged = [&](const char* phase) {
+    for (const QByteArray& line : LogLines(dir))
+      if (line.contains("\"event\":\"signal-lost\"") && line.contains(phase) &&
+          line.contains("QTX8A10473"))
+        return true;
+    return false;
+  };
+  ASSERT_EQ(RunCtl(dir, {QStringLiteral("--simulate"), QStringLiteral("simulate"),
+                         QStringLiteral("--serial"), QStringLiteral("QTX8A10473"),
+                         QStringLiteral("fault"), QStringLiteral("signal-lost")}),
+            0);
+  EXPECT_TRUE(WaitFor([&] { return logged("\"phase\":\"started\""); }, In(15s)));
+  ASSERT_EQ(RunCtl(dir, {QStringLiteral("--simulate"), QStringLiteral("simulate"),
+                         QStringLiteral("clear")}),
+            0);
+  EXPECT_TRUE(WaitFor([&] { return logged("\"phase\":\"ended\""); }, In(15s)));
+  serve.Stop();
+}
+
 // The fields of one native-protocol datagram: NAME=value lines, or NAME, a little-endian 64-bit
 // length and the value for values with a line feed.
 std::map<std::string, std::string> NativeFields(const QByteArray& datagram) {
