@@ -5,9 +5,7 @@
 #include <QLabel>
 #include <QProcess>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -111,22 +109,20 @@ TEST(DbusDesktopNotifier, SendsTheNotifyCallOnTheBusWithTheBodyEscaped) {
                 {QStringLiteral("--address"), bus.Address(),
                  QStringLiteral("interface='org.freedesktop.Notifications'")});
   ASSERT_TRUE(monitor.waitForStarted(5000)) << "dbus-monitor from Debian's dbus package";
-  // The monitor says nothing until it has become one; give it the moment it needs.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  {
-    QDBusConnection connection = QDBusConnection::connectToBus(bus.Address(), QStringLiteral("notify-test"));
-    ASSERT_TRUE(connection.isConnected());
-    DbusDesktopNotifier notifier(connection);
-    notifier.Notify("QTX8A10473: GPS signal lost", "serial <b>x</b> & more");
-  }
-  QDBusConnection::disconnectFromBus(QStringLiteral("notify-test"));
+  // The monitor sees only what is sent after it has become one, which it does not announce:
+  // the call goes again until the monitor shows it (at most 5 s).
+  QDBusConnection connection = QDBusConnection::connectToBus(bus.Address(), QStringLiteral("notify-test"));
+  ASSERT_TRUE(connection.isConnected());
+  DbusDesktopNotifier notifier(connection);
   QByteArray seen;
   for (int i = 0; i < 50 && !seen.contains("serial &lt;b&gt;x&lt;/b&gt; &amp; more"); ++i) {
+    notifier.Notify("QTX8A10473: GPS signal lost", "serial <b>x</b> & more");
     monitor.waitForReadyRead(100);
     seen += monitor.readAllStandardOutput();
   }
   monitor.kill();
   monitor.waitForFinished(2000);
+  QDBusConnection::disconnectFromBus(QStringLiteral("notify-test"));
   EXPECT_TRUE(seen.contains("member=Notify")) << seen.toStdString();
   EXPECT_TRUE(seen.contains("string \"QTX8A10473: GPS signal lost\"")) << seen.toStdString();
   EXPECT_TRUE(seen.contains("string \"serial &lt;b&gt;x&lt;/b&gt; &amp; more\"")) << seen.toStdString();
