@@ -32,6 +32,16 @@ using namespace std::chrono_literals;
 const QString kGpsdoctl = QStringLiteral(QTX_GPSDOCTL_PATH);
 const QStringList kServeEnvironment{QStringLiteral("LSAN_OPTIONS=suppressions=" QTX_LSAN_SUPPRESSIONS)};
 
+// Under AddressSanitizer freed memory waits in a quarantine of up to 256 MB before it is used
+// again, so the resident size would grow with whatever was freed: this test turns it off, so that
+// what it measures is what the service holds (the option means nothing to a plain build).
+QStringList MeasuredServeEnvironment() {
+  QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+  if (!asan.isEmpty()) asan += QLatin1Char(':');
+  return QStringList(kServeEnvironment) << QStringLiteral("ASAN_OPTIONS=") + asan +
+                                               QStringLiteral("quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+}
+
 std::size_t ResidentKiB(qint64 pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
@@ -128,7 +138,7 @@ TEST(ServeHostileClients, BoundedInMemoryDescriptorsAndTimeAndTheBridgeGoesOn) {
   ASSERT_TRUE(serve.Start(kGpsdoctl,
                           {QStringLiteral("serve"), QStringLiteral("--simulate"), QStringLiteral("--pty"), dir.path(),
                            QStringLiteral("--metrics"), QStringLiteral("127.0.0.1:0")},
-                          kServeEnvironment))
+                          MeasuredServeEnvironment()))
       << serve.Error().toStdString();
   const uint16_t port = MetricsPort(serve);
   ASSERT_NE(port, 0) << serve.AllStderr().toStdString();
