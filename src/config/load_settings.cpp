@@ -31,9 +31,6 @@ namespace qtx {
 
 namespace {
 
-constexpr int kRequestPauseMs = 5;
-
-
 // A consistent device nests one reload (a cleared 1PPS or NMEA); deeper means it keeps flipping.
 constexpr int kMaxLoadNesting = 4;
 
@@ -96,13 +93,13 @@ void frmMain::LoadDeviceSettings() {
   state.FirmwareMinor = version.minor;
   state.FirmwareText = version.text;
   SetCaption(lblVersion, QStringLiteral(" ") + QString::fromStdString(state.FirmwareText));
-  platform.sleeper->Sleep(kRequestPauseMs);
+  platform.sleeper->Sleep(family::kRequestPauseMs);
   state.LastResult = platform.hid->GetProductString(state.OverlappedHandle, stringQuery) ? 1 : 0;
   if (state.LastResult != 0) {
     SetCaption(lblProduct, QStringLiteral(" ") + DeviceStringText(strings));
     lblProduct->setEnabled(true);
   }
-  platform.sleeper->Sleep(kRequestPauseMs);
+  platform.sleeper->Sleep(family::kRequestPauseMs);
 
   // Version check: a later major version speaks a protocol this program does not know.
   if (state.FirmwareMajor > 1) {
@@ -124,7 +121,7 @@ void frmMain::LoadDeviceSettings() {
   FindFreq2->setEnabled(hasOut2);
   NMEA->setEnabled(hasOut2);
   Out2power->setEnabled(hasOut2);
-  platform.sleeper->Sleep(kRequestPauseMs);
+  platform.sleeper->Sleep(family::kRequestPauseMs);
 
   // Configuration report.
   loadedConfig = ReadDeviceConfig();
