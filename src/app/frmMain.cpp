@@ -208,7 +208,7 @@ void frmMain::CreateControls() {
   label(GPSposition, "GPSposition", "", "Click to open Google Maps", 1815, 2205, 3435, 270,
         true);
   GPSposition->setWordWrap(true);
-  label(Status, "Status", " No GPS signal", "", 1815, 2595, 3375, 270);
+  label(Status, "Status", texts::kStatusNoSignal, "", 1815, 2595, 3375, 270);
   {
     QPalette palette = Status->palette();
     palette.setColor(QPalette::Window, QColor(255, 128, 128));

@@ -155,6 +155,18 @@ class frmMain : public QWidget {
   // Procedures of the subsystems.
   void EnableDeviceControls(Flag enabled);
   void LoadDeviceSettings();
+  // The steps of LoadDeviceSettings, in their order.
+  struct ShownReport {
+    std::optional<uint8_t> gnssMask;  // the selection the device reported, before the rules
+    bool out1LowPowerInMode = false;  // OUT1 low power on beside the 1PPS or NMEA mode
+    int loadsBefore = 0;              // completedLoads when the report was read
+  };
+  void ClearDeviceSettings();
+  void ReadDeviceIdentity();
+  bool RefuseUnsupportedFirmware();  // true when the load stops there
+  void EnableLoadedControls();
+  ShownReport ShowDeviceConfig();
+  void CompleteLoad(const ShownReport& shown);
   // One get-feature request for the configuration report; nullopt when it fails or the device
   // has no feature reports.
   std::optional<DeviceConfig> ReadDeviceConfig();

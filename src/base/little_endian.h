@@ -32,6 +32,12 @@ constexpr int32_t ReadI32Le(std::span<const uint8_t> bytes, std::size_t offset) 
   return static_cast<int32_t>(ReadU32Le(bytes, offset));
 }
 
+// A writer at a byte offset, the counterpart of ReadU16Le. The caller makes sure offset + 2 fits.
+constexpr void WriteU16Le(std::span<uint8_t> bytes, std::size_t offset, uint16_t value) {
+  bytes[offset] = static_cast<uint8_t>(value & 0xFF);
+  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
 // A 32-bit word of exactly four bytes.
 constexpr uint32_t U32FromLittleEndian(std::span<const uint8_t, 4> bytes) {
   return ReadU32Le(bytes, 0);

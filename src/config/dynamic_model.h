@@ -6,15 +6,25 @@
 
 namespace qtx {
 
-inline constexpr std::array<const char*, 3> kDynamicModelEntries = {"Stationary", "Portable",
-                                                                    "Airborne"};
+struct DynamicModelInfo {
+  uint8_t code;      // what the device stores and the command sends
+  const char* key;   // the command line's word
+  const char* name;  // the dynmodel list's entry
+};
+
+// In the order of the dynmodel list.
+inline constexpr std::array<DynamicModelInfo, 3> kDynamicModels = {{
+    {2, "stationary", "Stationary"},
+    {0, "portable", "Portable"},
+    {8, "airborne", "Airborne"},
+}};
 inline constexpr int kStationaryEntry = 0;
 inline constexpr int kPortableEntry = 1;
 inline constexpr int kAirborneEntry = 2;
 
-inline constexpr uint8_t kDynamicStationary = 2;
-inline constexpr uint8_t kDynamicPortable = 0;
-inline constexpr uint8_t kDynamicAirborne = 8;
+inline constexpr uint8_t kDynamicStationary = kDynamicModels[kStationaryEntry].code;
+inline constexpr uint8_t kDynamicPortable = kDynamicModels[kPortableEntry].code;
+inline constexpr uint8_t kDynamicAirborne = kDynamicModels[kAirborneEntry].code;
 
 // The list entry that shows a device's code: any code but portable and airborne is stationary.
 constexpr int DynamicModelEntry(uint8_t code) {

@@ -133,7 +133,9 @@ void frmMain::SendGnssSelection() {
 
 void frmMain::FillDynamicModelList() {
   ListClear(dynmodel);
-  for (const char* entry : kDynamicModelEntries) ListAddItem(dynmodel, QString::fromLatin1(entry));
+  for (const DynamicModelInfo& model : kDynamicModels) {
+    ListAddItem(dynmodel, QString::fromLatin1(model.name));
+  }
 }
 
 void frmMain::dynmodel_Click() {

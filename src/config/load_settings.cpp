@@ -31,9 +31,6 @@ namespace qtx {
 
 namespace {
 
-constexpr int kRequestPauseMs = 5;
-
-
 // A consistent device nests one reload (a cleared 1PPS or NMEA); deeper means it keeps flipping.
 constexpr int kMaxLoadNesting = 4;
 
@@ -59,11 +56,27 @@ QString UnsupportedFirmwareText(const std::string& firmwareText) {
 
 }  // namespace
 
+// Setting a box runs its click handler, and a 1PPS or NMEA box the load clears reloads the
+// settings, so a load may run inside another one: the nested load reads the device again and
+// completes on its own, and the outer one, seeing completedLoads move, leaves what the nested one
+// already put right (the GNSS selection, OUT1 low power). loadNesting stops a device that keeps
+// flipping its modes kMaxLoadNesting loads deep; gnssSendHolds keeps the box rules from sending
+// the selection before the load's end.
 void frmMain::LoadDeviceSettings() {
   if (loadNesting >= kMaxLoadNesting) return;
   const ScopedCount nesting(loadNesting);
 
-  // Preparation.
+  ClearDeviceSettings();
+  if (state.DeviceOpen != kSet) return;
+  ReadDeviceIdentity();
+  if (RefuseUnsupportedFirmware()) return;
+  EnableLoadedControls();
+  const ShownReport shown = ShowDeviceConfig();
+  CompleteLoad(shown);
+}
+
+// Empties and disables what a load fills, as it stands with no device.
+void frmMain::ClearDeviceSettings() {
   state.SettingsLoaded = kClear;
   SetCaption(lblManuf, QString());
   SetCaption(lblProduct, QString());
@@ -78,9 +91,11 @@ void frmMain::LoadDeviceSettings() {
   Out2Freq->setEnabled(false);
   FindFreq2->setEnabled(false);
   EnableDeviceControls(kClear);
-  if (state.DeviceOpen != kSet) return;
+}
 
-  // Identity. One buffer for both strings, local so that a nested load has its own.
+// The manufacturer and product strings, and the firmware version from the device's release.
+void frmMain::ReadDeviceIdentity() {
+  // One buffer for both strings, local so that a nested load has its own.
   std::array<uint8_t, kStringBufferSize> strings{};
   const std::span<uint8_t> stringQuery = std::span<uint8_t>(strings).first(kStringQueryLength);
   state.LastResult =
@@ -96,24 +111,27 @@ void frmMain::LoadDeviceSettings() {
   state.FirmwareMinor = version.minor;
   state.FirmwareText = version.text;
   SetCaption(lblVersion, QStringLiteral(" ") + QString::fromStdString(state.FirmwareText));
-  platform.sleeper->Sleep(kRequestPauseMs);
+  platform.sleeper->Sleep(family::kRequestPauseMs);
   state.LastResult = platform.hid->GetProductString(state.OverlappedHandle, stringQuery) ? 1 : 0;
   if (state.LastResult != 0) {
     SetCaption(lblProduct, QStringLiteral(" ") + DeviceStringText(strings));
     lblProduct->setEnabled(true);
   }
-  platform.sleeper->Sleep(kRequestPauseMs);
+  platform.sleeper->Sleep(family::kRequestPauseMs);
+}
 
-  // Version check: a later major version speaks a protocol this program does not know.
-  if (state.FirmwareMajor > 1) {
-    platform.messages->ShowInformation(this, QString::fromLatin1(texts::kUnsupportedFirmwareTitle),
-                                       UnsupportedFirmwareText(state.FirmwareText));
-    // The device stays open; the user may still pick another one.
-    RestoreSerialRow();
-    return;
-  }
+// A later major version speaks a protocol this program does not know: says so and stops the load.
+bool frmMain::RefuseUnsupportedFirmware() {
+  if (state.FirmwareMajor <= 1) return false;
+  platform.messages->ShowInformation(this, QString::fromLatin1(texts::kUnsupportedFirmwareTitle),
+                                     UnsupportedFirmwareText(state.FirmwareText));
+  // The device stays open; the user may still pick another one.
+  RestoreSerialRow();
+  return true;
+}
 
-  // Enabling.
+// The controls every supported device has, and those of two-output models.
+void frmMain::EnableLoadedControls() {
   for (QWidget* control : std::initializer_list<QWidget*>{Diagnostics, OUT1EN, Out1Freq,
                                                            FindFreq, FLL}) {
     control->setEnabled(true);
@@ -124,16 +142,17 @@ void frmMain::LoadDeviceSettings() {
   FindFreq2->setEnabled(hasOut2);
   NMEA->setEnabled(hasOut2);
   Out2power->setEnabled(hasOut2);
-  platform.sleeper->Sleep(kRequestPauseMs);
+  platform.sleeper->Sleep(family::kRequestPauseMs);
+}
 
-  // Configuration report.
+// Reads the configuration report and shows it in the boxes the device's firmware has.
+frmMain::ShownReport frmMain::ShowDeviceConfig() {
   loadedConfig = ReadDeviceConfig();
   // What the device reported that the window shows otherwise, put right at the end of the load.
-  std::optional<uint8_t> reportedGnssMask;
-  bool out1LowPowerInMode = false;  // OUT1 low power on beside the 1PPS or NMEA mode
+  ShownReport shown;
   // A load nested in this one (a 1PPS or NMEA box cleared below) reads the same report and
   // puts the same things right; this one then leaves them.
-  const int loadsBefore = completedLoads;
+  shown.loadsBefore = completedLoads;
   if (loadedConfig) {
     // Copied before any box is set: a nested load may run from a click handling below, and it
     // keeps what it reads after its own commands as the loaded settings.
@@ -152,8 +171,8 @@ void frmMain::LoadDeviceSettings() {
         SetValue(Out1power, config.out1LowPower.value_or(false) ? 1 : 0);
         SetValue(Out2power, config.out2LowPower.value_or(false) ? 1 : 0);
       }
-      out1LowPowerInMode = config.out1LowPower.value_or(false) &&
-                           (config.pps.value_or(false) || config.nmea.value_or(false));
+      shown.out1LowPowerInMode = config.out1LowPower.value_or(false) &&
+                                 (config.pps.value_or(false) || config.nmea.value_or(false));
       SetValue(PPS, config.pps.value_or(false) ? 1 : 0);
       SetValue(OUT1EN, config.outputsEnabled.value_or(false) ? 1 : 0);
       if (state.FirmwareAtLeast(kGnssFirmwareMinor)) {
@@ -167,9 +186,9 @@ void frmMain::LoadDeviceSettings() {
         FillDynamicModelList();
         ListSelect(dynmodel, DynamicModelEntry(model));
         // After a nested load the mask it sent, if any, is what the device holds.
-        if (completedLoads == loadsBefore) state.GnssMask = mask;
+        if (completedLoads == shown.loadsBefore) state.GnssMask = mask;
         state.DynamicModelCode = model;
-        reportedGnssMask = mask;
+        shown.gnssMask = mask;
       }
       if (state.FirmwareAtLeast(kAntennaNmeaFirmwareMinor)) {
         state.AntennaCurrent = config.antennaCurrent.value_or(0);
@@ -182,17 +201,21 @@ void frmMain::LoadDeviceSettings() {
       }
     }
   }
+  return shown;
+}
 
-  // Completion.
+// Marks the settings loaded, switches the navigation messages on and puts right what the device
+// reported against the window's rules.
+void frmMain::CompleteLoad(const ShownReport& shown) {
   state.SettingsLoaded = kSet;
   NoteDeviceFrequencies();
   SetNavigationMessageRates(NavigationMessageRate(state.FirmwareMajor, state.FirmwareMinor));
   FlattenSatelliteBars();
   EnableDeviceControls(kSet);
-  const bool nestedLoadCompleted = completedLoads != loadsBefore;
+  const bool nestedLoadCompleted = completedLoads != shown.loadsBefore;
 
   // 1PPS and NMEA take OUT1 over, so the window shows its low power off; so must the device.
-  if (out1LowPowerInMode && !nestedLoadCompleted) Out1power_Click();
+  if (shown.out1LowPowerInMode && !nestedLoadCompleted) Out1power_Click();
 
   // The device may report GLONASS together with BeiDou beside GPS, SBAS or Galileo; correct it.
   if (state.FirmwareAtLeast(kGnssFirmwareMinor)) {
@@ -206,8 +229,8 @@ void frmMain::LoadDeviceSettings() {
     }
     // The corrected selection goes to the device once; a selection that obeys the rules is
     // shown as reported and needs no command.
-    if (reportedGnssMask && !nestedLoadCompleted &&
-        TickedGnssMask() != (*reportedGnssMask & kAllGnssBits)) {
+    if (shown.gnssMask && !nestedLoadCompleted &&
+        TickedGnssMask() != (*shown.gnssMask & kAllGnssBits)) {
       SendGnssSelection();
     }
   }

@@ -12,8 +12,6 @@ namespace qtx::ctl {
 
 namespace {
 
-constexpr int kRequestPauseMs = 5;  // the device's time between two requests
-
 // Zero-filled and shared by the string queries, as loading reads them.
 std::string QueryText(bool ok, const std::array<uint8_t, kStringBufferSize>& buffer) {
   return ok ? DeviceStringText(buffer).toUtf8().toStdString() : std::string();
@@ -48,10 +46,10 @@ std::unique_ptr<DeviceSession> DeviceSession::Open(HidPlatform& hid, Sleeper& sl
   std::array<uint8_t, kStringBufferSize> buffer{};
   const std::span<uint8_t> query = std::span<uint8_t>(buffer).first(kStringQueryLength);
   session->manufacturer_ = QueryText(hid.GetManufacturerString(strings, query), buffer);
-  sleeper.Sleep(kRequestPauseMs);
+  sleeper.Sleep(family::kRequestPauseMs);
   buffer.fill(0);
   session->product_ = QueryText(hid.GetProductString(strings, query), buffer);
-  sleeper.Sleep(kRequestPauseMs);
+  sleeper.Sleep(family::kRequestPauseMs);
   if (strings != kClosedHandle) hid.Close(strings);
   return session;
 }

@@ -16,8 +16,6 @@ namespace qtx::ctl {
 namespace {
 
 constexpr std::size_t kReadBufferBytes = 13000;  // as much as one read of the window takes
-constexpr uint8_t kUbxClassCfg = 0x06;
-constexpr uint8_t kUbxIdCfgMsg = 0x01;
 constexpr std::size_t kCfgMsgPort0Rate = 2;  // after class and id
 constexpr int kPollPauseMs = 1;
 // The longest wait for a report on the platform's descriptor; a signal ends it sooner.

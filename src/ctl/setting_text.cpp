@@ -9,21 +9,6 @@
 
 namespace qtx::ctl {
 
-namespace {
-
-struct DynamicModelKeyInfo {
-  const char* key;
-  int entry;
-};
-
-constexpr std::array<DynamicModelKeyInfo, 3> kDynamicModelKeys = {{
-    {"stationary", kStationaryEntry},
-    {"portable", kPortableEntry},
-    {"airborne", kAirborneEntry},
-}};
-
-}  // namespace
-
 std::string FrequencyText(FrequencyPair pair) {
   return PairToText(pair, QLocale::c()).toStdString();
 }
@@ -108,18 +93,12 @@ std::string GnssKeyList() {
 }
 
 std::optional<int> DynamicModelEntryFromKey(const std::string& key) {
-  for (const DynamicModelKeyInfo& info : kDynamicModelKeys) {
-    if (key == info.key) return info.entry;
+  for (std::size_t entry = 0; entry < kDynamicModels.size(); ++entry) {
+    if (key == kDynamicModels[entry].key) return static_cast<int>(entry);
   }
   return std::nullopt;
 }
 
-std::string DynamicModelKey(uint8_t code) {
-  const int entry = DynamicModelEntry(code);
-  for (const DynamicModelKeyInfo& info : kDynamicModelKeys) {
-    if (info.entry == entry) return info.key;
-  }
-  return "stationary";
-}
+std::string DynamicModelKey(uint8_t code) { return kDynamicModels[DynamicModelEntry(code)].key; }
 
 }  // namespace qtx::ctl

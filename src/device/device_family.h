@@ -12,6 +12,8 @@ inline constexpr uint16_t kProductId7308 = 0x7308;  // two outputs
 inline constexpr uint16_t kProductId7310 = 0x7310;  // OUT1 only
 inline constexpr uint16_t kSingleOutputProductId = kProductId7310;
 inline constexpr uint16_t kProductIds[] = {kProductId7306, kProductId7308, kProductId7310};
+// The device's time between two requests while its settings and identity are read.
+inline constexpr int kRequestPauseMs = 5;
 
 inline constexpr char kMakerSite[] = "https://www.qtx-clocks.example";
 inline constexpr char kMapServiceHost[] = "https://www.google.com";

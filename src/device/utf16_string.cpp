@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "base/little_endian.h"
+
 namespace qtx {
 namespace {
 
@@ -10,11 +12,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 constexpr bool IsValidCodePoint(char32_t c) {
   return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-}
-
-void PutUnit(std::span<uint8_t> out, std::size_t at, uint16_t unit) {
-  out[at] = static_cast<uint8_t>(unit & 0xFF);
-  out[at + 1] = static_cast<uint8_t>(unit >> 8);
 }
 
 }  // namespace
@@ -36,12 +33,12 @@ std::size_t WriteUtf16Le(std::u32string_view text, std::span<uint8_t> out) {
     // A pair is never split: half a character would decode as garbage.
     if (out.size() - written < 2 * count) break;
     for (std::size_t i = 0; i < count; ++i) {
-      PutUnit(out, written, units[i]);
+      WriteU16Le(out, written, units[i]);
       written += 2;
     }
   }
   if (out.size() - written >= 2) {
-    PutUnit(out, written, 0);
+    WriteU16Le(out, written, 0);
     written += 2;
   }
   return written;

@@ -9,8 +9,6 @@ namespace qtx {
 
 namespace {
 
-constexpr uint8_t kUbxClassCfg = 0x06;
-constexpr uint8_t kUbxIdCfgMsg = 0x01;
 constexpr uint8_t kCfgMsgPayloadLength = 8;
 
 }  // namespace

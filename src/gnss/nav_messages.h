@@ -16,6 +16,9 @@ inline constexpr uint8_t kUbxIdNavClock = 0x22;
 inline constexpr uint8_t kUbxIdNavSat = 0x35;
 inline constexpr uint8_t kUbxIdNavTimeGps = 0x20;
 inline constexpr uint8_t kUbxIdNavEoe = 0x61;
+// The receiver's message-rate message, which sets and reports the rate of another message.
+inline constexpr uint8_t kUbxClassCfg = 0x06;
+inline constexpr uint8_t kUbxIdCfgMsg = 0x01;
 
 // The NAV-PVT fields the window uses, under their receiver names.
 struct NavPvt {

@@ -11,7 +11,6 @@ class FixedRing {
  public:
   explicit FixedRing(std::size_t capacity) : slots_(capacity) {}
 
-  std::size_t Capacity() const { return slots_.size(); }
   std::size_t Size() const { return size_; }
   bool Empty() const { return size_ == 0; }
   // The bytes the ring holds whatever its fill.

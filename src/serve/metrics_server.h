@@ -29,7 +29,6 @@ class MetricsServer final : public QObject {
   uint16_t Listen(const ListenAddress& address);
 
   std::size_t OpenConnections() const { return open_; }
-  std::size_t ConnectionCap() const { return cap_; }
 
  private:
   void AcceptPending();

@@ -59,18 +59,8 @@ ReceiverModel::ReceiverModel(ReceiverConfig config)
   PowerUp(0);
 }
 
-void ReceiverModel::SetSeed(uint64_t seed) {
-  config_.seed = seed;
-  sky_ = SkyModel(seed, config_.skyTimeScale);
-}
-
 void ReceiverModel::SetUtcAtSimZero(int64_t unixMs) {
   config_.utcAtSimZeroMs = unixMs;
-  nextEpochMs_ = NextEpochAfter(processedMs_);
-}
-
-void ReceiverModel::SetSolutionPeriodMs(int64_t milliseconds) {
-  config_.solutionPeriodMs = std::max<int64_t>(milliseconds, 1);
   nextEpochMs_ = NextEpochAfter(processedMs_);
 }
 

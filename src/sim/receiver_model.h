@@ -48,24 +48,17 @@ class ReceiverModel final : public ReceiverSource {
   explicit ReceiverModel(ReceiverConfig config = {});
 
   const ReceiverConfig& Config() const { return config_; }
-  void SetSeed(uint64_t seed);
-  void SetPosition(const ReceiverPosition& position) { config_.position = position; }
   // The UTC instant that simulation time 0 stands for.
   void SetUtcAtSimZero(int64_t unixMs);
-  // Sets the epoch so that simulation time nowMs is utc.
-  void SetUtcAt(int64_t nowMs, const UtcDateTime& utc) { SetUtcAtSimZero(UnixMsFromUtc(utc) - nowMs); }
   void SetFixAfterMs(int64_t milliseconds) { config_.fixAfterMs = milliseconds; }
-  void SetSolutionPeriodMs(int64_t milliseconds);
   void SetValidFlags(uint8_t withFix, uint8_t withoutFix);
   void SetPositionNoiseMm(int32_t millimetres) { config_.positionNoiseMm = millimetres; }
   void SetGnssMask(uint8_t mask) { config_.gnssMask = mask; }
   void SetDynamicModel(uint8_t code) { config_.dynamicModel = code; }
-  void SetMinimumSatellitesForFix(int count) { config_.minimumSatellitesForFix = count; }
 
   // Restarts the receiver at nowMs: the fix is lost and every message rate is back to off, as the
   // receiver keeps its configuration in RAM only.
   void PowerUp(int64_t nowMs) override;
-  int64_t PowerUpMs() const { return powerUpMs_; }
 
   // Runs every solution due up to nowMs and returns the messages they produced, oldest first.
   std::vector<TimedFrame> AdvanceTo(int64_t nowMs) override;

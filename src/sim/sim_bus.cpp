@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/little_endian.h"
 #include "device/device_family.h"
 #include "device/search_walk_rule.h"
 
@@ -20,8 +21,8 @@ void WriteUtf16Le(std::u16string_view text, std::span<uint8_t> buffer) {
   std::size_t at = 0;
   for (char16_t unit : text) {
     if (at + 2 > buffer.size()) return;
-    buffer[at++] = static_cast<uint8_t>(unit & 0xFF);
-    buffer[at++] = static_cast<uint8_t>(unit >> 8);
+    WriteU16Le(buffer, at, unit);
+    at += 2;
   }
   if (at + 2 <= buffer.size()) {
     buffer[at] = 0;

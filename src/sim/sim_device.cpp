@@ -102,11 +102,6 @@ std::vector<uint8_t> SimDevice::ConfigReport() const {
                            Identity().featureReportLength);
 }
 
-uint8_t SimDevice::StatusByte() {
-  SyncReceiver();
-  return StatusAt(clock_.NowMs());
-}
-
 uint8_t SimDevice::StatusAt(int64_t ms) const {
   if (statusOverride_) return *statusOverride_;
   if (const std::optional<uint8_t> recorded = source_->RecordedStatus()) return *recorded;
@@ -169,7 +164,6 @@ void SimDevice::CatchUp() {
 
 void SimDevice::SendReport(int64_t atMs) {
   lastReportMs_ = atMs;
-  ++reportsSent_;
   const std::size_t length = Identity().inputReportLength;
   const std::size_t carried = std::min(pending_.size(), ReceiverBytesPerReport());
   std::vector<uint8_t> report(length, 0);

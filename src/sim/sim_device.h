@@ -66,7 +66,6 @@ class SimDevice final : public HidDeviceModel {
 
   // The format byte of the configuration report; 1 unless a test chooses another.
   void SetReportFormat(uint8_t format) { reportFormat_ = format; }
-  uint8_t ReportFormat() const { return reportFormat_; }
   // The configuration report the device would answer now, FeatureReportLength bytes.
   std::vector<uint8_t> ConfigReport() const;
 
@@ -75,7 +74,6 @@ class SimDevice final : public HidDeviceModel {
   void SetSignalLost(bool lost) { signalLost_ = lost; }
   // Replaces the status byte of every report, for showing states the model does not reach.
   void SetStatusOverride(std::optional<uint8_t> status) { statusOverride_ = status; }
-  uint8_t StatusByte();
 
   // The receiver's bytes come from source from now on (a recording played back) instead of the
   // receiver model, which stays for the settings. The recording starts with the first read of
@@ -88,7 +86,6 @@ class SimDevice final : public HidDeviceModel {
   // Puts raw bytes into the receiver stream now, after what the receiver already sent.
   void InjectReceiverBytes(std::span<const uint8_t> bytes);
 
-  std::size_t ReportsSent() const { return reportsSent_; }
   std::size_t ReportsLost() const { return reportsLost_; }
   std::size_t ReceiverMessagesDropped() const { return receiverDropped_; }
 
@@ -132,7 +129,6 @@ class SimDevice final : public HidDeviceModel {
   int64_t pendingSinceMs_ = 0;    // when the oldest of them arrived
   int64_t lastReportMs_ = 0;
   std::map<Handle, std::deque<std::vector<uint8_t>>> queues_;
-  std::size_t reportsSent_ = 0;
   std::size_t reportsLost_ = 0;
   std::size_t receiverDropped_ = 0;
 };

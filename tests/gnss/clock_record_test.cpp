@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/system_time_matcher.h"
+
 namespace qtx {
 namespace {
 
@@ -35,14 +37,7 @@ SystemTime Record(uint16_t year, uint16_t month, uint16_t day, uint16_t hour = 0
 
 TEST(SystemTimeFromNavPvt, CopiesTheUtcFields) {
   const SystemTime r = SystemTimeFromNavPvt(PvtAt(2024, 3, 7, 9, 5, 2, 123456789));
-  EXPECT_EQ(r.wYear, 2024);
-  EXPECT_EQ(r.wMonth, 3);
-  EXPECT_EQ(r.wDayOfWeek, 0);
-  EXPECT_EQ(r.wDay, 7);
-  EXPECT_EQ(r.wHour, 9);
-  EXPECT_EQ(r.wMinute, 5);
-  EXPECT_EQ(r.wSecond, 2);
-  EXPECT_EQ(r.wMilliseconds, 123);
+  EXPECT_THAT(r, testing::SystemTimeIs(SystemTime{2024, 3, 0, 7, 9, 5, 2, 123}));
 }
 
 TEST(SystemTimeFromNavPvt, MillisecondsRoundHalvesToEven) {

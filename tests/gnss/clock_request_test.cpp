@@ -14,6 +14,7 @@
 #include "support/nav_frame_builders.h"
 #include "gnss/receiver_time_check.h"
 #include "sim/utc_time.h"
+#include "support/system_time_matcher.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {
@@ -69,14 +70,7 @@ TEST_F(ClockRequest, ClickOnTheTimeThenAValidSolutionSetsTheClockToItsTime) {
   ASSERT_EQ(Requests().size(), 1u);
   EXPECT_EQ(sim.systemClock.Interactive(), std::vector<bool>{true});
   const SystemTime& r = Requests()[0];
-  EXPECT_EQ(r.wYear, kYear);
-  EXPECT_EQ(r.wMonth, 3);
-  EXPECT_EQ(r.wDayOfWeek, 0);
-  EXPECT_EQ(r.wDay, 7);
-  EXPECT_EQ(r.wHour, 9);
-  EXPECT_EQ(r.wMinute, 5);
-  EXPECT_EQ(r.wSecond, 2);
-  EXPECT_EQ(r.wMilliseconds, 123);
+  EXPECT_THAT(r, SystemTimeIs(SystemTime{kYear, 3, 0, 7, 9, 5, 2, 123}));
   EXPECT_EQ(sim.systemClock.Accepted().size(), 1u);
   // The request holds, and the border shows it.
   EXPECT_TRUE(HasBorder(form->UTC));

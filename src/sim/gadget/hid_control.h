@@ -47,8 +47,6 @@ class HidControl {
   // The data stage of a request that OnSetup answered with Receive.
   void OnReceived(const SetupRequest& request, std::span<const uint8_t> data);
 
-  uint8_t IdleRate() const { return idleRate_; }
-
  private:
   ControlAnswer Standard(const SetupRequest& request) const;
   ControlAnswer Class(const SetupRequest& request);
