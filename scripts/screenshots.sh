@@ -2,7 +2,8 @@
 # Renders the demo window under Xvfb at 96 DPI and at 2x scaling, and with a dark palette,
 # into docs/: screenshot-96dpi.png, screenshot-2x.png, screenshot-dark.png; and the history
 # window over six simulated hours the same three ways: history-96dpi.png, history-2x.png,
-# history-dark.png (drawn by the app tests' HistoryScreenshot case).
+# history-dark.png, with the events table below the chart (drawn by the app tests' HistoryScreenshot
+# case).
 # Usage: scripts/screenshots.sh [build-dir]   (default: build; needs qtx-gpsdo-demo built)
 set -euo pipefail
 cd "$(dirname "$0")/.."

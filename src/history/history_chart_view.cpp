@@ -23,6 +23,7 @@ namespace qtx {
 namespace {
 
 constexpr double kBandTop = 0.04;  // the fix band's share of the plot's height
+constexpr int kTitleRoomPx = 8;  // between a side title and the plot's ends
 constexpr double kShadeTop = 1.0;
 
 double SecondsBefore(int64_t t_ms, int64_t to_ms) { return static_cast<double>(t_ms - to_ms) / 1000.0; }
@@ -112,6 +113,12 @@ HistoryChartView::HistoryChartView(QWidget* parent) : QChartView(new QChart(), p
             Line{cno_, leftAxis_, {}}, Line{drift_, driftAxis_, {}}};
   ColourSeries(false);
   FitToFonts();
+  // Qt Charts' own margins are known only once it has laid the chart out: a plot shorter than
+  // the side titles would cut them off, so the view asks for the height that is missing.
+  connect(chart, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
+    const int missing = SideTitlesLength() + kTitleRoomPx - static_cast<int>(plot.height());
+    if (missing > 0 && height() > 0) setMinimumHeight(height() + missing);
+  });
 }
 
 HistoryChartView::Shading HistoryChartView::AddShading(const QString& name, double bottom,
@@ -234,6 +241,11 @@ void HistoryChartView::Show(const HistoryPlot& plot) {
   PlaceCursorLine();
 }
 
+int HistoryChartView::SideTitlesLength() const {
+  return std::max(QFontMetrics(leftAxis_->titleFont()).horizontalAdvance(leftAxis_->titleText()),
+                  QFontMetrics(driftAxis_->titleFont()).horizontalAdvance(driftAxis_->titleText()));
+}
+
 QSize HistoryChartView::NeededSize() const {
   const QFontMetrics legend(chart()->legend()->font());
   int legendWidth = 0;
@@ -244,8 +256,7 @@ QSize HistoryChartView::NeededSize() const {
   for (const QString& name : names) {
     legendWidth += legend.horizontalAdvance(name) + 2 * legend.height();
   }
-  const int titles = std::max({QFontMetrics(leftAxis_->titleFont()).horizontalAdvance(leftAxis_->titleText()),
-                               QFontMetrics(driftAxis_->titleFont()).horizontalAdvance(driftAxis_->titleText())});
+  const int titles = SideTitlesLength();
   const QFontMetrics labels(timeAxis_->labelsFont());
   // The plot must be as tall as the side titles; below it the time labels, its title, the legend.
   const int height = titles + 3 * labels.height() + 3 * legend.height() + 60;

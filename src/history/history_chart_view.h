@@ -48,6 +48,8 @@ class HistoryChartView final : public QChartView {
   // The least size that shows the legend in one row and the axis titles whole with the fonts the
   // chart uses now (they grow with the desktop's font).
   QSize NeededSize() const;
+  // The longer of the two side axes' titles, which run along the plot's height.
+  int SideTitlesLength() const;
   // Sets the minimum size to NeededSize(), at least the designed 480 x 260.
   void FitToFonts();
 
