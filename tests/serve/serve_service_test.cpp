@@ -72,6 +72,19 @@ class ServeServiceTest : public ::testing::Test {
   }
 
   std::string Folder() const { return dir_.filePath(QStringLiteral("links")).toStdString(); }
+  // Serves serial alone on the link gps0, with its lock in the test's folder.
+  ServeSettings StartOnOneLink(const std::string& serial) {
+    ServeSettings settings;
+    settings.serial = serial;
+    settings.ptyPath = dir_.filePath(QStringLiteral("gps0")).toStdString();
+    settings.lockFolder = dir_.filePath(QStringLiteral("locks")).toStdString();
+    Start(settings);
+    return settings;
+  }
+  // What a second service in this process runs against: the same bus, its own error stream.
+  CtlContext SecondContext(std::ostringstream& err) {
+    return CtlContext{bus_, clock_, [this] { return clock_.NowMs(); }, out_, err, true};
+  }
   std::string LinkOf(const std::string& serial) const { return Folder() + "/" + serial; }
   serve::DeviceMetrics MetricsOf(const std::string& serial) const {
     const ServedDevice* device = service_->Find(serial);
@@ -341,15 +354,11 @@ TEST_F(ServeServiceTest, AStaleLinkOfTheServedDeviceNowNamesItsOwnTerminal) {
 
 TEST_F(ServeServiceTest, ASecondServiceOfTheSameDeviceRefusesAndLeavesTheFirstAlone) {
   AddFamily();
-  ServeSettings settings;
-  settings.serial = "QTX8A10473";
-  settings.ptyPath = dir_.filePath(QStringLiteral("gps0")).toStdString();
-  settings.lockFolder = dir_.filePath(QStringLiteral("locks")).toStdString();
-  Start(settings);
+  const ServeSettings settings = StartOnOneLink("QTX8A10473");
   const std::string terminal = service_->Find("QTX8A10473")->Bridge().TerminalPath();
 
   std::ostringstream secondErr;
-  CtlContext second{bus_, clock_, [this] { return clock_.NowMs(); }, out_, secondErr, true};
+  CtlContext second = SecondContext(secondErr);
   ServeService other(second, settings, [] { return 0.0; });
   EXPECT_FALSE(other.Start());
   EXPECT_NE(secondErr.str().find("QTX8A10473: another qtx-gpsdoctl serve (PID " + std::to_string(::getpid()) +
@@ -388,7 +397,7 @@ TEST_F(ServeServiceTest, ASecondServiceOfEveryDeviceRefusesToStart) {
   AddFamily();
   Start();
   std::ostringstream secondErr;
-  CtlContext second{bus_, clock_, [this] { return clock_.NowMs(); }, out_, secondErr, true};
+  CtlContext second = SecondContext(secondErr);
   ServeSettings settings;
   settings.defaultLinkFolder = Folder();
   ServeService other(second, settings, [] { return 0.0; });
@@ -404,15 +413,11 @@ TEST_F(ServeServiceTest, ASecondServiceOfEveryDeviceRefusesToStart) {
 // Two services of two devices given the same link: the second leaves the first's link alone.
 TEST_F(ServeServiceTest, ALinkAnotherServiceKeepsIsNotTakenOver) {
   AddFamily();
-  ServeSettings settings;
-  settings.serial = "QTX8A10473";
-  settings.ptyPath = dir_.filePath(QStringLiteral("gps0")).toStdString();
-  settings.lockFolder = dir_.filePath(QStringLiteral("locks")).toStdString();
-  Start(settings);
+  const ServeSettings settings = StartOnOneLink("QTX8A10473");
   const std::string terminal = service_->Find("QTX8A10473")->Bridge().TerminalPath();
 
   std::ostringstream secondErr;
-  CtlContext second{bus_, clock_, [this] { return clock_.NowMs(); }, out_, secondErr, true};
+  CtlContext second = SecondContext(secondErr);
   ServeSettings other = settings;
   other.serial = "QTX10B20981";
   ServeService otherService(second, other, [] { return 0.0; });
