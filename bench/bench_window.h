@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/frmMain.h"
+#include "frmMain.h"
 #include "device/hid_platform.h"
-#include "history/history_desk.h"
-#include "sim/recording_fakes.h"
-#include "sim/replay_hid_platform.h"
-#include "sim/sim_bus.h"
-#include "sim/sim_clock.h"
+#include "history_desk.h"
+#include "recording_fakes.h"
+#include "replay_hid_platform.h"
+#include "sim_bus.h"
+#include "sim_clock.h"
 
 namespace qtx::bench {
 

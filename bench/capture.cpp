@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "sim/nav_solution.h"
-#include "sim/seeded_noise.h"
-#include "sim/ubx_encoder.h"
+#include "nav_solution.h"
+#include "seeded_noise.h"
+#include "ubx_encoder.h"
 
 namespace qtx::bench {
 

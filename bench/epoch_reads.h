@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "capture.h"
-#include "sim/nav_solution.h"
-#include "sim/ubx_encoder.h"
-#include "sim/utc_time.h"
+#include "nav_solution.h"
+#include "ubx_encoder.h"
+#include "utc_time.h"
 
 namespace qtx::bench {
 

@@ -15,9 +15,9 @@
 #include "epoch_reads.h"
 #include "device/device_family.h"
 #include "history/device_history.h"
-#include "history/history_desk.h"
+#include "history_desk.h"
 #include "history/history_plot.h"
-#include "history/history_window.h"
+#include "history_window.h"
 #include "history/line_writer.h"
 
 namespace qtx::bench {

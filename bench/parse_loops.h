@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "app_state.h"
 #include "ubx_baseline.h"
 
 namespace qtx::bench::gpsd {

@@ -16,7 +16,7 @@
 #include "capture.h"
 #include "epoch_reads.h"
 #include "device/device_family.h"
-#include "device/hidapi_platform.h"
+#include "hidapi_platform.h"
 #include "history/device_history.h"
 #include "parse_loops.h"
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "device/family_report_descriptor.h"
-#include "sim/gadget/ffs_descriptors.h"
-#include "sim/gadget/gadget_device.h"
-#include "sim/gadget/hid_control.h"
+#include "ffs_descriptors.h"
+#include "gadget_device.h"
+#include "hid_control.h"
 
 namespace qtx::gadget {
 namespace {

@@ -32,12 +32,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/window_texts.h"
-#include "device/hidapi_platform.h"
+#include "window_texts.h"
+#include "hidapi_platform.h"
 #include "device/sleeper.h"
 #include "gnss/nav_text.h"
-#include "sim/forwarding_hid_platform.h"
-#include "sim/recording_fakes.h"
+#include "forwarding_hid_platform.h"
+#include "recording_fakes.h"
 #include "support/testable_form.h"
 #include "support/ubx_oracles.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "serve/http_request.h"
+#include "http_request.h"
 
 using qtx::serve::HttpParse;
 using qtx::serve::HttpParseResult;

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "device/input_report_layout.h"
+#include "input_report_layout.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "sim/receiver_recording.h"
-#include "sim/recorded_receiver.h"
+#include "receiver_recording.h"
+#include "recorded_receiver.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "device/report_descriptor.h"
+#include "report_descriptor.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "ctl/settings_profile.h"
+#include "settings_profile.h"
 #include "fuzz_check.h"
-#include "sim/simulation_state.h"
+#include "simulation_state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "app/app_state.h"
+#include "app_state.h"
 #include "device/input_report_fields.h"
 #include "fuzz_check.h"
 #include "gnss/nav_messages.h"

@@ -1,4 +1,4 @@
-# Reads the device family's USB IDs out of src/device/device_family.h, where the code keeps
+# Reads the device family's USB IDs out of src/protocol/device/device_family.h, where the code keeps
 # them, so that the udev rule and the program cannot disagree.
 
 # "0x7306" -> "7306": the four lowercase hex digits udev compares idVendor/idProduct with.

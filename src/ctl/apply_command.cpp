@@ -1,7 +1,7 @@
 // qtx-gpsdoctl apply FILE: gives the devices every setting of a profile, then reads them back.
-#include "ctl/commands.h"
-#include "ctl/profile_devices.h"
-#include "ctl/send_and_verify.h"
+#include "commands.h"
+#include "profile_devices.h"
+#include "send_and_verify.h"
 
 namespace qtx::ctl {
 

@@ -2,16 +2,16 @@
 // against the host clock, and the time daemons' lines that correct it.
 #include <QCommandLineParser>
 
-#include "ctl/calibration_report.h"
-#include "ctl/cli_parser.h"
-#include "ctl/commands.h"
-#include "ctl/device_choice.h"
-#include "ctl/device_opening.h"
-#include "ctl/exit_codes.h"
-#include "ctl/json_output.h"
-#include "ctl/nav_stream.h"
+#include "calibration_report.h"
+#include "cli_parser.h"
+#include "commands.h"
+#include "device_choice.h"
+#include "device_opening.h"
+#include "exit_codes.h"
+#include "json_output.h"
+#include "nav_stream.h"
 #include "gnss/nav_messages.h"
-#include "serve/time_sample.h"
+#include "time_sample.h"
 
 namespace qtx::ctl {
 namespace {

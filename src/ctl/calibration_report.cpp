@@ -1,10 +1,10 @@
 // The lines are built once and shared by the text and the JSON output.
-#include "ctl/calibration_report.h"
+#include "calibration_report.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "ctl/json_output.h"
+#include "json_output.h"
 
 namespace qtx::ctl {
 namespace {

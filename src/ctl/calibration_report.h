@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <string>
 
-#include "ctl/delay_statistics.h"
+#include "delay_statistics.h"
 
 namespace qtx::ctl {
 

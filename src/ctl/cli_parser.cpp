@@ -1,10 +1,10 @@
 // The option handling every subcommand shares.
-#include "ctl/cli_parser.h"
+#include "cli_parser.h"
 
 #include <cstdio>
 
-#include "ctl/exit_codes.h"
-#include "serve/ntp_shm_segment.h"
+#include "exit_codes.h"
+#include "ntp_shm_segment.h"
 
 namespace qtx::ctl {
 

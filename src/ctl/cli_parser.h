@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "ctl/ctl_context.h"
+#include "ctl_context.h"
 
 namespace qtx::ctl {
 

@@ -1,9 +1,9 @@
 // The table of subcommands; a new command is one row here and its own file.
-#include "ctl/command_table.h"
+#include "command_table.h"
 
 #include <array>
 
-#include "ctl/commands.h"
+#include "commands.h"
 
 namespace qtx::ctl {
 

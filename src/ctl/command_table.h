@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "ctl/ctl_context.h"
+#include "ctl_context.h"
 
 namespace qtx::ctl {
 

@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "ctl/ctl_context.h"
+#include "ctl_context.h"
 
 namespace qtx::ctl {
 

@@ -1,20 +1,20 @@
 // Global options, the choice of backend and the dispatch to a subcommand.
-#include "ctl/ctl_app.h"
+#include "ctl_app.h"
 
 #include <QString>
 #include <chrono>
 #include <optional>
 #include <string>
 
-#include "ctl/cli_parser.h"
-#include "ctl/command_table.h"
-#include "ctl/device_choice.h"
-#include "ctl/exit_codes.h"
-#include "ctl/hidraw_identity.h"
-#include "ctl/line_output.h"
-#include "ctl/simulated_family.h"
-#include "sim/replay_options.h"
-#include "device/hidapi_platform.h"
+#include "cli_parser.h"
+#include "command_table.h"
+#include "device_choice.h"
+#include "exit_codes.h"
+#include "hidraw_identity.h"
+#include "line_output.h"
+#include "simulated_family.h"
+#include "replay_options.h"
+#include "hidapi_platform.h"
 #include "device/sleeper.h"
 #include "program_version.h"
 

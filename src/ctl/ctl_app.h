@@ -5,7 +5,7 @@
 #include <functional>
 #include <ostream>
 
-#include "ctl/ctl_context.h"
+#include "ctl_context.h"
 
 namespace qtx::ctl {
 

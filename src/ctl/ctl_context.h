@@ -9,8 +9,8 @@
 #include <chrono>
 #include <ostream>
 
-#include "ctl/hidraw_identity.h"
-#include "ctl/host_clock_sync.h"
+#include "hidraw_identity.h"
+#include "host_clock_sync.h"
 
 namespace qtx {
 class HidPlatform;

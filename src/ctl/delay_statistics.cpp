@@ -1,5 +1,5 @@
 // Sorting once and reading three percentiles off the sorted delays.
-#include "ctl/delay_statistics.h"
+#include "delay_statistics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // Choosing the device a command works on.
-#include "ctl/device_choice.h"
+#include "device_choice.h"
 
 #include <algorithm>
 
-#include "ctl/exit_codes.h"
+#include "exit_codes.h"
 
 namespace qtx::ctl {
 

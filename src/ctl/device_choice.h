@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "ctl/family_listing.h"
+#include "family_listing.h"
 
 namespace qtx::ctl {
 

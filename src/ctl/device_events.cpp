@@ -1,4 +1,4 @@
-#include "ctl/device_events.h"
+#include "device_events.h"
 
 #include "gnss/nav_messages.h"
 

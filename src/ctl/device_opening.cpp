@@ -1,10 +1,10 @@
 // Listing, choosing and opening the device of a command.
-#include "ctl/device_opening.h"
+#include "device_opening.h"
 
-#include "ctl/cli_parser.h"
-#include "ctl/device_choice.h"
-#include "ctl/exit_codes.h"
-#include "ctl/family_listing.h"
+#include "cli_parser.h"
+#include "device_choice.h"
+#include "exit_codes.h"
+#include "family_listing.h"
 #include "device/sleeper.h"
 
 namespace qtx::ctl {

@@ -8,8 +8,8 @@
 #include <string>
 #include <variant>
 
-#include "ctl/ctl_context.h"
-#include "ctl/device_session.h"
+#include "ctl_context.h"
+#include "device_session.h"
 
 namespace qtx::ctl {
 

@@ -1,5 +1,5 @@
 // Opening a device of the family and exchanging its reports.
-#include "ctl/device_session.h"
+#include "device_session.h"
 
 #include <algorithm>
 #include <array>

@@ -11,7 +11,7 @@
 
 #include "config/config_report.h"
 #include "config/firmware_version.h"
-#include "ctl/family_listing.h"
+#include "family_listing.h"
 #include "device/hid_platform.h"
 
 namespace qtx {

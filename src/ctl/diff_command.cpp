@@ -1,8 +1,8 @@
 // qtx-gpsdoctl diff FILE: the settings whose device value differs from a profile.
-#include "ctl/commands.h"
-#include "ctl/device_choice.h"
-#include "ctl/exit_codes.h"
-#include "ctl/profile_devices.h"
+#include "commands.h"
+#include "device_choice.h"
+#include "exit_codes.h"
+#include "profile_devices.h"
 
 namespace qtx::ctl {
 

@@ -1,12 +1,12 @@
 // Printing navigation epochs.
-#include "ctl/epoch_output.h"
+#include "epoch_output.h"
 
 #include <QJsonArray>
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "ctl/json_output.h"
+#include "json_output.h"
 
 namespace qtx::ctl {
 

@@ -1,4 +1,4 @@
-#include "ctl/event_log_folders.h"
+#include "event_log_folders.h"
 
 #include <filesystem>
 

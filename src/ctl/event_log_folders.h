@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ctl/serve_link_path.h"
+#include "serve_link_path.h"
 
 namespace qtx::ctl {
 

@@ -9,19 +9,19 @@
 #include <optional>
 #include <regex>
 
-#include "ctl/cli_parser.h"
-#include "ctl/commands.h"
-#include "ctl/device_choice.h"
-#include "ctl/device_opening.h"
-#include "ctl/event_log_folders.h"
-#include "ctl/events_device_watch.h"
-#include "ctl/family_listing.h"
-#include "ctl/exit_codes.h"
+#include "cli_parser.h"
+#include "commands.h"
+#include "device_choice.h"
+#include "device_opening.h"
+#include "event_log_folders.h"
+#include "events_device_watch.h"
+#include "family_listing.h"
+#include "exit_codes.h"
 #include "events/event_json.h"
 #include "events/event_log.h"
 #include "events/event_log_tail.h"
 #include "gnss/nav_epoch.h"
-#include "serve/device_lock.h"
+#include "device_lock.h"
 
 namespace qtx::ctl {
 

@@ -1,15 +1,15 @@
-#include "ctl/events_device_watch.h"
+#include "events_device_watch.h"
 
 #include <QDateTime>
 
 #include <string>
 #include <vector>
 
-#include "ctl/device_choice.h"
-#include "ctl/device_opening.h"
-#include "ctl/exit_codes.h"
-#include "ctl/nav_stream.h"
-#include "ctl/send_and_verify.h"
+#include "device_choice.h"
+#include "device_opening.h"
+#include "exit_codes.h"
+#include "nav_stream.h"
+#include "send_and_verify.h"
 #include "device/input_report_fields.h"
 
 namespace qtx::ctl {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "ctl/ctl_context.h"
-#include "ctl/device_session.h"
+#include "ctl_context.h"
+#include "device_session.h"
 #include "events/clock_timeline.h"
 
 namespace qtx::ctl {

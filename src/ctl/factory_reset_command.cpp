@@ -5,13 +5,13 @@
 
 #include "config/factory_defaults.h"
 #include "config/firmware_version.h"
-#include "ctl/cli_parser.h"
-#include "ctl/commands.h"
-#include "ctl/device_choice.h"
-#include "ctl/device_opening.h"
-#include "ctl/exit_codes.h"
-#include "ctl/send_and_verify.h"
-#include "ctl/setting_text.h"
+#include "cli_parser.h"
+#include "commands.h"
+#include "device_choice.h"
+#include "device_opening.h"
+#include "exit_codes.h"
+#include "send_and_verify.h"
+#include "setting_text.h"
 #include "device/sleeper.h"
 
 namespace qtx::ctl {

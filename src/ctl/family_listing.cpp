@@ -1,5 +1,5 @@
 // Walking the HID interfaces for the devices of the family.
-#include "ctl/family_listing.h"
+#include "family_listing.h"
 
 #include <array>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ctl/hidraw_identity.h"
+#include "hidraw_identity.h"
 
 namespace qtx {
 class HidPlatform;

@@ -1,5 +1,5 @@
 // Reading the IDs of a hidraw node from sysfs, which needs no access to the node itself.
-#include "ctl/hidraw_identity.h"
+#include "hidraw_identity.h"
 
 #include <charconv>
 #include <fstream>

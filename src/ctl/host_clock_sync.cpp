@@ -1,5 +1,5 @@
 // adjtimex first; chronyc only where the kernel says unsynchronised, bounded by a short wait.
-#include "ctl/host_clock_sync.h"
+#include "host_clock_sync.h"
 
 #include <QProcess>
 #include <sys/timex.h>

@@ -2,10 +2,10 @@
 #include <QCommandLineParser>
 
 #include "config/feature_report.h"
-#include "ctl/cli_parser.h"
-#include "ctl/commands.h"
-#include "ctl/device_opening.h"
-#include "ctl/exit_codes.h"
+#include "cli_parser.h"
+#include "commands.h"
+#include "device_opening.h"
+#include "exit_codes.h"
 
 namespace qtx::ctl {
 

@@ -1,5 +1,5 @@
 // JSON on stdout.
-#include "ctl/json_output.h"
+#include "json_output.h"
 
 #include <QJsonDocument>
 #include <QString>

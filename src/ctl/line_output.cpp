@@ -1,5 +1,5 @@
 // Writing the commands' output line by line to a descriptor.
-#include "ctl/line_output.h"
+#include "line_output.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

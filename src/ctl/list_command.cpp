@@ -2,12 +2,12 @@
 #include <QCommandLineParser>
 
 #include "config/firmware_version.h"
-#include "ctl/cli_parser.h"
-#include "ctl/commands.h"
-#include "ctl/device_choice.h"
-#include "ctl/exit_codes.h"
-#include "ctl/family_listing.h"
-#include "ctl/json_output.h"
+#include "cli_parser.h"
+#include "commands.h"
+#include "device_choice.h"
+#include "exit_codes.h"
+#include "family_listing.h"
+#include "json_output.h"
 #include "device/open_failure_text.h"
 
 namespace qtx::ctl {

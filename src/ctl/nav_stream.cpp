@@ -1,5 +1,5 @@
 // Reading navigation epochs from a device.
-#include "ctl/nav_stream.h"
+#include "nav_stream.h"
 
 #include <poll.h>
 

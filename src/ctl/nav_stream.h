@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "ctl/device_session.h"
-#include "ctl/read_pacer.h"
+#include "device_session.h"
+#include "read_pacer.h"
 #include "gnss/nav_epoch.h"
 #include "gnss/ubx_frame_state.h"
 

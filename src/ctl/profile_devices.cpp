@@ -1,16 +1,16 @@
 // Planning a settings profile for the devices of a command.
-#include "ctl/profile_devices.h"
+#include "profile_devices.h"
 
 #include <QCommandLineParser>
 #include <QFile>
 #include <map>
 
-#include "ctl/cli_parser.h"
-#include "ctl/device_choice.h"
-#include "ctl/device_opening.h"
-#include "ctl/exit_codes.h"
-#include "ctl/family_listing.h"
-#include "ctl/settings_profile.h"
+#include "cli_parser.h"
+#include "device_choice.h"
+#include "device_opening.h"
+#include "exit_codes.h"
+#include "family_listing.h"
+#include "settings_profile.h"
 
 namespace qtx::ctl {
 

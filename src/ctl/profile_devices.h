@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "config/config_report.h"
-#include "ctl/ctl_context.h"
-#include "ctl/device_session.h"
-#include "ctl/setting_plan.h"
+#include "ctl_context.h"
+#include "device_session.h"
+#include "setting_plan.h"
 
 namespace qtx::ctl {
 

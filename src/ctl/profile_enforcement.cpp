@@ -1,12 +1,12 @@
 // Enforcing a settings profile on a served device.
-#include "ctl/profile_enforcement.h"
+#include "profile_enforcement.h"
 
 #include "config/factory_defaults.h"
-#include "ctl/device_choice.h"
-#include "ctl/device_session.h"
-#include "ctl/family_listing.h"
-#include "ctl/profile_devices.h"
-#include "ctl/setting_plan.h"
+#include "device_choice.h"
+#include "device_session.h"
+#include "family_listing.h"
+#include "profile_devices.h"
+#include "setting_plan.h"
 #include "device/sleeper.h"
 
 namespace qtx::ctl {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/config_report.h"
-#include "ctl/settings_profile.h"
+#include "settings_profile.h"
 
 namespace qtx {
 class Sleeper;

@@ -1,5 +1,5 @@
 // Following the device around its epochs, batching in between.
-#include "ctl/read_pacer.h"
+#include "read_pacer.h"
 
 #include <algorithm>
 

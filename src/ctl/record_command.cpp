@@ -8,14 +8,14 @@
 #include <cstring>
 #include <fstream>
 
-#include "ctl/cli_parser.h"
-#include "ctl/commands.h"
-#include "ctl/device_choice.h"
-#include "ctl/device_opening.h"
-#include "ctl/exit_codes.h"
-#include "ctl/nav_stream.h"
+#include "cli_parser.h"
+#include "commands.h"
+#include "device_choice.h"
+#include "device_opening.h"
+#include "exit_codes.h"
+#include "nav_stream.h"
 #include "device/input_report_fields.h"
-#include "sim/receiver_recording.h"
+#include "receiver_recording.h"
 
 namespace qtx::ctl {
 

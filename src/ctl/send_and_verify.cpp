@@ -1,12 +1,12 @@
 // Sending planned settings and checking the device's configuration report afterwards.
-#include "ctl/send_and_verify.h"
+#include "send_and_verify.h"
 
 #include <csignal>
 #include <map>
 
 #include "config/factory_defaults.h"
-#include "ctl/device_choice.h"
-#include "ctl/exit_codes.h"
+#include "device_choice.h"
+#include "exit_codes.h"
 #include "device/sleeper.h"
 
 namespace qtx::ctl {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "ctl/ctl_context.h"
-#include "ctl/device_session.h"
-#include "ctl/setting_plan.h"
+#include "ctl_context.h"
+#include "device_session.h"
+#include "setting_plan.h"
 
 namespace qtx::ctl {
 

@@ -13,22 +13,22 @@
 #include <memory>
 #include <variant>
 
-#include "ctl/cli_parser.h"
-#include "ctl/commands.h"
-#include "ctl/device_choice.h"
-#include "ctl/exit_codes.h"
-#include "ctl/serve_event_recording.h"
-#include "ctl/serve_link_path.h"
-#include "ctl/serve_read_loop.h"
-#include "ctl/serve_service.h"
-#include "ctl/settings_profile.h"
+#include "cli_parser.h"
+#include "commands.h"
+#include "device_choice.h"
+#include "exit_codes.h"
+#include "serve_event_recording.h"
+#include "serve_link_path.h"
+#include "serve_read_loop.h"
+#include "serve_service.h"
+#include "settings_profile.h"
 #include "events/state_folder.h"
-#include "serve/link_keeper.h"
-#include "serve/listen_address.h"
-#include "serve/log_priority.h"
-#include "serve/metrics_server.h"
-#include "serve/service_manager.h"
-#include "serve/signal_relay.h"
+#include "link_keeper.h"
+#include "listen_address.h"
+#include "log_priority.h"
+#include "metrics_server.h"
+#include "service_manager.h"
+#include "signal_relay.h"
 
 namespace qtx::ctl {
 namespace {

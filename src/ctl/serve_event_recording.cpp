@@ -1,8 +1,8 @@
-#include "ctl/serve_event_recording.h"
+#include "serve_event_recording.h"
 
-#include "ctl/device_choice.h"
-#include "serve/journal_events.h"
-#include "serve/log_priority.h"
+#include "device_choice.h"
+#include "journal_events.h"
+#include "log_priority.h"
 
 namespace qtx::ctl {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "ctl/device_events.h"
+#include "device_events.h"
 #include "events/event_log.h"
 
 namespace qtx::ctl {

@@ -1,5 +1,5 @@
 // Choosing the link paths.
-#include "ctl/serve_link_path.h"
+#include "serve_link_path.h"
 
 #include <filesystem>
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "serve/serial_file_name.h"
+#include "serial_file_name.h"
 
 namespace qtx::ctl {
 

@@ -1,11 +1,11 @@
 // The service's reads as the devices' reports arrive.
-#include "ctl/serve_read_loop.h"
+#include "serve_read_loop.h"
 
 #include <QSocketNotifier>
 #include <algorithm>
 
-#include "ctl/read_pacer.h"
-#include "ctl/serve_service.h"
+#include "read_pacer.h"
+#include "serve_service.h"
 
 namespace qtx::ctl {
 
@@ -97,7 +97,9 @@ void ServeReadLoop::Sync() {
   }
   std::erase_if(watched_, [](const Watched& w) { return w.notifier == nullptr; });
   ticked_.clear();
-  for (const auto& [serial, descriptor] : wanted) {
+  for (const auto& entry : wanted) {
+    const std::string& serial = entry.first;
+    const int descriptor = entry.second;
     if (descriptor < 0) {
       ticked_.push_back(serial);
       continue;

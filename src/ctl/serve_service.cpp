@@ -1,14 +1,14 @@
 // Finding, attaching, reading and releasing the served devices.
-#include "ctl/serve_service.h"
+#include "serve_service.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 #include <system_error>
 
-#include "ctl/device_choice.h"
-#include "ctl/family_listing.h"
-#include "ctl/serve_link_path.h"
+#include "device_choice.h"
+#include "family_listing.h"
+#include "serve_link_path.h"
 
 namespace qtx::ctl {
 namespace {

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "ctl/ctl_context.h"
-#include "ctl/served_device.h"
-#include "ctl/settings_profile.h"
-#include "serve/device_lock.h"
-#include "serve/link_folder.h"
-#include "serve/log_priority.h"
-#include "serve/metrics_exposition.h"
-#include "serve/time_source.h"
+#include "ctl_context.h"
+#include "served_device.h"
+#include "settings_profile.h"
+#include "device_lock.h"
+#include "link_folder.h"
+#include "log_priority.h"
+#include "metrics_exposition.h"
+#include "time_source.h"
 
 namespace qtx::ctl {
 

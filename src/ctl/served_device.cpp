@@ -1,12 +1,12 @@
 // Reading a served device: receiver bytes to the terminal, NAV messages to the metrics.
-#include "ctl/served_device.h"
+#include "served_device.h"
 
 #include <array>
 #include <cmath>
 
 #include "config/frequency_pair.h"
-#include "ctl/family_listing.h"
-#include "ctl/profile_enforcement.h"
+#include "family_listing.h"
+#include "profile_enforcement.h"
 #include "gnss/message_rate_command.h"
 #include "gnss/nav_messages.h"
 

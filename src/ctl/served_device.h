@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "ctl/device_events.h"
-#include "ctl/device_session.h"
-#include "ctl/read_pacer.h"
-#include "ctl/settings_profile.h"
+#include "device_events.h"
+#include "device_session.h"
+#include "read_pacer.h"
+#include "settings_profile.h"
 #include "gnss/nav_epoch.h"
-#include "serve/metrics_exposition.h"
-#include "serve/nav_watchdog.h"
-#include "serve/pty_bridge.h"
-#include "serve/receiver_stream.h"
-#include "serve/time_source.h"
+#include "metrics_exposition.h"
+#include "nav_watchdog.h"
+#include "pty_bridge.h"
+#include "receiver_stream.h"
+#include "time_source.h"
 
 namespace qtx {
 class Sleeper;

@@ -1,12 +1,12 @@
 // The fields of show.
-#include "ctl/setting_fields.h"
+#include "setting_fields.h"
 
 #include <QJsonArray>
 
 #include "config/gnss_systems.h"
-#include "ctl/device_session.h"
-#include "ctl/json_output.h"
-#include "ctl/setting_text.h"
+#include "device_session.h"
+#include "json_output.h"
+#include "setting_text.h"
 
 namespace qtx::ctl {
 

@@ -1,5 +1,5 @@
 // Checking set's assignments and building their reports.
-#include "ctl/setting_plan.h"
+#include "setting_plan.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include "config/frequency_pair.h"
 #include "config/frequency_text.h"
 #include "config/gnss_systems.h"
-#include "ctl/setting_text.h"
+#include "setting_text.h"
 #include "gnss/nav_epoch.h"
 
 namespace qtx::ctl {

@@ -1,5 +1,5 @@
 // The texts of the settings on the command line.
-#include "ctl/setting_text.h"
+#include "setting_text.h"
 
 #include <QLocale>
 #include <array>

@@ -1,5 +1,5 @@
 // Reading settings profiles.
-#include "ctl/settings_profile.h"
+#include "settings_profile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,13 +2,13 @@
 #include <QCommandLineParser>
 #include <vector>
 
-#include "ctl/cli_parser.h"
-#include "ctl/commands.h"
-#include "ctl/device_choice.h"
-#include "ctl/device_opening.h"
-#include "ctl/exit_codes.h"
-#include "ctl/json_output.h"
-#include "ctl/setting_fields.h"
+#include "cli_parser.h"
+#include "commands.h"
+#include "device_choice.h"
+#include "device_opening.h"
+#include "exit_codes.h"
+#include "json_output.h"
+#include "setting_fields.h"
 
 namespace qtx::ctl {
 

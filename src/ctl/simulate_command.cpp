@@ -2,11 +2,11 @@
 // faults, for the later runs too.
 #include <QCommandLineParser>
 
-#include "ctl/cli_parser.h"
-#include "ctl/commands.h"
-#include "ctl/device_choice.h"
-#include "ctl/exit_codes.h"
-#include "ctl/simulated_family.h"
+#include "cli_parser.h"
+#include "commands.h"
+#include "device_choice.h"
+#include "exit_codes.h"
+#include "simulated_family.h"
 
 namespace qtx::ctl {
 

@@ -1,5 +1,5 @@
 // The simulated family of --simulate.
-#include "ctl/simulated_family.h"
+#include "simulated_family.h"
 
 #include <QString>
 #include <chrono>

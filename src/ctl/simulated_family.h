@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "sim/demo_family.h"
-#include "sim/family_state_sync.h"
-#include "sim/forwarding_hid_platform.h"
-#include "sim/replay_options.h"
-#include "sim/sim_bus.h"
-#include "sim/sim_clock.h"
-#include "sim/simulation_state.h"
+#include "demo_family.h"
+#include "family_state_sync.h"
+#include "forwarding_hid_platform.h"
+#include "replay_options.h"
+#include "sim_bus.h"
+#include "sim_clock.h"
+#include "simulation_state.h"
 
 namespace qtx::ctl {
 

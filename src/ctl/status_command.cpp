@@ -1,14 +1,14 @@
 // qtx-gpsdoctl status: one navigation epoch of the receiver, waited for at most 5 s.
 #include <QCommandLineParser>
 
-#include "ctl/cli_parser.h"
-#include "ctl/commands.h"
-#include "ctl/device_opening.h"
-#include "ctl/epoch_output.h"
-#include "ctl/exit_codes.h"
-#include "ctl/json_output.h"
-#include "ctl/nav_stream.h"
-#include "ctl/send_and_verify.h"
+#include "cli_parser.h"
+#include "commands.h"
+#include "device_opening.h"
+#include "epoch_output.h"
+#include "exit_codes.h"
+#include "json_output.h"
+#include "nav_stream.h"
+#include "send_and_verify.h"
 
 namespace qtx::ctl {
 

@@ -2,15 +2,15 @@
 // for the device when it is unplugged and goes on when it is back.
 #include <QCommandLineParser>
 
-#include "ctl/cli_parser.h"
-#include "ctl/commands.h"
-#include "ctl/device_choice.h"
-#include "ctl/device_opening.h"
-#include "ctl/epoch_output.h"
-#include "ctl/exit_codes.h"
-#include "ctl/family_listing.h"
-#include "ctl/json_output.h"
-#include "ctl/nav_stream.h"
+#include "cli_parser.h"
+#include "commands.h"
+#include "device_choice.h"
+#include "device_opening.h"
+#include "epoch_output.h"
+#include "exit_codes.h"
+#include "family_listing.h"
+#include "json_output.h"
+#include "nav_stream.h"
 #include "device/sleeper.h"
 
 namespace qtx::ctl {

@@ -1,6 +1,6 @@
 // One unconnected datagram socket; every sample is addressed anew, so a restarted chronyd's
 // new socket is reached without reopening anything.
-#include "serve/chrony_sock_client.h"
+#include "chrony_sock_client.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "serve/chrony_sock_sample.h"
+#include "chrony_sock_sample.h"
 
 namespace qtx::serve {
 

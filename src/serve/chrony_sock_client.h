@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "serve/time_sample.h"
+#include "time_sample.h"
 
 namespace qtx::serve {
 

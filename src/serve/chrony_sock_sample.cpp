@@ -1,5 +1,5 @@
 // Writing the SOCK datagram field by field, so the layout does not depend on this build's structs.
-#include "serve/chrony_sock_sample.h"
+#include "chrony_sock_sample.h"
 
 #include <bit>
 #include <cstring>

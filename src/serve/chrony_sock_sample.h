@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "serve/time_sample.h"
+#include "time_sample.h"
 
 namespace qtx::serve {
 

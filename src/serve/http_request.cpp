@@ -1,6 +1,6 @@
 // Parsing a request head: the request line, then header fields of which only Host,
 // Content-Length, Transfer-Encoding and Connection matter here.
-#include "serve/http_request.h"
+#include "http_request.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "serve/journal_events.h"
+#include "journal_events.h"
 
 #include <sys/uio.h>
 #include <systemd/sd-journal.h>

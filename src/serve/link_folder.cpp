@@ -1,5 +1,5 @@
 // Creating and checking the links' folder, and removing what was created.
-#include "serve/link_folder.h"
+#include "link_folder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The keeper process and the service's end of its pipe.
-#include "serve/link_keeper.h"
+#include "link_keeper.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,5 +1,5 @@
 // Parsing the metrics endpoint's address.
-#include "serve/listen_address.h"
+#include "listen_address.h"
 
 #include <arpa/inet.h>
 

@@ -1,5 +1,5 @@
 // Telling whether standard error goes to the journal.
-#include "serve/log_priority.h"
+#include "log_priority.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
 // Serving one metrics client, bounded in bytes, requests and time.
-#include "serve/metrics_connection.h"
+#include "metrics_connection.h"
 
 #include <algorithm>
 
-#include "serve/metrics_exposition.h"
+#include "metrics_exposition.h"
 
 namespace qtx::serve {
 namespace {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "serve/http_request.h"
-#include "serve/metrics_limits.h"
+#include "http_request.h"
+#include "metrics_limits.h"
 
 namespace qtx::serve {
 

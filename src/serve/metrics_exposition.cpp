@@ -1,5 +1,5 @@
 // Writes the metrics page: a table of metric families, each drawing its samples from a device.
-#include "serve/metrics_exposition.h"
+#include "metrics_exposition.h"
 
 #include <array>
 #include <charconv>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "serve/delivery_delay_histogram.h"
+#include "delivery_delay_histogram.h"
 
 namespace qtx::serve {
 

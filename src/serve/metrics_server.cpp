@@ -2,7 +2,7 @@
 // QTcpServer: out of descriptors (EMFILE) accept fails at once for as long as the client
 // waits, so accepting must pause rather than retry, and beyond the cap clients wait in the
 // kernel's queue.
-#include "serve/metrics_server.h"
+#include "metrics_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "serve/metrics_connection.h"
+#include "metrics_connection.h"
 
 namespace qtx::serve {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "serve/listen_address.h"
-#include "serve/metrics_limits.h"
+#include "listen_address.h"
+#include "metrics_limits.h"
 
 namespace qtx::serve {
 

@@ -1,5 +1,5 @@
 // shmget and shmat for the NTP units.
-#include "serve/ntp_shm_segment.h"
+#include "ntp_shm_segment.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "serve/ntp_shm_time.h"
+#include "ntp_shm_time.h"
 
 namespace qtx::serve {
 

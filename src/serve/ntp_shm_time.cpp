@@ -1,5 +1,5 @@
 // Writing one sample into the shared record with the count/valid protocol.
-#include "serve/ntp_shm_time.h"
+#include "ntp_shm_time.h"
 
 #include <atomic>
 

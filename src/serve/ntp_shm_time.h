@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "serve/time_sample.h"
+#include "time_sample.h"
 
 namespace qtx::serve {
 

@@ -1,5 +1,5 @@
 // Opening the raw pseudo-terminal, keeping its link, and the non-blocking writes to it.
-#include "serve/pty_bridge.h"
+#include "pty_bridge.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -1,5 +1,5 @@
 // Splitting the reads into reports, forwarding the receiver bytes and counting the frames.
-#include "serve/receiver_stream.h"
+#include "receiver_stream.h"
 
 #include "device/input_report_fields.h"
 #include "gnss/ubx_frame_state.h"

@@ -1,5 +1,5 @@
 // The sd_notify messages of the service's life: ready, status lines, stopping.
-#include "serve/service_manager.h"
+#include "service_manager.h"
 
 #include <systemd/sd-daemon.h>
 

@@ -1,5 +1,5 @@
 // The async-signal-safe half (write one byte) and the event-loop half (read and emit).
-#include "serve/signal_relay.h"
+#include "signal_relay.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

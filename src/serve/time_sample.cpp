@@ -1,5 +1,5 @@
 // The time of a navigation solution and its sample.
-#include "serve/time_sample.h"
+#include "time_sample.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // From a solution to the daemons' samples.
-#include "serve/time_source.h"
+#include "time_source.h"
 
 namespace qtx::serve {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "gnss/nav_messages.h"
-#include "serve/chrony_sock_client.h"
-#include "serve/delivery_delay_histogram.h"
-#include "serve/ntp_shm_segment.h"
+#include "chrony_sock_client.h"
+#include "delivery_delay_histogram.h"
+#include "ntp_shm_segment.h"
 
 namespace qtx::serve {
 

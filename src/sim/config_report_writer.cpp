@@ -1,7 +1,7 @@
 // Laying out the device's settings in a configuration report, per firmware version.
-#include "sim/config_report_writer.h"
+#include "config_report_writer.h"
 
-#include "sim/le_bytes.h"
+#include "le_bytes.h"
 
 namespace qtx::sim {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/device_settings.h"
+#include "device_settings.h"
 
 namespace qtx::sim {
 

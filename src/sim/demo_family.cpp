@@ -1,5 +1,5 @@
 // The demo's two simulated devices, shared by the demo window and the command line.
-#include "sim/demo_family.h"
+#include "demo_family.h"
 
 #include "device/device_family.h"
 

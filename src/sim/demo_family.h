@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sim/sim_bus.h"
+#include "sim_bus.h"
 
 namespace qtx::sim {
 

@@ -1,5 +1,5 @@
 // Ready-made identities for the three models of the family.
-#include "sim/device_identity.h"
+#include "device_identity.h"
 
 #include <utility>
 

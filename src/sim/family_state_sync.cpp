@@ -1,5 +1,5 @@
 // Simulated devices kept in step with the state file.
-#include "sim/family_state_sync.h"
+#include "family_state_sync.h"
 
 #include <QString>
 #include <limits>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim_bus.h"
-#include "sim/simulation_state.h"
+#include "sim_bus.h"
+#include "simulation_state.h"
 
 namespace qtx::sim {
 

@@ -1,5 +1,5 @@
 // A device of another kind: it looks like a plain keyboard to the HID stack.
-#include "sim/hid_device_model.h"
+#include "hid_device_model.h"
 
 namespace qtx::sim {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "device/hid_platform.h"
-#include "sim/device_identity.h"
+#include "device_identity.h"
 
 namespace qtx::sim {
 

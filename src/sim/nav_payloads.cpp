@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/le_bytes.h"
-#include "sim/nav_solution.h"
+#include "le_bytes.h"
+#include "nav_solution.h"
 
 namespace qtx::sim {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/utc_time.h"
+#include "utc_time.h"
 
 namespace qtx::sim {
 

@@ -1,5 +1,5 @@
 // Solutions, message rates and the host-port output of the simulated receiver.
-#include "sim/receiver_model.h"
+#include "receiver_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <limits>
 #include <numbers>
 
-#include "sim/seeded_noise.h"
-#include "sim/ubx_encoder.h"
+#include "seeded_noise.h"
+#include "ubx_encoder.h"
 
 namespace qtx::sim {
 namespace {

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "sim/nav_solution.h"
-#include "sim/receiver_source.h"
-#include "sim/sky_model.h"
-#include "sim/utc_time.h"
+#include "nav_solution.h"
+#include "receiver_source.h"
+#include "sky_model.h"
+#include "utc_time.h"
 
 namespace qtx::sim {
 

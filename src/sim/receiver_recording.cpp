@@ -1,5 +1,5 @@
 // Reading receiver recordings: the plain byte stream cut at its epochs, and the report log.
-#include "sim/receiver_recording.h"
+#include "receiver_recording.h"
 
 #include <algorithm>
 #include <array>

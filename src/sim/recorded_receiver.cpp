@@ -1,5 +1,5 @@
 // Playing a recording back at its own pace, or faster.
-#include "sim/recorded_receiver.h"
+#include "recorded_receiver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sim/hid_device_model.h"
-#include "sim/receiver_recording.h"
-#include "sim/receiver_source.h"
+#include "hid_device_model.h"
+#include "receiver_recording.h"
+#include "receiver_source.h"
 
 namespace qtx::sim {
 

@@ -1,5 +1,5 @@
 // The range checks of the recording system clock and the fixed version answer.
-#include "sim/recording_fakes.h"
+#include "recording_fakes.h"
 
 namespace qtx::sim {
 namespace {

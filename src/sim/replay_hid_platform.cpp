@@ -1,5 +1,5 @@
 // Reads from a queue or a replayed buffer instead of the simulated devices.
-#include "sim/replay_hid_platform.h"
+#include "replay_hid_platform.h"
 
 #include <algorithm>
 #include <utility>

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "sim/forwarding_hid_platform.h"
+#include "forwarding_hid_platform.h"
 
 namespace qtx::sim {
 

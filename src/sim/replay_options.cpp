@@ -1,5 +1,5 @@
 // Parsing the replay options and starting a replay.
-#include "sim/replay_options.h"
+#include "replay_options.h"
 
 #include <cerrno>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "sim/sim_device.h"
+#include "sim_device.h"
 
 namespace qtx::sim {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/recorded_receiver.h"
+#include "recorded_receiver.h"
 
 namespace qtx::sim {
 

@@ -1,5 +1,5 @@
 // The simulated bus: enumeration, handles and the routing of each platform call to its device.
-#include "sim/sim_bus.h"
+#include "sim_bus.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>

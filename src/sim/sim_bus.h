@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "device/hid_platform.h"
-#include "sim/hid_device_model.h"
-#include "sim/receiver_model.h"
-#include "sim/sim_clock.h"
-#include "sim/sim_device.h"
+#include "hid_device_model.h"
+#include "receiver_model.h"
+#include "sim_clock.h"
+#include "sim_device.h"
 
 namespace qtx::sim {
 

@@ -1,5 +1,5 @@
 // The virtual and the wall-time simulation clocks.
-#include "sim/sim_clock.h"
+#include "sim_clock.h"
 
 #include <thread>
 

@@ -1,11 +1,11 @@
 // The simulated device's firmware: commands, the configuration report and the input-report stream.
-#include "sim/sim_device.h"
+#include "sim_device.h"
 
 #include <algorithm>
 
 #include "device/input_report_fields.h"
-#include "sim/config_report_writer.h"
-#include "sim/le_bytes.h"
+#include "config_report_writer.h"
+#include "le_bytes.h"
 
 namespace qtx::sim {
 namespace {

@@ -16,10 +16,10 @@
 #include <span>
 #include <vector>
 
-#include "sim/device_settings.h"
-#include "sim/hid_device_model.h"
-#include "sim/receiver_model.h"
-#include "sim/sim_clock.h"
+#include "device_settings.h"
+#include "hid_device_model.h"
+#include "receiver_model.h"
+#include "sim_clock.h"
 
 namespace qtx::sim {
 

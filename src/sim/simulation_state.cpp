@@ -1,5 +1,5 @@
 // The simulated family's state file.
-#include "sim/simulation_state.h"
+#include "simulation_state.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

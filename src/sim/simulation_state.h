@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/device_settings.h"
+#include "device_settings.h"
 
 namespace qtx::sim {
 

@@ -1,12 +1,12 @@
 // A simple orbit picture: each satellite rises and sets on a sine of its own period and phase.
-#include "sim/sky_model.h"
+#include "sky_model.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 
-#include "sim/seeded_noise.h"
+#include "seeded_noise.h"
 
 namespace qtx::sim {
 namespace {

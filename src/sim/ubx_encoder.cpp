@@ -1,5 +1,5 @@
 // UBX frame encoding as the receiver emits it.
-#include "sim/ubx_encoder.h"
+#include "ubx_encoder.h"
 
 namespace qtx::sim::ubx {
 

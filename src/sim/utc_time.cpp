@@ -1,5 +1,5 @@
 // Days-from-civil conversions (Hinnant's algorithms) and the GPS week.
-#include "sim/utc_time.h"
+#include "utc_time.h"
 
 namespace qtx::sim {
 namespace {

@@ -1,5 +1,5 @@
 // The address box shows the whole address, however long, and copies it.
-#include "app/address_dialog.h"
+#include "address_dialog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "history/attached_readers.h"
+#include "attached_readers.h"
 #include "history/device_history.h"
-#include "history/history_desk.h"
+#include "history_desk.h"
 #include "history/history_plot.h"
 #include "gnss/nav_messages.h"
 #include "support/filling_writer.h"

@@ -20,8 +20,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/satellite_chart_view.h"
-#include "app/window_texts.h"
+#include "satellite_chart_view.h"
+#include "window_texts.h"
 #include "gnss/nav_text.h"
 #include "support/window_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "history/device_history.h"
-#include "history/history_desk.h"
-#include "sim/replay_options.h"
+#include "history_desk.h"
+#include "replay_options.h"
 #include "support/receiver_captures.h"
 #include "support/window_fixture.h"
 

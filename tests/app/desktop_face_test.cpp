@@ -12,10 +12,10 @@
 #include <cmath>
 #include <vector>
 
-#include "app/dark_palette.h"
-#include "app/satellite_chart_view.h"
-#include "history/history_chart_view.h"
-#include "history/history_texts.h"
+#include "dark_palette.h"
+#include "satellite_chart_view.h"
+#include "history_chart_view.h"
+#include "history_texts.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/satellite_chart_view.h"
+#include "satellite_chart_view.h"
 #include "device/device_family.h"
 #include "support/window_fixture.h"
 

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "app/focus_frame_label.h"
+#include "focus_frame_label.h"
 
 namespace qtx::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app/dark_palette.h"
+#include "dark_palette.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

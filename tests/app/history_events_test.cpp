@@ -9,9 +9,9 @@
 #include "device/input_report_fields.h"
 #include "gnss/nav_epoch.h"
 #include "history/device_history.h"
-#include "history/history_chart_view.h"
-#include "history/history_events_table.h"
-#include "history/history_window.h"
+#include "history_chart_view.h"
+#include "history_events_table.h"
+#include "history_window.h"
 
 namespace qtx {
 namespace {

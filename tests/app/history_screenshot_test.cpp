@@ -10,10 +10,10 @@
 #include "gnss/nav_epoch.h"
 #include "gnss/nav_messages.h"
 #include "history/device_history.h"
-#include "history/history_window.h"
-#include "sim/nav_solution.h"
-#include "sim/receiver_model.h"
-#include "app/dark_palette.h"
+#include "history_window.h"
+#include "nav_solution.h"
+#include "receiver_model.h"
+#include "dark_palette.h"
 #include "support/scripted_file_picker.h"
 
 namespace qtx::testing {

@@ -15,12 +15,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/satellite_chart_view.h"
+#include "satellite_chart_view.h"
 #include "support/nav_frame_builders.h"
 #include "history/device_history.h"
-#include "history/history_chart_view.h"
-#include "history/history_desk.h"
-#include "history/history_window.h"
+#include "history_chart_view.h"
+#include "history_desk.h"
+#include "history_window.h"
 #include "history/line_writer.h"
 #include "support/filling_writer.h"
 #include "support/window_fixture.h"

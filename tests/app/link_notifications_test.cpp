@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/dbus_desktop_notifier.h"
-#include "app/window_texts.h"
-#include "events/desktop_notifier.h"
+#include "dbus_desktop_notifier.h"
+#include "window_texts.h"
+#include "desktop_notifier.h"
 #include "support/private_bus.h"
 #include "support/window_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/no_device_text.h"
+#include "no_device_text.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/satellite_chart_view.h"
-#include "sim/replay_hid_platform.h"
-#include "sim/ubx_encoder.h"
+#include "satellite_chart_view.h"
+#include "replay_hid_platform.h"
+#include "ubx_encoder.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

@@ -12,8 +12,8 @@
 
 #include <QPlainTextEdit>
 
-#include "app/address_dialog.h"
-#include "app/qt_message_boxes.h"
+#include "address_dialog.h"
+#include "qt_message_boxes.h"
 
 namespace qtx {
 namespace {

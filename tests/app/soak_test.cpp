@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "app/satellite_chart_view.h"
+#include "satellite_chart_view.h"
 #include "device/device_family.h"
-#include "sim/forwarding_hid_platform.h"
-#include "sim/seeded_noise.h"
-#include "sim/ubx_encoder.h"
+#include "forwarding_hid_platform.h"
+#include "seeded_noise.h"
+#include "ubx_encoder.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

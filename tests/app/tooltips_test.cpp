@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-#include "app/satellite_chart_view.h"
+#include "satellite_chart_view.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/window_placement.h"
+#include "window_placement.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

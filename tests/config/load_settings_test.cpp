@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/satellite_chart_view.h"
+#include "satellite_chart_view.h"
 #include "config/gnss_systems.h"
 #include "support/ubx_oracles.h"
 #include "support/window_fixture.h"

@@ -6,12 +6,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "ctl/calibration_report.h"
-#include "ctl/delay_statistics.h"
-#include "ctl/exit_codes.h"
-#include "ctl/host_clock_sync.h"
+#include "calibration_report.h"
+#include "delay_statistics.h"
+#include "exit_codes.h"
+#include "host_clock_sync.h"
 #include "ctl_run.h"
-#include "sim/demo_family.h"
+#include "demo_family.h"
 
 namespace qtx::ctl::testing {
 namespace {

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "ctl/ctl_app.h"
-#include "ctl/ctl_context.h"
-#include "sim/sim_bus.h"
-#include "sim/sim_clock.h"
+#include "ctl_app.h"
+#include "ctl_context.h"
+#include "sim_bus.h"
+#include "sim_clock.h"
 
 namespace qtx::ctl::testing {
 

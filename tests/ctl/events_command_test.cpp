@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "ctl/ctl_run.h"
-#include "ctl/exit_codes.h"
-#include "sim/demo_family.h"
-#include "sim/sim_device.h"
+#include "exit_codes.h"
+#include "demo_family.h"
+#include "sim_device.h"
 
 namespace qtx::ctl::testing {
 namespace {

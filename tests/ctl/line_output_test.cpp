@@ -13,7 +13,7 @@
 #include <ostream>
 #include <string>
 
-#include "ctl/line_output.h"
+#include "line_output.h"
 
 namespace qtx::ctl::testing {
 namespace {

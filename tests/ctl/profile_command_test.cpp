@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "ctl/exit_codes.h"
+#include "exit_codes.h"
 #include "ctl_run.h"
 #include "device/device_family.h"
 

@@ -1,5 +1,5 @@
 // When a reader follows the device's reports and when it reads them in batches.
-#include "ctl/read_pacer.h"
+#include "read_pacer.h"
 
 #include <gtest/gtest.h>
 

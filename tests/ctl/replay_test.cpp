@@ -11,10 +11,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "ctl/exit_codes.h"
+#include "exit_codes.h"
 #include "ctl_run.h"
-#include "sim/demo_family.h"
-#include "sim/replay_options.h"
+#include "demo_family.h"
+#include "replay_options.h"
 #include "support/receiver_captures.h"
 
 namespace qtx::ctl::testing {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "config/loaded_window.h"
-#include "ctl/exit_codes.h"
+#include "exit_codes.h"
 #include "ctl_run.h"
 #include "device/device_family.h"
-#include "sim/demo_family.h"
-#include "sim/forwarding_hid_platform.h"
+#include "demo_family.h"
+#include "forwarding_hid_platform.h"
 
 namespace qtx::ctl::testing {
 namespace {

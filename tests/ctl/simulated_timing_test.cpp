@@ -5,9 +5,9 @@
 
 #include <sstream>
 
-#include "ctl/ctl_app.h"
-#include "ctl/exit_codes.h"
-#include "ctl/simulated_family.h"
+#include "ctl_app.h"
+#include "exit_codes.h"
+#include "simulated_family.h"
 
 namespace qtx::ctl {
 namespace {

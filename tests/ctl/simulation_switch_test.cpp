@@ -1,7 +1,7 @@
 // Where --simulate counts: as an option, never as the value of another option.
 #include <gtest/gtest.h>
 
-#include "ctl/ctl_app.h"
+#include "ctl_app.h"
 
 namespace qtx::ctl {
 namespace {

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <vector>
 
-#include "ctl/ctl_app.h"
-#include "ctl/ctl_context.h"
+#include "ctl_app.h"
+#include "ctl_context.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ctl_installed/installed_run.h"
-#include "sim/simulation_state.h"
+#include "simulation_state.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

@@ -1,5 +1,5 @@
 // The open-device table: handles are unique, and each resource is released exactly once.
-#include "device/handle_table.h"
+#include "handle_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The hidapi backend without a device: failed opens and unknown handles fail every query, and
 // each failure keeps its reason and logs it under qtx.device when that is switched on.
-#include "device/hidapi_platform.h"
+#include "hidapi_platform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // hidraw node paths: where the report descriptor lives, and the interface list without repeats.
-#include "device/hidraw_paths.h"
+#include "hidraw_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Raw hidraw input reports laid out as the window reads them.
-#include "device/input_report_layout.h"
+#include "input_report_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Report lengths and top-level usage read from literal report descriptors.
-#include "device/report_descriptor.h"
+#include "report_descriptor.h"
 
 #include <gtest/gtest.h>
 

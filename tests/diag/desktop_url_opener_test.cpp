@@ -1,6 +1,6 @@
 // The desktop opener hands the address to the real xdg-open exactly as encoded, and tells of
 // every failure of it, whatever its kind, without waiting for it.
-#include "diag/desktop_url_opener.h"
+#include "desktop_url_opener.h"
 
 #include <gtest/gtest.h>
 

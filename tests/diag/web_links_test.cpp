@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "diag/desktop_url_opener.h"
+#include "desktop_url_opener.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

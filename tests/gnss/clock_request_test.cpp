@@ -13,7 +13,7 @@
 #include "gnss/event_probe.h"
 #include "support/nav_frame_builders.h"
 #include "gnss/receiver_time_check.h"
-#include "sim/utc_time.h"
+#include "utc_time.h"
 #include "support/system_time_matcher.h"
 #include "support/window_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "gnss/linux_system_clock.h"
+#include "linux_system_clock.h"
 #include "support/nav_frame_builders.h"
 #include "gnss/receiver_time_check.h"
 #include "support/private_bus.h"

@@ -1,7 +1,7 @@
 // The Linux clock against a recording time service on a private bus: what each call carries,
 // what each answer means, and when the clock is set directly. The machine's own time service
 // and clock are never reached.
-#include "gnss/linux_system_clock.h"
+#include "linux_system_clock.h"
 
 #include <gtest/gtest.h>
 

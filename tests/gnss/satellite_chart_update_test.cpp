@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/satellite_chart_view.h"
+#include "satellite_chart_view.h"
 #include "gnss/event_probe.h"
 #include "support/nav_frame_builders.h"
 #include "support/window_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/ubx_encoder.h"
+#include "ubx_encoder.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

@@ -1,6 +1,6 @@
 // The history desk's epochs: the one still waiting for its other messages goes to the device it
 // came from when another device speaks, and in by itself one epoch interval after its NAV-PVT.
-#include "history/history_desk.h"
+#include "history_desk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // One service per device: the lock as a second service, and the test of it, meet it.
-#include "serve/device_lock.h"
+#include "device_lock.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

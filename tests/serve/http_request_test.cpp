@@ -1,5 +1,5 @@
 // Request heads as clients, broken clients and hostile ones send them, byte for byte.
-#include "serve/http_request.h"
+#include "http_request.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The links' folder: made where it may be, refused where another user could change it, and
 // gone again after the service when it made it.
-#include "serve/link_folder.h"
+#include "link_folder.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The link keeper's side: what it removes when the service's pipe ends, and what it leaves.
-#include "serve/link_keeper.h"
+#include "link_keeper.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

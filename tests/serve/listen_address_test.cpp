@@ -1,5 +1,5 @@
 // The metrics endpoint's ADDR:PORT grammar.
-#include "serve/listen_address.h"
+#include "listen_address.h"
 
 #include <gtest/gtest.h>
 

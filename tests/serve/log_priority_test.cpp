@@ -1,5 +1,5 @@
 // Whether standard error is the journal's stream, as JOURNAL_STREAM tells.
-#include "serve/log_priority.h"
+#include "log_priority.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The metrics page, compared with the literal text Prometheus reads.
-#include "serve/metrics_exposition.h"
+#include "metrics_exposition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The /metrics endpoint over real loopback connections, with well-behaved, broken and hostile
 // clients.
-#include "serve/metrics_server.h"
+#include "metrics_server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "serve/metrics_exposition.h"
+#include "metrics_exposition.h"
 
 namespace qtx::serve {
 namespace {

@@ -1,5 +1,5 @@
 // The silence rule for NAV-PVT: five seconds, or half an epoch past a missed one.
-#include "serve/nav_watchdog.h"
+#include "nav_watchdog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The pseudo-terminal bridge as gpsd meets it: raw bytes through the link, nothing blocks.
-#include "serve/pty_bridge.h"
+#include "pty_bridge.h"
 
 #include <QTemporaryDir>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // The receiver stream taken out of input reports: forwarded bytes and parsed frames.
-#include "serve/receiver_stream.h"
+#include "receiver_stream.h"
 
 #include <gtest/gtest.h>
 

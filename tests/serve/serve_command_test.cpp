@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "ctl/ctl_run.h"
-#include "ctl/exit_codes.h"
+#include "exit_codes.h"
 
 namespace qtx::ctl::testing {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <sstream>
 
-#include "ctl/serve_event_recording.h"
-#include "ctl/serve_service.h"
+#include "serve_event_recording.h"
+#include "serve_service.h"
 #include "events/event_log.h"
-#include "sim/demo_family.h"
-#include "sim/sim_bus.h"
-#include "sim/sim_clock.h"
+#include "demo_family.h"
+#include "sim_bus.h"
+#include "sim_clock.h"
 
 namespace qtx::ctl {
 namespace {

@@ -1,5 +1,5 @@
 // Where the links go, and serial numbers that must not lead them elsewhere.
-#include "ctl/serve_link_path.h"
+#include "serve_link_path.h"
 
 #include <gtest/gtest.h>
 

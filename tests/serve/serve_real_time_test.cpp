@@ -13,12 +13,12 @@
 #include <sstream>
 #include <vector>
 
-#include "ctl/read_pacer.h"
-#include "ctl/serve_read_loop.h"
-#include "ctl/serve_service.h"
-#include "ctl/simulated_family.h"
+#include "read_pacer.h"
+#include "serve_read_loop.h"
+#include "serve_service.h"
+#include "simulated_family.h"
 #include "device/sleeper.h"
-#include "sim/utc_time.h"
+#include "utc_time.h"
 
 namespace qtx::ctl {
 namespace {

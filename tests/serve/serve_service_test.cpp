@@ -1,6 +1,6 @@
 // The service against the simulated bus in virtual time: what the devices receive, the links,
 // unplugging, late devices, a reader that never reads.
-#include "ctl/serve_service.h"
+#include "serve_service.h"
 
 #include <QTemporaryDir>
 #include <fcntl.h>
@@ -13,14 +13,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "ctl/settings_profile.h"
+#include "settings_profile.h"
 #include "device/device_family.h"
-#include "serve/device_lock.h"
-#include "sim/device_identity.h"
-#include "sim/demo_family.h"
-#include "sim/sim_bus.h"
-#include "sim/sim_clock.h"
-#include "sim/replay_options.h"
+#include "device_lock.h"
+#include "device_identity.h"
+#include "demo_family.h"
+#include "sim_bus.h"
+#include "sim_clock.h"
+#include "replay_options.h"
 #include "support/receiver_captures.h"
 #include "support/ubx_oracles.h"
 

@@ -1,5 +1,5 @@
 // The notifications libsystemd sends to the service manager's socket.
-#include "serve/service_manager.h"
+#include "service_manager.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Signals reach the event loop as Qt signals.
-#include "serve/signal_relay.h"
+#include "signal_relay.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

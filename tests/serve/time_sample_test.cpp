@@ -1,15 +1,15 @@
 // The receiver's time as the daemons take it: the epoch's UTC from NAV-PVT, chronyd's SOCK
 // datagram and the NTP shared-memory record, each compared with literal bytes.
-#include "serve/time_sample.h"
+#include "time_sample.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "serve/chrony_sock_sample.h"
+#include "chrony_sock_sample.h"
 #include "serve/nav_pvt_at.h"
-#include "serve/ntp_shm_time.h"
+#include "ntp_shm_time.h"
 
 namespace qtx::serve {
 namespace {

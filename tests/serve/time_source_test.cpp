@@ -1,6 +1,6 @@
 // The time source's bookkeeping: which solutions become samples, the delay histogram and the last
 // offset, and the log lines when chronyd's socket goes away and comes back.
-#include "serve/time_source.h"
+#include "time_source.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "serve/chrony_sock_sample.h"
+#include "chrony_sock_sample.h"
 #include "serve/nav_pvt_at.h"
 
 namespace qtx::serve {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "ctl/serve_service.h"
-#include "serve/device_lock.h"
-#include "sim/demo_family.h"
+#include "serve_service.h"
+#include "device_lock.h"
+#include "demo_family.h"
 #include "support/ubx_oracles.h"
 #include "support/window_fixture.h"
 

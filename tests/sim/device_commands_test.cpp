@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim_bus.h"
+#include "sim_bus.h"
 #include "sim_test_support.h"
 
 namespace qtx::sim {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim_bus.h"
-#include "sim/ubx_encoder.h"
+#include "sim_bus.h"
+#include "ubx_encoder.h"
 #include "sim_test_support.h"
 
 namespace qtx::sim {

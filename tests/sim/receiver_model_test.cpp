@@ -1,5 +1,5 @@
 // The simulated receiver: its sky, its solutions and its answers to host messages.
-#include "sim/receiver_model.h"
+#include "receiver_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Receiver recordings from literal bytes: where a byte stream is cut and when each piece plays,
 // the report log's lines, the files refused, and a played recording's pace on the link.
-#include "sim/receiver_recording.h"
+#include "receiver_recording.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "sim/recorded_receiver.h"
+#include "recorded_receiver.h"
 #include "support/ubx_oracles.h"
 
 namespace qtx::sim {

@@ -1,12 +1,12 @@
 // The recording stand-ins refuse and keep what the real backends would.
-#include "sim/recording_fakes.h"
+#include "recording_fakes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "sim/sim_clock.h"
+#include "sim_clock.h"
 
 namespace qtx::sim {
 namespace {

@@ -1,5 +1,5 @@
 // The simulated bus as a platform: enumeration, opening, string queries, unplugging and handles.
-#include "sim/sim_bus.h"
+#include "sim_bus.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

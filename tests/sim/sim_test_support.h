@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device/hid_platform.h"
-#include "sim/sim_bus.h"
+#include "sim_bus.h"
 #include "support/ubx_oracles.h"
 
 namespace qtx::sim::testing {

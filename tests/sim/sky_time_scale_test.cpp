@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "sim/receiver_model.h"
-#include "sim/sky_model.h"
+#include "receiver_model.h"
+#include "sky_model.h"
 
 namespace qtx::sim {
 namespace {

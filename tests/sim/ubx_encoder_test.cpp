@@ -1,5 +1,5 @@
 // The receiver's UBX frames against hand-computed bytes.
-#include "sim/ubx_encoder.h"
+#include "ubx_encoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Calendar and GPS-week arithmetic of the simulated receiver, against dates worked out elsewhere.
-#include "sim/utc_time.h"
+#include "utc_time.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gnss/direct_clock.h"
+#include "direct_clock.h"
 
 namespace qtx::testing {
 

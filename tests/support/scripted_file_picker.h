@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "app/file_picker.h"
+#include "file_picker.h"
 
 namespace qtx::testing {
 

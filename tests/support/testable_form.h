@@ -1,9 +1,9 @@
 // The real window with its procedures and state opened up, so tests can drive and inspect them.
 #pragma once
 
-#include "app/frmMain.h"
-#include "history/attached_readers.h"
-#include "history/history_desk.h"
+#include "frmMain.h"
+#include "attached_readers.h"
+#include "history_desk.h"
 
 namespace qtx::testing {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "sim/recording_fakes.h"
-#include "sim/sim_bus.h"
-#include "sim/sim_clock.h"
+#include "recording_fakes.h"
+#include "sim_bus.h"
+#include "sim_clock.h"
 #include "support/scripted_file_picker.h"
 #include "support/testable_form.h"
 
