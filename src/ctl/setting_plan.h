@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "config/config_report.h"
-#include "config/setting_commands.h"
+#include "config/feature_report.h"
 
 namespace qtx::ctl {
 

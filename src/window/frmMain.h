@@ -285,7 +285,7 @@ class frmMain : public QWidget {
   void SetBackColor(QLineEdit* box, QColor color);
   void FocusWithCaretAtEnd(QLineEdit* box);
 
-  // The frequency boxes between two Sets (config/frequency_box_edits.cpp).
+  // The frequency boxes between two Sets (frequency_setting.cpp).
   struct FrequencyBoxEdit {
     QString deviceText;        // what the device holds: loaded, or sent by the last Set
     QString refusal;           // why the last Set refused the text; empty when it did not

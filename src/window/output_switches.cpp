@@ -10,7 +10,6 @@
 #include "window_texts.h"
 #include "config/feature_report.h"
 #include "config/firmware_version.h"
-#include "config/setting_commands.h"
 
 namespace qtx {
 

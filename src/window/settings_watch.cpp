@@ -15,7 +15,7 @@
 
 #include "frmMain.h"
 #include "config/firmware_version.h"
-#include "config/setting_commands.h"
+#include "config/feature_report.h"
 #include "device/hid_platform.h"
 
 namespace qtx {

@@ -8,7 +8,6 @@
 #include "config/feature_report.h"
 #include "config/firmware_version.h"
 #include "config/frequency_pair.h"
-#include "config/frequency_text.h"
 #include "config/gnss_box_rules.h"
 
 namespace qtx {

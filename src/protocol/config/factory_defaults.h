@@ -7,7 +7,7 @@
 
 #include "config/config_report.h"
 #include "config/gnss_systems.h"
-#include "config/setting_commands.h"
+#include "config/feature_report.h"
 
 namespace qtx {
 

@@ -1,4 +1,7 @@
-// Command feature reports: the command codes and the zero-filled framing every command shares.
+// Command feature reports, from a setting the user changed to the bytes the window and the command
+// line hand to the platform's set-feature: the command codes, the zero-filled framing every
+// command shares, and the reports one change of a setting sends, in order, with the rules the
+// device's models and firmware ask for.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +13,8 @@
 #include "config/frequency_pair.h"
 
 namespace qtx {
+
+using Report = std::vector<uint8_t>;
 
 enum class CommandCode : uint8_t {
   OutputsEnabled = 1,   // byte 2: 3 on, 0 off
@@ -73,5 +78,24 @@ std::optional<std::vector<uint8_t>> BuildOneByteCommand(uint16_t featureReportLe
 // A frequency command (code 6 or 10): bytes 2 to 9 = the pair, fraction word first.
 std::optional<std::vector<uint8_t>> BuildFrequencyCommand(uint16_t featureReportLength,
                                                           CommandCode code, FrequencyPair pair);
+
+// ----- The reports of one setting change -----
+
+// Outputs enabled: code 1 with 3 (both outputs) or 0.
+std::vector<Report> OutputsEnabledReports(uint16_t featureReportLength, bool on);
+// OUT1's frequency: code 6; the single-output model drives both stages from it, so code 10
+// with the same pair follows.
+std::vector<Report> Out1FrequencyReports(uint16_t featureReportLength, FrequencyPair pair,
+                                         bool singleOutput);
+// OUT2's frequency: code 10.
+std::vector<Report> Out2FrequencyReports(uint16_t featureReportLength, FrequencyPair pair);
+// OUT1's low power: code 13; the single-output model's one switch sets both stages, so code 14
+// with the same value follows.
+std::vector<Report> Out1LowPowerReports(uint16_t featureReportLength, bool on, bool singleOutput);
+// OUT2's low power: code 14.
+std::vector<Report> Out2LowPowerReports(uint16_t featureReportLength, bool on);
+
+// 1PPS and NMEA take OUT1 over; from firmware 1.3 on, that switches OUT1's low power off.
+bool Out1ModeForcesLowPowerOff(int16_t firmwareMajor, int16_t firmwareMinor);
 
 }  // namespace qtx
