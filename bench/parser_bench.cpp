@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "config/frequency_text.h"
+#include "config/frequency_pair.h"
 #include "parse_loops.h"
 
 #ifdef QTX_HAVE_GPSD_PACKET

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "config/frequency_text.h"
+#include "config/frequency_pair.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// Maps the HID platform operations onto hidapi calls and keeps the open devices by handle.
+// Maps the HID platform operations onto hidapi calls and keeps the open devices by handle: a
+// command report from SetFeature goes to hidraw's set-feature ioctl as it is, byte 0 the report ID.
 #include "hidapi_platform.h"
 
 #include <hidapi.h>

@@ -360,6 +360,7 @@ void frmMain::CloseHandleField(Handle& handle) {
   handle = kClosedHandle;
 }
 
+// Every handler's command report (config/feature_report.h) leaves here, on DeviceHandle.
 void frmMain::SendFeatureReport(std::span<const uint8_t> report) {
   state.LastResult = platform.hid->SetFeature(state.DeviceHandle, report) ? 1 : 0;
 }

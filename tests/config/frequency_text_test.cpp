@@ -1,5 +1,5 @@
 // Typed frequency text: the numeric test under several locales, the exact pair, the range.
-#include "config/frequency_text.h"
+#include "config/frequency_pair.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,6 @@
-// Decoding of the configuration report the device returns to a get-feature request.
+// The configuration report, from the device's answer to a get-feature request (the caller's
+// HidPlatform::GetFeature) into the settings a load puts into the boxes (window/load_settings.cpp)
+// and the command line shows and checks.
 #pragma once
 
 #include <cstddef>

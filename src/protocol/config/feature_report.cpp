@@ -1,4 +1,5 @@
-// Builds the zero-filled command feature reports, and the reports of each setting change.
+// The values of a setting change (from the window's handlers and the command line's plans) into
+// zero-filled command feature reports, which the callers hand to HidPlatform::SetFeature.
 #include "config/feature_report.h"
 
 #include <algorithm>

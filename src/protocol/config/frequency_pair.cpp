@@ -1,5 +1,6 @@
-// Typed text to an exact decimal and its FrequencyPair without floating point; the pair to and
-// from its wire bytes; the pair back to the text a frequency box shows.
+// A frequency box's text (from window/frequency_setting.cpp) to an exact decimal and its
+// FrequencyPair without floating point; the pair to its wire bytes (for config/feature_report.cpp)
+// and from them (config/config_report.cpp); the pair back to the text a frequency box shows.
 #include "config/frequency_pair.h"
 
 #include <charconv>

@@ -1,4 +1,6 @@
-// The HID side of the platform: the one seam through which the window reaches devices.
+// The HID side of the platform: the one seam through which the window reaches devices. The
+// command reports of config/feature_report.h leave through SetFeature; the configuration report
+// of config/config_report.h arrives through GetFeature.
 // The hidapi backend (real devices) and the simulated bus (tests, demo) implement it.
 #pragma once
 
