@@ -55,7 +55,7 @@ std::unique_ptr<DeviceSession> DeviceSession::Open(HidPlatform& hid, Sleeper& sl
 }
 
 std::optional<std::string> DeviceSession::UnsupportedFirmwareReason() const {
-  if (firmware_.major <= 1) return std::nullopt;
+  if (FirmwareSupported(firmware_.major)) return std::nullopt;
   return "unsupported firmware " + firmware_.text + ": download new software from " +
          family::kMakerSite;
 }

@@ -32,15 +32,15 @@ std::vector<uint8_t> WriteConfigReport(const DeviceSettings& s, uint16_t release
   PutFrequency(out, 3, s.out1);
   PutFrequency(out, 11, s.out2);
   PutU8(out, 19, s.fllMode ? 1 : 0);
-  if (FirmwareHas(releaseNumber, 3)) {
+  if (FirmwareHas(releaseNumber, kLowPowerFirmwareMinor)) {
     PutU8(out, 20, s.out1LowPower ? 1 : 0);
     PutU8(out, 21, s.out2LowPower ? 1 : 0);
   }
-  if (FirmwareHas(releaseNumber, 7)) {
+  if (FirmwareHas(releaseNumber, kGnssFirmwareMinor)) {
     PutU8(out, 22, s.gnssMask);
     PutU8(out, 23, s.dynamicModel);
   }
-  if (FirmwareHas(releaseNumber, 8)) {
+  if (FirmwareHas(releaseNumber, kAntennaNmeaFirmwareMinor)) {
     PutU8(out, 24, s.antennaCurrent);
     PutU8(out, 25, s.nmeaMode ? 1 : 0);
   }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "config/firmware_version.h"
+
 namespace qtx::sim {
 
 // An output frequency as the device holds it: integer + fraction / 2^32 hertz.
@@ -31,8 +33,9 @@ struct DeviceSettings {
 
 // Firmware 1.n or later, from the HID release number; later major versions have every field.
 constexpr bool FirmwareHas(uint16_t releaseNumber, uint8_t minor) {
-  const unsigned major = releaseNumber >> 8;
-  return major > 1 || (major == 1 && (releaseNumber & 0xFF) >= minor);
+  const auto major = static_cast<int16_t>(releaseNumber / 256);
+  const auto firmwareMinor = static_cast<int16_t>(releaseNumber % 256);
+  return !FirmwareSupported(major) || FirmwareAtLeast(major, firmwareMinor, minor);
 }
 
 }  // namespace qtx::sim

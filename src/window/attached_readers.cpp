@@ -83,7 +83,7 @@ void AttachedReaders::Open(const std::string& path) {
   const bool family = hid_->GetAttributes(handle, attributes) &&
                       family::BelongsToFamily(attributes.VendorID, attributes.ProductID);
   // A later major firmware speaks a protocol this program does not know: it is left alone.
-  const bool known = FirmwareVersionFromRelease(attributes.VersionNumber).major <= 1;
+  const bool known = FirmwareSupported(FirmwareVersionFromRelease(attributes.VersionNumber).major);
   if (!family || !known || !hid_->GetCapabilities(handle, caps) ||
       !hid_->GetSerialNumberString(handle, std::span<uint8_t>(serial).first(kStringQueryLength))) {
     if (!family || !known) foreign_.insert(path);

@@ -36,7 +36,7 @@ void frmMain::EnableDeviceControls(Flag enabled) {
   Sat_average.visible = on;
 
   const auto gnssBoxes = GnssBoxes();
-  if (state.FirmwareMajor == 1 && state.FirmwareMinor < kGnssFirmwareMinor) {
+  if (FirmwareBefore(state.FirmwareMajor, state.FirmwareMinor, kGnssFirmwareMinor)) {
     dynmodel->setEnabled(false);
     ListClear(dynmodel);
     dynmodel_label->setEnabled(false);
@@ -52,7 +52,7 @@ void frmMain::EnableDeviceControls(Flag enabled) {
 
   if (state.FirmwareAtLeast(kAntennaNmeaFirmwareMinor)) NMEA->setEnabled(on);
 
-  if (state.FirmwareMajor == 1 && state.FirmwareMinor < kLowPowerFirmwareMinor) {
+  if (FirmwareBefore(state.FirmwareMajor, state.FirmwareMinor, kLowPowerFirmwareMinor)) {
     SetEnabled({Out1power, Out2power}, false);
   } else {
     SetEnabled({Out1power, Out2power}, on);

@@ -122,7 +122,7 @@ void frmMain::ReadDeviceIdentity() {
 
 // A later major version speaks a protocol this program does not know: says so and stops the load.
 bool frmMain::RefuseUnsupportedFirmware() {
-  if (state.FirmwareMajor <= 1) return false;
+  if (FirmwareSupported(state.FirmwareMajor)) return false;
   platform.messages->ShowInformation(this, QString::fromLatin1(texts::kUnsupportedFirmwareTitle),
                                      UnsupportedFirmwareText(state.FirmwareText));
   // The device stays open; the user may still pick another one.

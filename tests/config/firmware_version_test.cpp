@@ -67,5 +67,40 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"MajorZeroPassesNothing", 0, 9, 3, false}),
     [](const auto& info) { return info.param.name; });
 
+// Every firmware of a release number falls in exactly one of: refused (a later major), a 1.x
+// before the gate, a 1.x at or past it, or major 0 (read, but passing no gate).
+struct ReleaseGateCase {
+  std::string name;
+  uint16_t release;
+  int16_t gate;
+  bool supported;
+  bool before;
+  bool atLeast;
+};
+
+void PrintTo(const ReleaseGateCase& c, std::ostream* os) { *os << c.name; }
+
+class ReleaseGateTest : public ::testing::TestWithParam<ReleaseGateCase> {};
+
+TEST_P(ReleaseGateTest, SupportedBeforeAndAtLeast) {
+  const ReleaseGateCase& c = GetParam();
+  const FirmwareVersion version = FirmwareVersionFromRelease(c.release);
+  EXPECT_EQ(FirmwareSupported(version.major), c.supported);
+  EXPECT_EQ(FirmwareBefore(version.major, version.minor, c.gate), c.before);
+  EXPECT_EQ(FirmwareAtLeast(version.major, version.minor, c.gate), c.atLeast);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, ReleaseGateTest,
+    ::testing::Values(ReleaseGateCase{"OneZeroBeforeLowPower", 0x0100, 3, true, true, false},
+                      ReleaseGateCase{"OneTwoBeforeLowPower", 0x0102, 3, true, true, false},
+                      ReleaseGateCase{"OneThreeHasLowPower", 0x0103, 3, true, false, true},
+                      ReleaseGateCase{"OneSixBeforeGnss", 0x0106, 7, true, true, false},
+                      ReleaseGateCase{"TextOneTenIsPastOneEight", 0x0110, 8, true, false, true},
+                      ReleaseGateCase{"ZeroNineIsReadButGated", 0x0009, 3, true, false, false},
+                      ReleaseGateCase{"TwoZeroIsRefused", 0x0200, 3, false, false, false},
+                      ReleaseGateCase{"LargestIsRefused", 0xFFFF, 8, false, false, false}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace qtx

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "config/firmware_version.h"
 #include "gnss/nav_messages.h"
 
 namespace qtx {
@@ -30,7 +31,7 @@ inline constexpr std::array<uint8_t, 3> kNavigationMessageIds{kUbxIdNavSat, kUbx
 // The rate loading switches them on with: every solution on firmware 1.0 to 1.2, every tenth
 // solution on any other firmware it accepts.
 constexpr uint8_t NavigationMessageRate(int16_t firmwareMajor, int16_t firmwareMinor) {
-  return (firmwareMajor == 1 && firmwareMinor <= 2) ? 1 : 10;
+  return FirmwareBefore(firmwareMajor, firmwareMinor, kTenthSolutionFirmwareMinor) ? 1 : 10;
 }
 
 // The three CFG-MSG commands for kNavigationMessageIds at rate, in order; none when
