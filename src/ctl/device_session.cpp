@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "device_choice.h"
 #include "device/device_family.h"
 #include "device/device_string_text.h"
 #include "device/sleeper.h"
@@ -68,9 +69,19 @@ std::optional<DeviceConfig> DeviceSession::ReadConfig() {
   const uint16_t length = caps_.FeatureReportLength;
   // Never smaller than the layout decodes, so a long report cannot overrun it.
   std::vector<uint8_t> report(std::max<std::size_t>(kConfigReportBufferBytes, length), 0);
-  if (!hid_.GetFeature(handle_, std::span<uint8_t>(report).first(length))) return std::nullopt;
+  if (!hid_.GetFeature(handle_, std::span<uint8_t>(report).first(length))) {
+    configFailure_ = PrintableText(ConfigReadFailureText(length, hid_.LastFailure()));
+    return std::nullopt;
+  }
+  configFailure_.clear();
   return DecodeConfigReport(std::span<const uint8_t>(report).first(kConfigReportBufferBytes),
                             firmware_.major, firmware_.minor);
+}
+
+std::string UnknownConfigReason(const DeviceSession& device,
+                                const std::optional<DeviceConfig>& config) {
+  if (!config) return device.ConfigFailure();
+  return "format byte " + std::to_string(config->formatByte);
 }
 
 bool DeviceSession::Send(std::span<const uint8_t> report) {

@@ -47,6 +47,8 @@ class DeviceSession {
 
   // Reads and decodes the configuration report; nullopt when the read fails.
   std::optional<DeviceConfig> ReadConfig();
+  // Why the latest ReadConfig failed, for the user; empty after one that succeeded.
+  const std::string& ConfigFailure() const { return configFailure_; }
   // Sends one command report; false when the platform refuses it.
   bool Send(std::span<const uint8_t> report);
   // Input reports, as the platform's Read delivers them; false when the device is gone.
@@ -65,6 +67,12 @@ class DeviceSession {
   FirmwareVersion firmware_;
   std::string manufacturer_;
   std::string product_;
+  std::string configFailure_;
 };
+
+// Why config, as ReadConfig returned it, is no report this program knows: the failed read's
+// reason, or the format byte of a report in an unknown format.
+std::string UnknownConfigReason(const DeviceSession& device,
+                                const std::optional<DeviceConfig>& config);
 
 }  // namespace qtx::ctl

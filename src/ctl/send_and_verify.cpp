@@ -16,7 +16,8 @@ int VerifySettings(CtlContext& context, DeviceSession& device,
   const std::optional<DeviceConfig> after = device.ReadConfig();
   if (!after) {
     context.err << "qtx-gpsdoctl " << command
-                << ": the device did not return its configuration for the read-back\n";
+                << ": the device did not return its configuration for the read-back ("
+                << device.ConfigFailure() << ")\n";
     return kExitDeviceError;
   }
   // A key given twice is checked for its last value only.

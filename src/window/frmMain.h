@@ -347,12 +347,15 @@ class frmMain : public QWidget {
   // The request to set the clock: a call to the clock is unanswered; the next call may ask.
   bool clockCallInFlight = false;
   bool clockNextCallInteractive = true;
+  // The settings the latest load read from the device; the watch compares the device with them.
+  std::optional<DeviceConfig> loadedConfig;
+  // What the latest configuration read logged as going wrong; empty after a read that went right.
+  std::string configReadProblem;
+  // The counters of a load nested in another (see LoadDeviceSettings).
   // Loads running one inside another; bounds the nesting a device that flips its modes causes.
   int loadNesting = 0;
   // Loads that ran to completion, so a load can tell that another one completed inside it.
   int completedLoads = 0;
-  // The settings the latest load read from the device; the watch compares the device with them.
-  std::optional<DeviceConfig> loadedConfig;
   // While above 0, SendGnssSelection sends nothing: loading sends the selection once, at its end.
   int gnssSendHolds = 0;
   // The SerNo entry whose device FindTheHid opened; -1 when none is open from the current list.

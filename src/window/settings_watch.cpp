@@ -11,20 +11,36 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "frmMain.h"
-#include "config/firmware_version.h"
+#include "base/log_categories.h"
 #include "config/feature_report.h"
+#include "config/firmware_version.h"
 #include "device/hid_platform.h"
 
 namespace qtx {
 
+namespace {
+
+// Logs what went wrong with a configuration read, once for a run of reads that went wrong the
+// same way (the watch reads every few seconds); an empty problem ends the run.
+void LogConfigReadProblem(std::string& lastLogged, const std::string& problem) {
+  if (problem == lastLogged) return;
+  lastLogged = problem;
+  if (!problem.empty()) qCWarning(lcDevice).noquote() << QString::fromStdString(problem);
+}
+
+}  // namespace
+
 std::optional<DeviceConfig> frmMain::ReadDeviceConfig() {
   const uint16_t reportLength = state.Capabilities.FeatureReportLength;
+  const std::string failed = state.DevicePath + ": cannot read the configuration report: ";
   if (reportLength == 0) {
     // A device without feature reports has no settings to read.
     state.LastResult = 0;
+    LogConfigReadProblem(configReadProblem, failed + ConfigReadFailureText(reportLength, {}));
     return std::nullopt;
   }
   // The buffer holds whatever length the device declares, and never less than the layout
@@ -33,7 +49,14 @@ std::optional<DeviceConfig> frmMain::ReadDeviceConfig() {
   const bool ok =
       platform.hid->GetFeature(state.DeviceHandle, std::span<uint8_t>(report).first(reportLength));
   state.LastResult = ok ? 1 : 0;
-  if (!ok) return std::nullopt;
+  if (!ok) {
+    LogConfigReadProblem(configReadProblem,
+                         failed + ConfigReadFailureText(reportLength, platform.hid->LastFailure()));
+    return std::nullopt;
+  }
+  const std::string shortReport = ShortConfigReportText(reportLength);
+  LogConfigReadProblem(configReadProblem,
+                       shortReport.empty() ? std::string() : state.DevicePath + ": " + shortReport);
   return DecodeConfigReport(std::span<const uint8_t>(report).first(kConfigReportBufferBytes),
                             state.FirmwareMajor, state.FirmwareMinor);
 }

@@ -64,6 +64,19 @@ DeviceConfig DecodeConfigReport(std::span<const uint8_t> report, int16_t firmwar
   return config;
 }
 
+std::string ConfigReadFailureText(uint16_t featureReportLength, const std::string& platformReason) {
+  if (featureReportLength == 0) return "the device declares no feature report";
+  if (!platformReason.empty()) return platformReason;
+  return "the device refused the get-feature request";
+}
+
+std::string ShortConfigReportText(uint16_t featureReportLength) {
+  if (featureReportLength == 0 || featureReportLength >= kConfigReportLayoutBytes) return {};
+  return "the device's feature report has " + std::to_string(featureReportLength) +
+         " bytes, fewer than the " + std::to_string(kConfigReportLayoutBytes) +
+         " of the configuration report: the settings past them read as 0";
+}
+
 bool SameSettings(const DeviceConfig& a, const DeviceConfig& b) {
   return a.format == b.format && a.formatByte == b.formatByte &&
          a.outputsEnabled == b.outputsEnabled && a.out1WholeHertz == b.out1WholeHertz &&

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "config/frequency_pair.h"
 
@@ -34,6 +35,19 @@ struct DeviceConfig {
   std::optional<uint8_t> antennaCurrent;   // format 1, firmware 1.8 on: byte 24
   std::optional<bool> nmea;                // format 1, firmware 1.8 on: byte 25 non-zero
 };
+
+// Bytes 0 to 25 hold every field of format 1; a device that declares a shorter feature report
+// leaves the later fields 0.
+inline constexpr std::size_t kConfigReportLayoutBytes = 26;
+
+// Why a configuration read gave no report, in words for the user: a device that declares no
+// feature report, or what the platform said of the get-feature request (platformReason, its
+// LastFailure() right after the request; empty when it keeps no reasons).
+std::string ConfigReadFailureText(uint16_t featureReportLength, const std::string& platformReason);
+
+// What a device whose feature report is shorter than the layout loses: the settings read as 0.
+// Empty for a report of kConfigReportLayoutBytes or more, and for none at all (a failed read).
+std::string ShortConfigReportText(uint16_t featureReportLength);
 
 // Whether two reports carry the same settings: every field but the antenna current, which the
 // device measures rather than holds.

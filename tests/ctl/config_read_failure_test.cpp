@@ -1,0 +1,69 @@
+// A command whose configuration read fails says why: the platform's reason, or the format byte
+// of a report this program does not know.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "ctl_run.h"
+#include "exit_codes.h"
+#include "support/refusing_get_feature.h"
+
+namespace qtx::ctl::testing {
+namespace {
+
+constexpr int kNever = 1 << 30;
+
+struct ReadFailureCase {
+  std::string name;
+  QStringList arguments;
+  int platformRefusesFrom;  // the get-feature request that fails first, with the platform's reason
+  bool deviceRefuses;       // the simulated device fails every request; the bus keeps no reason
+  int reportFormat;
+  std::string err;
+};
+
+void PrintTo(const ReadFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandConfigRead : public ::testing::TestWithParam<ReadFailureCase> {};
+
+TEST_P(CommandConfigRead, SaysWhyItFailed) {
+  const ReadFailureCase& c = GetParam();
+  CtlRunner ctl;
+  sim::SimDevice& device = ctl.Bus().AddDevice();
+  device.Faults().getFeatureFails = c.deviceRefuses;
+  device.SetReportFormat(c.reportFormat);
+  qtx::testing::RefusingGetFeature platform(ctl.Bus(), c.platformRefusesFrom);
+  ctl.platform = &platform;
+
+  const CtlResult result = ctl.Run(c.arguments);
+
+  EXPECT_EQ(result.exitCode, kExitDeviceError);
+  EXPECT_EQ(result.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandConfigRead,
+    ::testing::Values(
+        ReadFailureCase{"Show", {"show"}, 1, false, 1,
+                        "qtx-gpsdoctl show: the device did not return its configuration report "
+                        "(hid_get_feature_report: Broken pipe)\n"},
+        ReadFailureCase{"ShowOnAPlatformWithoutReasons", {"show"}, kNever, true, 1,
+                        "qtx-gpsdoctl show: the device did not return its configuration report "
+                        "(the device refused the get-feature request)\n"},
+        ReadFailureCase{"Set", {"set", "out1=10000000"}, 1, false, 1,
+                        "qtx-gpsdoctl set: the device did not return a configuration report this "
+                        "program knows (hid_get_feature_report: Broken pipe); nothing was sent\n"},
+        ReadFailureCase{"SetOnAnUnknownFormat", {"set", "out1=10000000"}, kNever, false, 5,
+                        "qtx-gpsdoctl set: the device did not return a configuration report this "
+                        "program knows (format byte 5); nothing was sent\n"},
+        ReadFailureCase{"SetsReadBack", {"set", "out1=10000000"}, 2, false, 1,
+                        "qtx-gpsdoctl set: the device did not return its configuration for the "
+                        "read-back (hid_get_feature_report: Broken pipe)\n"},
+        ReadFailureCase{"FactoryReset", {"factory-reset", "--yes"}, 1, false, 1,
+                        "qtx-gpsdoctl factory-reset: the device did not return its configuration "
+                        "(hid_get_feature_report: Broken pipe); nothing was sent\n"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace qtx::ctl::testing
