@@ -2,8 +2,11 @@
 // of a report this program does not know.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
 #include <string>
+
+#include <QTemporaryDir>
 
 #include "ctl_run.h"
 #include "exit_codes.h"
@@ -64,6 +67,25 @@ INSTANTIATE_TEST_SUITE_P(
                         "qtx-gpsdoctl factory-reset: the device did not return its configuration "
                         "(hid_get_feature_report: Broken pipe); nothing was sent\n"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(ProfileConfigRead, SaysWhyItFailed) {
+  QTemporaryDir dir;
+  const QString profile = dir.filePath(QStringLiteral("profile.json"));
+  std::ofstream(profile.toStdString()) << R"({"fll":true})";
+  CtlRunner ctl;
+  ctl.Bus().AddDevice();
+  qtx::testing::RefusingGetFeature platform(ctl.Bus(), 1);
+  ctl.platform = &platform;
+  for (const char* command : {"apply", "diff"}) {
+    const CtlResult result = ctl.Run({command, profile});
+    EXPECT_EQ(result.exitCode, kExitDeviceError) << command;
+    EXPECT_NE(result.err.find("QTX00001: the device did not return a configuration report this "
+                              "program knows (hid_get_feature_report: Broken pipe); nothing was "
+                              "sent\n"),
+              std::string::npos)
+        << result.err;
+  }
+}
 
 }  // namespace
 }  // namespace qtx::ctl::testing
