@@ -56,12 +56,12 @@ QString UnsupportedFirmwareText(const std::string& firmwareText) {
 
 }  // namespace
 
-// Setting a box runs its click handler, and a 1PPS or NMEA box the load clears reloads the
-// settings, so a load may run inside another one: the nested load reads the device again and
-// completes on its own, and the outer one, seeing completedLoads move, leaves what the nested one
-// already put right (the GNSS selection, OUT1 low power). loadNesting stops a device that keeps
-// flipping its modes kMaxLoadNesting loads deep; gnssSendHolds keeps the box rules from sending
-// the selection before the load's end.
+// A load may run inside another: setting a box runs its click handling, and a 1PPS or NMEA box
+// the load clears reloads the settings. The nested load reads the device again and completes on
+// its own, so it may send the corrected GNSS selection and switch OUT1 low power off; the outer
+// load, seeing completedLoads move past the count it read its report at, leaves those two to it.
+// loadNesting stops a device that keeps flipping its modes kMaxLoadNesting loads deep, and
+// gnssSendHolds keeps the boxes' rules from sending the selection before a load's end.
 void frmMain::LoadDeviceSettings() {
   if (loadNesting >= kMaxLoadNesting) return;
   const ScopedCount nesting(loadNesting);
@@ -148,10 +148,9 @@ void frmMain::EnableLoadedControls() {
 // Reads the configuration report and shows it in the boxes the device's firmware has.
 frmMain::ShownReport frmMain::ShowDeviceConfig() {
   loadedConfig = ReadDeviceConfig();
-  // What the device reported that the window shows otherwise, put right at the end of the load.
+  // What the device reported that the window shows otherwise, put right at the end of the load
+  // unless a load nested in this one did (see LoadDeviceSettings).
   ShownReport shown;
-  // A load nested in this one (a 1PPS or NMEA box cleared below) reads the same report and
-  // puts the same things right; this one then leaves them.
   shown.loadsBefore = completedLoads;
   if (loadedConfig) {
     // Copied before any box is set: a nested load may run from a click handling below, and it
