@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 
-#include "device_choice.h"
 #include "device/device_family.h"
 #include "device/device_string_text.h"
 #include "device/sleeper.h"
@@ -61,6 +60,10 @@ std::optional<std::string> DeviceSession::UnsupportedFirmwareReason() const {
          family::kMakerSite;
 }
 
+std::string ReasonSuffix(const std::string& reason) {
+  return reason.empty() ? std::string() : ": " + reason;
+}
+
 DeviceSession::~DeviceSession() {
   if (handle_ != kClosedHandle) hid_.Close(handle_);
 }
@@ -69,23 +72,17 @@ std::optional<DeviceConfig> DeviceSession::ReadConfig() {
   const uint16_t length = caps_.FeatureReportLength;
   // Never smaller than the layout decodes, so a long report cannot overrun it.
   std::vector<uint8_t> report(std::max<std::size_t>(kConfigReportBufferBytes, length), 0);
-  if (!hid_.GetFeature(handle_, std::span<uint8_t>(report).first(length))) {
-    configFailure_ = PrintableText(ConfigReadFailureText(length, hid_.LastFailure()));
-    return std::nullopt;
-  }
-  configFailure_.clear();
+  const bool read = hid_.GetFeature(handle_, std::span<uint8_t>(report).first(length));
+  failure_ = read ? std::string() : hid_.LastFailure();
+  if (!read) return std::nullopt;
   return DecodeConfigReport(std::span<const uint8_t>(report).first(kConfigReportBufferBytes),
                             firmware_.major, firmware_.minor);
 }
 
-std::string UnknownConfigReason(const DeviceSession& device,
-                                const std::optional<DeviceConfig>& config) {
-  if (!config) return device.ConfigFailure();
-  return "format byte " + std::to_string(config->formatByte);
-}
-
 bool DeviceSession::Send(std::span<const uint8_t> report) {
-  return hid_.SetFeature(handle_, report);
+  const bool sent = hid_.SetFeature(handle_, report);
+  failure_ = sent ? std::string() : hid_.LastFailure();
+  return sent;
 }
 
 bool DeviceSession::ReadInput(std::vector<uint8_t>& buffer, uint32_t& bytesRead) {

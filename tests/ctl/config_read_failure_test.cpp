@@ -1,5 +1,5 @@
-// A command whose configuration read fails says why: the platform's reason, or the format byte
-// of a report this program does not know.
+// A command whose configuration read fails ends its message with the platform's reason; a
+// platform that keeps none, or a report in a format this program does not know, reads as before.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -49,23 +49,22 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, CommandConfigRead,
     ::testing::Values(
         ReadFailureCase{"Show", {"show"}, 1, false, 1,
-                        "qtx-gpsdoctl show: the device did not return its configuration report "
-                        "(hid_get_feature_report: Broken pipe)\n"},
+                        "qtx-gpsdoctl show: the device did not return its configuration report: "
+                        "hid_get_feature_report: Broken pipe\n"},
         ReadFailureCase{"ShowOnAPlatformWithoutReasons", {"show"}, kNever, true, 1,
-                        "qtx-gpsdoctl show: the device did not return its configuration report "
-                        "(the device refused the get-feature request)\n"},
+                        "qtx-gpsdoctl show: the device did not return its configuration report\n"},
         ReadFailureCase{"Set", {"set", "out1=10000000"}, 1, false, 1,
                         "qtx-gpsdoctl set: the device did not return a configuration report this "
-                        "program knows (hid_get_feature_report: Broken pipe); nothing was sent\n"},
+                        "program knows: hid_get_feature_report: Broken pipe; nothing was sent\n"},
         ReadFailureCase{"SetOnAnUnknownFormat", {"set", "out1=10000000"}, kNever, false, 5,
                         "qtx-gpsdoctl set: the device did not return a configuration report this "
-                        "program knows (format byte 5); nothing was sent\n"},
+                        "program knows; nothing was sent\n"},
         ReadFailureCase{"SetsReadBack", {"set", "out1=10000000"}, 2, false, 1,
                         "qtx-gpsdoctl set: the device did not return its configuration for the "
-                        "read-back (hid_get_feature_report: Broken pipe)\n"},
+                        "read-back: hid_get_feature_report: Broken pipe\n"},
         ReadFailureCase{"FactoryReset", {"factory-reset", "--yes"}, 1, false, 1,
-                        "qtx-gpsdoctl factory-reset: the device did not return its configuration "
-                        "(hid_get_feature_report: Broken pipe); nothing was sent\n"}),
+                        "qtx-gpsdoctl factory-reset: the device did not return its configuration: "
+                        "hid_get_feature_report: Broken pipe; nothing was sent\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ProfileConfigRead, SaysWhyItFailed) {
@@ -80,7 +79,7 @@ TEST(ProfileConfigRead, SaysWhyItFailed) {
     const CtlResult result = ctl.Run({command, profile});
     EXPECT_EQ(result.exitCode, kExitDeviceError) << command;
     EXPECT_NE(result.err.find("QTX00001: the device did not return a configuration report this "
-                              "program knows (hid_get_feature_report: Broken pipe); nothing was "
+                              "program knows: hid_get_feature_report: Broken pipe; nothing was "
                               "sent\n"),
               std::string::npos)
         << result.err;
