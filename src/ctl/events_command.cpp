@@ -20,7 +20,7 @@
 #include "events/event_json.h"
 #include "events/event_log.h"
 #include "events/event_log_tail.h"
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 #include "device_lock.h"
 
 namespace qtx::ctl {

@@ -9,7 +9,7 @@
 #include "device/sleeper.h"
 #include "gnss/message_rate_command.h"
 #include "gnss/nav_messages.h"
-#include "gnss/ubx_read.h"
+#include "gnss/ubx_parser.h"
 
 namespace qtx::ctl {
 

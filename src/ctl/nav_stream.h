@@ -12,8 +12,8 @@
 
 #include "device_session.h"
 #include "read_pacer.h"
-#include "gnss/nav_epoch.h"
-#include "gnss/ubx_frame_state.h"
+#include "gnss/nav_messages.h"
+#include "gnss/ubx_parser.h"
 
 namespace qtx {
 class Sleeper;

@@ -14,7 +14,7 @@
 #include "device_session.h"
 #include "read_pacer.h"
 #include "settings_profile.h"
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 #include "metrics_exposition.h"
 #include "nav_watchdog.h"
 #include "pty_bridge.h"

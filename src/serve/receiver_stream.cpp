@@ -2,7 +2,6 @@
 #include "receiver_stream.h"
 
 #include "device/input_report_fields.h"
-#include "gnss/ubx_frame_state.h"
 #include "gnss/ubx_parser.h"
 
 namespace qtx::serve {

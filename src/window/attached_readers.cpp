@@ -10,8 +10,7 @@
 #include "device/service_presence.h"
 #include "device/input_report_fields.h"
 #include "gnss/message_rate_command.h"
-#include "gnss/ubx_frame_state.h"
-#include "gnss/ubx_read.h"
+#include "gnss/ubx_parser.h"
 #include "history_desk.h"
 
 namespace qtx {

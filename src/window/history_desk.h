@@ -10,7 +10,7 @@
 #include <memory>
 #include <span>
 
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 
 class QWidget;
 

@@ -11,7 +11,7 @@
 #include "device/hid_platform.h"
 #include "device/input_report_fields.h"
 #include "device/monotonic_clock.h"
-#include "gnss/ubx_read.h"
+#include "gnss/ubx_parser.h"
 #include "attached_readers.h"
 
 namespace qtx {
