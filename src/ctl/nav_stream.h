@@ -69,6 +69,7 @@ class NavStream {
   Sleeper& sleeper_;
   std::unique_ptr<UbxFrameState> parser_;
   NavEpochAssembler assembler_;
+  UnusedUbxLog unusedUbx_;  // says why a message of the receiver went unused
   ReadPacer pacer_;
   std::function<int64_t()> nowMs_ = [] { return int64_t{0}; };
   std::vector<uint8_t> buffer_;

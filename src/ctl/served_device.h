@@ -105,6 +105,7 @@ class ServedDevice {
   std::unique_ptr<DeviceSession> session_;
   serve::ReceiverStream stream_;
   NavEpochAssembler assembler_;
+  UnusedUbxLog unusedUbx_{serial_};  // says why a message of the receiver went unused
   serve::NavWatchdog watchdog_;
   std::vector<uint8_t> readBuffer_;
   std::function<double()> unixSeconds_;

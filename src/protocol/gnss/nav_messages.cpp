@@ -2,10 +2,13 @@
 // the navigation epochs assembled from them, with their CSV line.
 #include "gnss/nav_messages.h"
 
+#include <QString>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "base/log_categories.h"
 #include "gnss/satellite_chart.h"
 
 namespace qtx {
@@ -30,6 +33,68 @@ std::optional<NavPvt> DecodeNavPvt(std::span<const uint8_t> payload) {
   pvt.flags = ReadU8(payload, 21);
   pvt.numSV = ReadU8(payload, 23);
   return pvt;
+}
+
+std::optional<std::size_t> NavPayloadNeeded(uint8_t messageClass, uint8_t messageId) {
+  if (messageClass != kUbxClassNav) return std::nullopt;
+  switch (messageId) {
+    case kUbxIdNavPvt:
+      return kNavPvtMinLength;
+    case kUbxIdNavClock:
+      return kNavClockMinLength;
+    case kUbxIdNavSat:
+      return kNavSatHeaderLength;
+    default:
+      return std::nullopt;
+  }
+}
+
+namespace {
+
+// "NAV-PVT", or the class and id in hexadecimal for a message without a name here.
+QString UbxMessageName(uint8_t messageClass, uint8_t messageId) {
+  if (messageClass == kUbxClassNav) {
+    if (messageId == kUbxIdNavPvt) return QStringLiteral("NAV-PVT");
+    if (messageId == kUbxIdNavClock) return QStringLiteral("NAV-CLOCK");
+    if (messageId == kUbxIdNavSat) return QStringLiteral("NAV-SAT");
+  }
+  return QStringLiteral("class 0x%1 id 0x%2")
+      .arg(messageClass, 2, 16, QLatin1Char('0'))
+      .arg(messageId, 2, 16, QLatin1Char('0'));
+}
+
+}  // namespace
+
+bool UnusedUbxLog::Usable(uint8_t messageClass, uint8_t messageId, std::size_t length) {
+  const std::optional<std::size_t> needed = NavPayloadNeeded(messageClass, messageId);
+  if (needed && length >= *needed) return true;
+  const auto key = static_cast<uint16_t>(messageClass << 8 | messageId);
+  const bool first = std::find(told_.begin(), told_.end(), key) == told_.end();
+  if (first) told_.push_back(key);
+  const QString from = source_.empty() ? QString() : QString::fromStdString(source_) + QStringLiteral(": ");
+  const QString name = UbxMessageName(messageClass, messageId);
+  if (needed) {
+    const QString text = QStringLiteral("%1%2 of %3 bytes is shorter than the %4 its fields take: dropped")
+                             .arg(from, name)
+                             .arg(length)
+                             .arg(*needed);
+    if (first) {
+      qCWarning(lcUbx).noquote() << text;
+    } else {
+      qCDebug(lcUbx).noquote() << text;
+    }
+    return false;
+  }
+  const QString text =
+      QStringLiteral("%1%2 (%3 bytes) is not a message this program reads: ignored")
+          .arg(from, name)
+          .arg(length);
+  if (first) {
+    qCInfo(lcUbx).noquote() << text;
+  } else {
+    qCDebug(lcUbx).noquote() << text;
+  }
+  return false;
 }
 
 bool DateTimeValid(uint8_t valid) { return (valid & 0x07) == 0x07; }
@@ -138,34 +203,44 @@ void FoldSat(NavEpoch& epoch, std::span<const uint8_t> payload) {
 
 std::optional<NavEpoch> NavEpochAssembler::OnUbxMessage(uint8_t messageClass, uint8_t messageId,
                                                         std::span<const uint8_t> payload,
-                                                        int64_t nowMs) {
-  if (messageClass != kUbxClassNav) return std::nullopt;
-  Kind kind;
-  if (messageId == kUbxIdNavPvt) {
-    kind = kPvt;
-  } else if (messageId == kUbxIdNavClock) {
-    kind = kClock;
-  } else if (messageId == kUbxIdNavSat) {
-    kind = kSat;
-  } else {
+                                                        int64_t nowMs, UnusedUbxLog* log) {
+  if (log != nullptr) {
+    if (!log->Usable(messageClass, messageId, payload.size())) return std::nullopt;
+  } else if (const auto needed = NavPayloadNeeded(messageClass, messageId);
+             !needed || payload.size() < *needed) {
     return std::nullopt;
+  }
+  if (messageId == kUbxIdNavPvt) {
+    const std::optional<NavPvt> pvt = DecodeNavPvt(payload);
+    return pvt ? OnNavPvt(*pvt, nowMs) : std::nullopt;
   }
   const std::optional<uint32_t> itow = DecodeNavITow(payload);
   if (!itow) return std::nullopt;
-  const std::optional<NavPvt> pvt = kind == kPvt ? DecodeNavPvt(payload) : std::nullopt;
-  const std::optional<int32_t> drift = kind == kClock ? DecodeNavClockDrift(payload) : std::nullopt;
-  const std::optional<int32_t> bias = kind == kClock ? DecodeNavClockBias(payload) : std::nullopt;
-  if ((kind == kPvt && !pvt) || (kind == kClock && !drift)) return std::nullopt;
-  if (kind == kSat && !DecodeNavSatHeader(payload)) return std::nullopt;
+  if (messageId == kUbxIdNavClock) {
+    const std::optional<int32_t> drift = DecodeNavClockDrift(payload);
+    if (!drift) return std::nullopt;
+    return Fold(kClock, *itow, nullptr, drift, DecodeNavClockBias(payload), payload, nowMs);
+  }
+  if (!DecodeNavSatHeader(payload)) return std::nullopt;
+  return Fold(kSat, *itow, nullptr, std::nullopt, std::nullopt, payload, nowMs);
+}
 
+std::optional<NavEpoch> NavEpochAssembler::OnNavPvt(const NavPvt& pvt, int64_t nowMs) {
+  return Fold(kPvt, pvt.iTOW, &pvt, std::nullopt, std::nullopt, {}, nowMs);
+}
+
+std::optional<NavEpoch> NavEpochAssembler::Fold(Kind kind, uint32_t itow, const NavPvt* pvt,
+                                                std::optional<int32_t> drift,
+                                                std::optional<int32_t> bias,
+                                                std::span<const uint8_t> payload, int64_t nowMs) {
   // Too late for its epoch, which went out complete or on time, or which a later one followed:
   // there is nothing to add it to.
-  if ((!pending_ || pending_->epoch.itow_ms != *itow) && TooLate(*itow)) return std::nullopt;
+  if ((!pending_ || pending_->epoch.itow_ms != itow) && TooLate(itow)) return std::nullopt;
   std::optional<NavEpoch> handedOut;
-  if (pending_ && pending_->epoch.itow_ms != *itow) handedOut = TakePending();
+  if (pending_ && pending_->epoch.itow_ms != itow) handedOut = TakePending();
   if (!pending_) {
     pending_.emplace(Pending{NavEpoch{}, 0, 0});
-    pending_->epoch.itow_ms = *itow;
+    pending_->epoch.itow_ms = itow;
   }
   Pending& pending = *pending_;
   if (kind == kPvt && (pending.kinds & kPvt) != 0) return handedOut;  // a repeat changes nothing
@@ -173,11 +248,11 @@ std::optional<NavEpoch> NavEpochAssembler::OnUbxMessage(uint8_t messageClass, ui
     FoldPvt(pending.epoch, *pvt);
     pending.pvtArrivalMs = nowMs;
     // The receiver's own interval; a gap (a restart, a lost epoch) or nonsense changes nothing.
-    if (lastPvtItow_ && *itow > *lastPvtItow_ && *itow - *lastPvtItow_ >= kShortestIntervalMs &&
-        *itow - *lastPvtItow_ <= kLongestIntervalMs) {
-      intervalMs_ = *itow - *lastPvtItow_;
+    if (lastPvtItow_ && itow > *lastPvtItow_ && itow - *lastPvtItow_ >= kShortestIntervalMs &&
+        itow - *lastPvtItow_ <= kLongestIntervalMs) {
+      intervalMs_ = itow - *lastPvtItow_;
     }
-    lastPvtItow_ = *itow;
+    lastPvtItow_ = itow;
   }
   if (kind == kClock) {
     pending.epoch.drift_ns_per_s = static_cast<double>(*drift);

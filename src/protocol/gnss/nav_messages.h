@@ -55,6 +55,30 @@ inline constexpr std::size_t kNavSatBlockLength = 12;
 
 std::optional<NavPvt> DecodeNavPvt(std::span<const uint8_t> payload);
 
+// The payload bytes the handling of a NAV-PVT, NAV-CLOCK or NAV-SAT reads at the least (its
+// fields, or NAV-SAT's header); nullopt for every other message.
+std::optional<std::size_t> NavPayloadNeeded(uint8_t messageClass, uint8_t messageId);
+
+// Says why a verified receiver message goes unused, under the "qtx.ubx" logging category: a
+// NAV-PVT, NAV-CLOCK or NAV-SAT too short for what its handling reads (only a faulty receiver
+// sends one), or a message no handling takes. A healthy stream brings no runt and, besides the
+// NAV messages, only the receiver's acknowledgements and answers, so by default it logs nothing;
+// a stream of runts logs one warning per class and id of the source, the rest at debug level.
+// The first unknown message of each class and id is info, the rest debug.
+class UnusedUbxLog {
+ public:
+  explicit UnusedUbxLog(std::string source = {}) : source_(std::move(source)) {}
+  // The device the messages come from, as the log lines name it.
+  const std::string& Source() const { return source_; }
+  // True for a NAV-PVT, NAV-CLOCK or NAV-SAT with the bytes its handling reads; otherwise
+  // logs why the message goes unused and returns false.
+  bool Usable(uint8_t messageClass, uint8_t messageId, std::size_t length);
+
+ private:
+  std::string source_;
+  std::vector<uint16_t> told_;  // class << 8 | id of each message already logged above debug
+};
+
 // Date and time count only when date valid, time valid and fully resolved are all set.
 bool DateTimeValid(uint8_t valid);
 
@@ -123,8 +147,12 @@ struct NavEpoch {
 class NavEpochAssembler {
  public:
   // nowMs is the arrival time of the message, on any steady clock HandOutDue is given too.
+  // With a log, a message that goes unused says why there.
   std::optional<NavEpoch> OnUbxMessage(uint8_t messageClass, uint8_t messageId,
-                                       std::span<const uint8_t> payload, int64_t nowMs = 0);
+                                       std::span<const uint8_t> payload, int64_t nowMs = 0,
+                                       UnusedUbxLog* log = nullptr);
+  // A NAV-PVT its caller has decoded, as OnUbxMessage takes it.
+  std::optional<NavEpoch> OnNavPvt(const NavPvt& pvt, int64_t nowMs = 0);
   // The waiting epoch, once one epoch interval has passed since its NAV-PVT arrived.
   std::optional<NavEpoch> HandOutDue(int64_t nowMs);
   // When HandOutDue will hand out the waiting epoch; nullopt while none with NAV-PVT waits.
@@ -144,6 +172,11 @@ class NavEpochAssembler {
     int64_t pvtArrivalMs = 0;
   };
 
+  // One message of its kind and epoch, with its decoded fields (pvt for kPvt, drift and bias
+  // for kClock, the payload for kSat).
+  std::optional<NavEpoch> Fold(Kind kind, uint32_t itow, const NavPvt* pvt,
+                               std::optional<int32_t> drift, std::optional<int32_t> bias,
+                               std::span<const uint8_t> payload, int64_t nowMs);
   std::optional<NavEpoch> TakePending();
   bool TooLate(uint32_t itow) const;
 

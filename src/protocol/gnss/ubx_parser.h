@@ -279,6 +279,29 @@ void FinishUbxMessage(UbxFrameState& state);
 // A fresh start, as the window's load handler gives: no frame begun. The buffer is not cleared.
 void ResetUbxParser(UbxFrameState& state);
 
+// The payload of the message the parser completed: PayloadLength bytes of PayloadBuffer. The
+// parser never stores a negative or oversize length, but the buffer bounds the view anyway.
+inline std::span<const uint8_t> UbxPayload(const UbxFrameState& state) {
+  const auto length = std::min(static_cast<std::size_t>(std::max<int16_t>(state.PayloadLength, 0)),
+                               state.PayloadBuffer.size());
+  return std::span<const uint8_t>(state.PayloadBuffer).first(length);
+}
+
+// The receiver bytes of a read of the device's input reports: for every whole report of
+// reportLength bytes whose data-present byte is set, in order, onBytes(bytes) with all its
+// bytes from kReportFirstReceiverByte on. A trailing part of a report is left out, and so is
+// every report too short to carry a receiver byte.
+template <typename OnBytes>
+void ForEachReceiverRun(std::span<const uint8_t> read, std::size_t reportLength,
+                        OnBytes&& onBytes) {
+  if (reportLength <= kReportFirstReceiverByte) return;
+  const std::size_t reports = read.size() / reportLength;
+  for (std::size_t c = 0; c < reports; ++c) {
+    const std::span<const uint8_t> report = read.subspan(c * reportLength, reportLength);
+    if (report[kReportDataPresentByte] != 0) onBytes(report.subspan(kReportFirstReceiverByte));
+  }
+}
+
 // Copying a run of payload bytes while adding them to the running UBX checksums, sixteen bytes
 // at a time where the processor has SSE2; the framing's run also stops after a sync byte.
 
@@ -616,14 +639,11 @@ void FrameUbxBytes(UbxFrameState& state, std::span<const uint8_t> bytes, OnMessa
   detail::FrameUbxRange(state, bytes.data(), end, end, onMessage);
 }
 
-// Frames the receiver bytes of every whole report of reportLength bytes in read whose
-// data-present byte is set; a trailing part of a report is ignored, and so is every report too
-// short to carry a receiver byte. The receiver bytes are gathered a few reports at a time, so a
-// payload runs on across reports in one piece.
+// Frames the receiver bytes of a read as ForEachReceiverRun finds them. The receiver bytes are
+// gathered a few reports at a time, so a payload runs on across reports in one piece.
 template <typename OnMessage>
 void FrameUbxReports(UbxFrameState& state, std::span<const uint8_t> read,
                      std::size_t reportLength, OnMessage&& onMessage) {
-  if (reportLength <= kReportFirstReceiverByte) return;
   constexpr std::size_t kGathered = 1024;
   // Zeros after the gathered bytes, so the last piece of a payload run is read as one block.
   constexpr std::size_t kSlack = 16;
@@ -635,21 +655,16 @@ void FrameUbxReports(UbxFrameState& state, std::span<const uint8_t> read,
                           gathered.data() + filled + kSlack, onMessage);
     filled = 0;
   };
-  const std::size_t carried = reportLength - kReportFirstReceiverByte;
-  const std::size_t reports = read.size() / reportLength;
-  for (std::size_t c = 0; c < reports; ++c) {
-    const std::span<const uint8_t> report = read.subspan(c * reportLength, reportLength);
-    if (report[kReportDataPresentByte] == 0) continue;
-    const std::span<const uint8_t> bytes = report.subspan(kReportFirstReceiverByte);
-    if (carried > kGathered) {
+  ForEachReceiverRun(read, reportLength, [&](std::span<const uint8_t> bytes) {
+    if (bytes.size() > kGathered) {
       frameGathered();
       FrameUbxBytes(state, bytes, onMessage);
-      continue;
+      return;
     }
-    if (filled + carried > kGathered) frameGathered();
-    std::memcpy(gathered.data() + filled, bytes.data(), carried);
-    filled += carried;
-  }
+    if (filled + bytes.size() > kGathered) frameGathered();
+    std::memcpy(gathered.data() + filled, bytes.data(), bytes.size());
+    filled += bytes.size();
+  });
   frameGathered();
 }
 
