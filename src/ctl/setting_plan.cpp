@@ -10,7 +10,7 @@
 #include "config/frequency_pair.h"
 #include "config/gnss_systems.h"
 #include "setting_text.h"
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx::ctl {
 

@@ -1,5 +1,7 @@
-// Maps the HID platform operations onto hidapi calls and keeps the open devices by handle: a
-// command report from SetFeature goes to hidraw's set-feature ioctl as it is, byte 0 the report ID.
+// Maps the HID platform operations onto hidapi calls and keeps the open devices by handle. The
+// input reports come from the hidraw node and go, whole and in order, into the caller's buffer:
+// the window's poll loop, the service's read loop, the command line's NAV stream. A command
+// report from SetFeature goes to hidraw's set-feature ioctl as it is, byte 0 the report ID.
 #include "hidapi_platform.h"
 
 #include <hidapi.h>
