@@ -1,5 +1,5 @@
 // The tool's one window: every control, the application state and the procedures that act on
-// them. The procedures live in files named for what they do, in the folder of their subsystem.
+// them. The procedures are grouped under the file of src/window that defines them.
 #pragma once
 
 #include <QElapsedTimer>
@@ -46,99 +46,121 @@ class frmMain : public QWidget {
   Q_OBJECT
 
  public:
+  // frmMain.cpp
   explicit frmMain(const Platform& platform, QWidget* parent = nullptr);
   ~frmMain() override;
 
+  // lifecycle.cpp
   // The start-up sequence: runs once after construction and shows the window.
   void Form_Load();
   // The shut-down sequence; Cancel is left untouched, so closing always proceeds.
   void Form_Unload(int& Cancel);
 
+  // discovery.cpp
   int16_t FindTheHid();
   int16_t Scan_USB_devices();
   // The same over interfaces the caller took, so a search tick walks the bus once for both.
   int16_t FindTheHid(const std::vector<std::string>& interfaces);
   int16_t Scan_USB_devices(const std::vector<std::string>& interfaces);
-  std::string GetActualWindowsVersion();
+  void SerNo_Click();
 
+  // diagnostics_click.cpp
+  std::string GetActualWindowsVersion();
+  void Diagnostics_Click();
+
+  // frmMain.h
   const AppState& State() const { return state; }
   // The screen's twips-per-pixel factor (horizontal), fixed when the window was built.
   double TwipsPerPixel() const { return twipsPerPixel; }
 
-  // Event handlers: what the toolkit runs for a control's event.
+  // poll_loop.cpp
   void Timer_Timer();
+
+  // settings_watch.cpp
   // Every few seconds: reloads when another program changed the device's settings.
   void SettingsWatch_Timer();
-  void SerNo_Click();
+
+  // output_switches.cpp
   void OUT1EN_Click();
   void FLL_Click();
   void PPS_Click();
   void NMEA_Click();
   void Out1power_Click();
   void Out2power_Click();
+
+  // gnss_selection.cpp
   void GNSS_GPS_Click();
   void GNSS_SBAS_Click();
   void GNSS_Galileo_Click();
   void GNSS_BeiDou_Click();
   void GNSS_GLONASS_Click();
   void dynmodel_Click();
+
+  // frequency_setting.cpp
   void FindFreq_Click();
   void FindFreq2_Click();
   void Out1Freq_KeyPress(int KeyAscii);
   void Out2Freq_KeyPress(int KeyAscii);
+
+  // factory_reset.cpp
   void Factory_Click();
-  void Diagnostics_Click();
+
+  // clock_request.cpp
   void UTC_Click();
   void Label13_Click();
+
+  // web_links.cpp
   void GPSposition_Click();
   void Label12_Click();
   void Image1_Click();
+
+  // history_click.cpp
   // The satellite chart: a click, Enter or Space opens the device's history window.
   void PicSat_Click();
 
   // Controls, in creation order (later ones lie above earlier ones).
-  QCheckBox* NMEA = nullptr;
-  QComboBox* dynmodel = nullptr;
-  QCheckBox* GNSS_GPS = nullptr;
-  QCheckBox* GNSS_SBAS = nullptr;
-  QCheckBox* GNSS_Galileo = nullptr;
-  QCheckBox* GNSS_BeiDou = nullptr;
-  QCheckBox* GNSS_GLONASS = nullptr;
-  QCheckBox* Out2power = nullptr;
-  QCheckBox* Out1power = nullptr;
-  QCheckBox* PPS = nullptr;
-  QCheckBox* FLL = nullptr;
-  QLineEdit* Out2Freq = nullptr;
-  QPushButton* FindFreq2 = nullptr;
-  QComboBox* SerNo = nullptr;
-  QPushButton* FindFreq = nullptr;
-  QLineEdit* Out1Freq = nullptr;
-  QPushButton* Factory = nullptr;
-  QPushButton* Diagnostics = nullptr;
-  QCheckBox* OUT1EN = nullptr;
-  QTimer* Timer = nullptr;
-  QTimer* SettingsWatch = nullptr;
-  SatelliteChartView* PicSat = nullptr;
-  QLabel* Image1 = nullptr;
-  QLabel* dynmodel_label = nullptr;
-  QLabel* Label9 = nullptr;
-  QLabel* Label8 = nullptr;
-  QLabel* Label7 = nullptr;
-  QLabel* UTC = nullptr;
-  QLabel* GPSposition = nullptr;
-  QLabel* Status = nullptr;
-  QLabel* lblManuf = nullptr;
-  QLabel* lblProduct = nullptr;
-  QLabel* lblVersion = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* lblSerialNumber = nullptr;
-  QLabel* Label6 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLabel* Label4 = nullptr;
-  QLabel* Label5 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label13 = nullptr;
-  QLabel* Label12 = nullptr;
+  QCheckBox* NMEA = nullptr;              // "NMEA", check box
+  QComboBox* dynmodel = nullptr;          // "Dynamic model" list, drop-down list
+  QCheckBox* GNSS_GPS = nullptr;          // "GPS", check box
+  QCheckBox* GNSS_SBAS = nullptr;         // "SBAS", check box
+  QCheckBox* GNSS_Galileo = nullptr;      // "Galileo", check box
+  QCheckBox* GNSS_BeiDou = nullptr;       // "BeiDou", check box
+  QCheckBox* GNSS_GLONASS = nullptr;      // "GLONASS", check box
+  QCheckBox* Out2power = nullptr;         // "Low power" of OUT2, check box
+  QCheckBox* Out1power = nullptr;         // "Low power" of OUT1, check box
+  QCheckBox* PPS = nullptr;               // "1PPS", check box
+  QCheckBox* FLL = nullptr;               // "FLL", check box
+  QLineEdit* Out2Freq = nullptr;          // OUT2 frequency in Hz, text box
+  QPushButton* FindFreq2 = nullptr;       // "Set" of OUT2, push button
+  QComboBox* SerNo = nullptr;             // "Serial number" list, drop-down list
+  QPushButton* FindFreq = nullptr;        // "Set" of OUT1, push button
+  QLineEdit* Out1Freq = nullptr;          // OUT1 frequency in Hz, text box
+  QPushButton* Factory = nullptr;         // "Factory reset", push button
+  QPushButton* Diagnostics = nullptr;     // "Diagnostics", push button
+  QCheckBox* OUT1EN = nullptr;            // "Outputs enabled", check box
+  QTimer* Timer = nullptr;                // the poll loop, timer
+  QTimer* SettingsWatch = nullptr;        // the settings watch, timer
+  SatelliteChartView* PicSat = nullptr;   // satellite signal chart, picture box
+  QLabel* Image1 = nullptr;               // the maker's logo, image (a link)
+  QLabel* dynmodel_label = nullptr;       // "Dynamic model", label
+  QLabel* Label9 = nullptr;               // "OUT2", label
+  QLabel* Label8 = nullptr;               // "OUT1", label
+  QLabel* Label7 = nullptr;               // "Hz" of OUT2, label
+  QLabel* UTC = nullptr;                  // UTC date and time, label (a button)
+  QLabel* GPSposition = nullptr;          // position, label (a link)
+  QLabel* Status = nullptr;               // " No GPS signal", label
+  QLabel* lblManuf = nullptr;             // manufacturer, label
+  QLabel* lblProduct = nullptr;           // product, label
+  QLabel* lblVersion = nullptr;           // firmware version, label
+  QLabel* Label1 = nullptr;               // "Hz" of OUT1, label
+  QLabel* lblSerialNumber = nullptr;      // "S/N", label
+  QLabel* Label6 = nullptr;               // "Status", label
+  QLabel* Label3 = nullptr;               // "Serial number", label
+  QLabel* Label4 = nullptr;               // "Manufacturer", label
+  QLabel* Label5 = nullptr;               // "Device", label
+  QLabel* Label2 = nullptr;               // "Firmware", label
+  QLabel* Label13 = nullptr;              // "UTC", label (a button)
+  QLabel* Label12 = nullptr;              // "GPS position", label (a link)
 
   // The satellite chart's elements inside PicSat; geometry in twips relative to PicSat.
   std::array<RectShape, kBarCount> Sat{};
@@ -149,12 +171,46 @@ class frmMain : public QWidget {
   std::array<BarSatellite, kBarCount> SatSignal{};
 
  protected:
+  // frmMain.cpp
   void closeEvent(QCloseEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void CreateControls();
+  void ProcessPendingWindowEvents();
+  // Between two satellite blocks: the queued events run every time, the window system's input
+  // is taken at most once a millisecond (a poll for it at every block was most of a backlog read).
+  void ProcessPendingWindowEventsBetweenBlocks();
+  // Closes a handle field if it is open, stores the result in LastResult and marks it closed.
+  void CloseHandleField(Handle& handle);
+  // Sends one feature report on DeviceHandle and stores the result in LastResult.
+  void SendFeatureReport(std::span<const uint8_t> report);
+  bool IsSingleOutputModel() const;
+  // Control-toolkit behaviour: value changes from the program run the control's handling.
+  static int Value(const QCheckBox* box);
+  static void SetValue(QCheckBox* box, int value);
+  static void ListClear(QComboBox* list);
+  static void ListAddItem(QComboBox* list, const QString& text);
+  static void ListSelect(QComboBox* list, int index);
+  void SetCaption(QLabel* label, const QString& caption);
+  void SetBorder(QLabel* label, int borderStyle);
+  void SetOpaque(QLabel* label, bool opaque);
+  void SetBackColor(QLineEdit* box, QColor color);
+  void FocusWithCaretAtEnd(QLineEdit* box);
+  // Twips to pixels with the horizontal factor, as every conversion of the window does.
+  int Px(double twips) const;
+  void Place(QWidget* widget, int x, int y, int w, int h);
 
-  // Procedures of the subsystems.
+  // lifecycle.cpp
+  void moveEvent(QMoveEvent* event) override;
+  // Whether a receiver service serves the open device (its lock is held).
+  bool ServedByAService() const;
+  // Centres the window with the frame the window system reports, none before it has one.
+  void CentreOnScreen();
+  QMargins FrameMargins() const;
+
+  // enable_controls.cpp
   void EnableDeviceControls(Flag enabled);
+
+  // load_settings.cpp
   void LoadDeviceSettings();
   // The steps of LoadDeviceSettings, in their order.
   struct ShownReport {
@@ -168,6 +224,8 @@ class frmMain : public QWidget {
   void EnableLoadedControls();
   ShownReport ShowDeviceConfig();
   void CompleteLoad(const ShownReport& shown);
+
+  // settings_watch.cpp
   // One get-feature request for the configuration report; nullopt when it fails or the device
   // has no feature reports.
   std::optional<DeviceConfig> ReadDeviceConfig();
@@ -177,6 +235,8 @@ class frmMain : public QWidget {
   // Before a click turns OUT1 low power or an OUT1 mode on: whether the device already holds
   // what would clash with it (changed by another program); then the window reloads instead.
   bool Out1ClashesWithDevice(bool turningModeOn);
+
+  // discovery.cpp
   void ReadHidCapabilities();
   // The serial row as the list stands: one entry shows its serial number in lblSerialNumber,
   // two or more show the enabled list.
@@ -184,36 +244,15 @@ class frmMain : public QWidget {
   // After a load that left the device open: the row as the last rebuild showed it, with the
   // open device's entry selected; the selection runs no pick.
   void RestoreSerialRow();
+
+  // receiver_message_rate.cpp
   void SetReceiverMessageRate(uint8_t messageClass, uint8_t messageId, uint8_t rate);
   void SetNavigationMessageRates(uint8_t rate);  // NAV-SAT, NAV-CLOCK, NAV-PVT in this order
+
+  // gnss_selection.cpp
   void SendGnssSelection();
   // The GNSS and dynamic-model commands may go out: device ready, firmware 1.7 or later.
   bool GnssSettingsOnDevice() const;
-  void ParseUbxByte(uint8_t b);
-  void UpdateUbxChecksum(uint8_t b);
-  void HandleUbxMessage();
-  void UpdateSatelliteChart();   // the NAV-SAT branch of HandleUbxMessage
-  void SetClockFromNavPvt(const NavPvt& pvt);  // the first step of handling a NAV-PVT
-  // Every NAV message goes to the open device's history; a NAV-PVT as HandleUbxMessage decoded it.
-  void FeedHistory();
-  void FeedHistory(const NavPvt& pvt);
-  void HandOutDueHistory();      // the epoch that waited an interval for its other messages
-  QString OpenedSerial() const;  // the open device's serial number; empty while none is open
-  // The status byte's signal and antenna, debounced: notifications when either is lost or back;
-  // what follows " No GPS signal" while it lasts (" for 5:12"), else empty.
-  QString TrackLinkConditions(uint8_t status);
-  void EndLinkConditions();       // the device is gone: its conditions end without a notice
-  // Whether a receiver service serves the open device (its lock is held).
-  bool ServedByAService() const;
-  // The tooltip of the bar under pos (PicSat's pixels); false away from the drawn bars.
-  bool ShowSatelliteBarTip(const QPoint& pos, const QPoint& globalPos);
-  void ClockAnswered(const ClockAnswer& answer);
-  // A click on the time or its caption: asks while no request holds, withdraws one that does.
-  void ToggleClockRequest(QLabel* clicked);
-  // The time's and its caption's tooltip say what a click does now.
-  void ShowClockRequestTips();
-  // Withdraws the request to set the clock and tells the user why, once.
-  void WithdrawClockRequest(const ClockAnswer& answer);
   // The constellation rules the GNSS boxes' handling shares.
   bool PrimaryGnssInUse() const;
   // The box the user unticked stays ticked when it was the last one, and a tip says why; true
@@ -234,59 +273,44 @@ class frmMain : public QWidget {
   // Refills the dynamic-model list with its three entries, none selected.
   void FillDynamicModelList();
 
+  // ubx_handling.cpp
+  void ParseUbxByte(uint8_t b);
+  void UpdateUbxChecksum(uint8_t b);
+  void HandleUbxMessage();
+  void UpdateSatelliteChart();   // the NAV-SAT branch of HandleUbxMessage
+  // Every NAV message goes to the open device's history; a NAV-PVT as HandleUbxMessage decoded it.
+  void FeedHistory();
+  void FeedHistory(const NavPvt& pvt);
+  void HandOutDueHistory();      // the epoch that waited an interval for its other messages
+  // SetCaption whose repaint waits for the end of a reading tick.
+  void SetCaptionPaintedAtTickEnd(QLabel* label, const QString& caption);
+
+  // clock_request.cpp
+  void SetClockFromNavPvt(const NavPvt& pvt);  // the first step of handling a NAV-PVT
+  void ClockAnswered(const ClockAnswer& answer);
+  // A click on the time or its caption: asks while no request holds, withdraws one that does.
+  void ToggleClockRequest(QLabel* clicked);
+  // The time's and its caption's tooltip say what a click does now.
+  void ShowClockRequestTips();
+  // Withdraws the request to set the clock and tells the user why, once.
+  void WithdrawClockRequest(const ClockAnswer& answer);
+
+  // history_click.cpp
+  QString OpenedSerial() const;  // the open device's serial number; empty while none is open
+  // The tooltip of the bar under pos (PicSat's pixels); false away from the drawn bars.
+  bool ShowSatelliteBarTip(const QPoint& pos, const QPoint& globalPos);
+
+  // link_conditions.cpp
+  // The status byte's signal and antenna, debounced: notifications when either is lost or back;
+  // what follows " No GPS signal" while it lasts (" for 5:12"), else empty.
+  QString TrackLinkConditions(uint8_t status);
+  void EndLinkConditions();       // the device is gone: its conditions end without a notice
+
+  // frequency_setting.cpp
   // The Set button of one frequency box: OUT1 (code 6, and 10 on the single-output model)
   // when out1, otherwise OUT2 (code 10).
   void SetOutputFrequency(QLineEdit* box, bool out1);
-
-  // Asks the user before a factory reset, naming the device; true when the user chose Reset.
-  bool ConfirmFactoryReset();
-
-  // The shared handling of PPS and NMEA, the two modes that take OUT1 over.
-  void SwitchOut1Mode(QCheckBox* mode, QCheckBox* otherMode, CommandCode code,
-                      const char* out1Text);
-
-  // Shared helpers of the window.
-  void CreateControls();
-  // Focus policies and the Tab order of the controls, keys on the clickable labels, and the
-  // wheel kept off lists that do not have the keyboard focus.
-  void ArrangeKeyboardAccess();
-  // Accessible names, descriptions and roles (app/accessible_names.cpp).
-  void DescribeControlsForAssistiveTechnology();
-  // True when the event was a key or wheel event the window handled in full.
-  bool FilterKeyboardAndWheel(QObject* watched, QEvent* event);
-  // Runs the click handling of the clickable label watched (UTC, positions, logo).
-  void ClickLabel(QObject* watched);
-  // Centres the window with the frame the window system reports, none before it has one.
-  void CentreOnScreen();
-  QMargins FrameMargins() const;
-  void LayOutSatelliteChart();
-  void FlattenSatelliteBars();
-  void RefreshChart();
-  void ProcessPendingWindowEvents();
-  // Between two satellite blocks: the queued events run every time, the window system's input
-  // is taken at most once a millisecond (a poll for it at every block was most of a backlog read).
-  void ProcessPendingWindowEventsBetweenBlocks();
-  // Closes a handle field if it is open, stores the result in LastResult and marks it closed.
-  void CloseHandleField(Handle& handle);
-  // Sends one feature report on DeviceHandle and stores the result in LastResult.
-  void SendFeatureReport(std::span<const uint8_t> report);
-  bool IsSingleOutputModel() const;
-
-  // Control-toolkit behaviour: value changes from the program run the control's handling.
-  static int Value(const QCheckBox* box);
-  static void SetValue(QCheckBox* box, int value);
-  static void ListClear(QComboBox* list);
-  static void ListAddItem(QComboBox* list, const QString& text);
-  static void ListSelect(QComboBox* list, int index);
-  void SetCaption(QLabel* label, const QString& caption);
-  // SetCaption whose repaint waits for the end of a reading tick.
-  void SetCaptionPaintedAtTickEnd(QLabel* label, const QString& caption);
-  void SetBorder(QLabel* label, int borderStyle);
-  void SetOpaque(QLabel* label, bool opaque);
-  void SetBackColor(QLineEdit* box, QColor color);
-  void FocusWithCaretAtEnd(QLineEdit* box);
-
-  // The frequency boxes between two Sets (frequency_setting.cpp).
+  // The frequency boxes between two Sets.
   struct FrequencyBoxEdit {
     QString deviceText;        // what the device holds: loaded, or sent by the last Set
     QString refusal;           // why the last Set refused the text; empty when it did not
@@ -305,19 +329,44 @@ class frmMain : public QWidget {
   // Escape, and the focus leaving or coming back; true when the event was handled in full.
   bool FilterFrequencyBoxEvent(QObject* watched, QEvent* event);
 
+  // factory_reset.cpp
+  // Asks the user before a factory reset, naming the device; true when the user chose Reset.
+  bool ConfirmFactoryReset();
+
+  // output_switches.cpp
+  // The shared handling of PPS and NMEA, the two modes that take OUT1 over.
+  void SwitchOut1Mode(QCheckBox* mode, QCheckBox* otherMode, CommandCode code,
+                      const char* out1Text);
+
+  // keyboard_access.cpp
+  // Focus policies and the Tab order of the controls, keys on the clickable labels, and the
+  // wheel kept off lists that do not have the keyboard focus.
+  void ArrangeKeyboardAccess();
+  // True when the event was a key or wheel event the window handled in full.
+  bool FilterKeyboardAndWheel(QObject* watched, QEvent* event);
+  // Runs the click handling of the clickable label watched (UTC, positions, logo).
+  void ClickLabel(QObject* watched);
+
+  // accessible_names.cpp
+  // Accessible names, descriptions and roles.
+  void DescribeControlsForAssistiveTechnology();
+
+  // satellite_chart_setup.cpp
+  void LayOutSatelliteChart();
+  void FlattenSatelliteBars();
+  void RefreshChart();
+
+  // no_device_caption.cpp
   // While no device is open the device caption row says why; afterwards it is as designed.
   void UpdateNoDeviceCaption();
 
+  // web_links.cpp
   // Opens address in the browser; tells the user, with the address to copy, when none starts.
   void OpenInBrowser(const std::string& address);
   // The address box: the reason, the whole address and a Copy button.
   void ShowAddressToCopy(const std::string& address);
   // An opener that started but failed later shows the address too.
   void WatchBrowserFailures();
-
-  // Twips to pixels with the horizontal factor, as every conversion of the window does.
-  int Px(double twips) const;
-  void Place(QWidget* widget, int x, int y, int w, int h);
 
   Platform platform;
   AppState state;
