@@ -1,5 +1,5 @@
-// A platform on the simulated bus whose get-feature requests fail from a given one on, with the
-// reason the hidapi backend gives for a device that stalls the request.
+// A platform on the simulated bus whose get-feature requests fail from a given one on, with a
+// reason worded as the hidapi backend words one (the call, then what the system said).
 #pragma once
 
 #include <string>
