@@ -20,11 +20,15 @@ std::unique_ptr<DeviceSession> DeviceSession::Open(HidPlatform& hid, Sleeper& sl
     return nullptr;
   }
   if (!opened.InFamily()) {
-    error = "the device at " + device.path + " is gone or is no longer a device of the family";
+    error = "the device at " + device.path + " is gone or is no longer a device of the family" +
+            ReasonSuffix(hid.LastFailure());
     return nullptr;
   }
-  if (!hid.GetCapabilities(session->handle_, session->caps_) ||
-      session->caps_.FeatureReportLength == 0) {
+  if (!hid.GetCapabilities(session->handle_, session->caps_)) {
+    error = "cannot read the report lengths of " + device.path + ReasonSuffix(hid.LastFailure());
+    return nullptr;
+  }
+  if (session->caps_.FeatureReportLength == 0) {
     error = "cannot read the report lengths of " + device.path;
     return nullptr;
   }
@@ -45,6 +49,10 @@ std::optional<std::string> DeviceSession::UnsupportedFirmwareReason() const {
          family::kMakerSite;
 }
 
+std::string ReasonSuffix(const std::string& reason) {
+  return reason.empty() ? std::string() : ": " + reason;
+}
+
 DeviceSession::~DeviceSession() {
   if (handle_ != kClosedHandle) hid_.Close(handle_);
 }
@@ -53,13 +61,17 @@ std::optional<DeviceConfig> DeviceSession::ReadConfig() {
   const uint16_t length = caps_.FeatureReportLength;
   // Never smaller than the layout decodes, so a long report cannot overrun it.
   std::vector<uint8_t> report(std::max<std::size_t>(kConfigReportBufferBytes, length), 0);
-  if (!hid_.GetFeature(handle_, std::span<uint8_t>(report).first(length))) return std::nullopt;
+  const bool read = hid_.GetFeature(handle_, std::span<uint8_t>(report).first(length));
+  failure_ = read ? std::string() : hid_.LastFailure();
+  if (!read) return std::nullopt;
   return DecodeConfigReport(std::span<const uint8_t>(report).first(kConfigReportBufferBytes),
                             firmware_.major, firmware_.minor);
 }
 
 bool DeviceSession::Send(std::span<const uint8_t> report) {
-  return hid_.SetFeature(handle_, report);
+  const bool sent = hid_.SetFeature(handle_, report);
+  failure_ = sent ? std::string() : hid_.LastFailure();
+  return sent;
 }
 
 bool DeviceSession::ReadInput(std::vector<uint8_t>& buffer, uint32_t& bytesRead) {

@@ -29,8 +29,15 @@ std::string ReasonText(const std::string& path, uint16_t productId, int error) {
 }  // namespace
 
 std::string OpenFailureReason(const HidPlatform& hid, const std::string& path) {
-  const std::optional<OpenFailure> failure = FailureOf(hid, path);
-  return failure ? ReasonText(path, failure->productId, failure->error) : ReasonText(path, 0, 0);
+  if (const std::optional<OpenFailure> failure = FailureOf(hid, path)) {
+    return ReasonText(path, failure->productId, failure->error);
+  }
+  // No errno kept for the node: the backend's own words, when it has them, say more than a
+  // guess at the permission.
+  if (const std::string reason = hid.LastFailure(); !reason.empty()) {
+    return "cannot open " + path + ": " + reason;
+  }
+  return ReasonText(path, 0, 0);
 }
 
 std::string OpenFailureReason(const ListedDevice& device) {

@@ -85,7 +85,7 @@ std::optional<DeviceConfig> ServedDevice::EnforceOn(const DeviceConfig& config) 
   std::string changed;
   for (const std::string& change : enforcement.changed) changed += (changed.empty() ? "" : ", ") + change;
   say_((enforcement.sendFailed ? "the profile could not be given again (" : "the profile given again (") +
-       changed + ")");
+       changed + ")" + (enforcement.sendFailed ? session_->FailureReason() : std::string()));
   return session_->ReadConfig();
 }
 
