@@ -5,9 +5,9 @@
 
 namespace qtx::serve {
 
-enum class LogPriority { kError = 3, kWarning = 4, kInfo = 6 };
+enum class LogPriority { kError = 3, kWarning = 4, kNotice = 5, kInfo = 6 };
 
-// "<3>", "<4>" or "<6>" (as sd-daemon(3) prefixes lines) when standard error is the journal's
+// "<3>" to "<6>" (as sd-daemon(3) prefixes lines) when standard error is the journal's
 // stream (JOURNAL_STREAM names its device and inode), else nothing.
 std::string LogPrefix(LogPriority priority);
 
