@@ -86,7 +86,8 @@ int RunCommandLine(const QStringList& arguments, CtlContext& context) {
     const QString& argument = arguments[index];
     if (argument == kSimulateOption) {
       if (simulateGiven) {
-        context.err << ErrorPriority() << "qtx-gpsdoctl: option --simulate given more than once; give it once\n";
+        context.err << ErrorPriority()
+                    << "qtx-gpsdoctl: option --simulate given more than once; give it once\n";
         return kExitUsage;
       }
       simulateGiven = true;
@@ -141,7 +142,8 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
     return kExitUsage;
   }
   if (replay && !SimulationRequested(rest)) {
-    err << ErrorPriority() << "qtx-gpsdoctl: --replay plays a recording on the simulated device: add --simulate\n";
+    err << ErrorPriority()
+        << "qtx-gpsdoctl: --replay plays a recording on the simulated device: add --simulate\n";
     return kExitUsage;
   }
   if (SimulationRequested(rest)) {
@@ -154,7 +156,8 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
     const sim::SimulationStateFile file = sim::DefaultSimulationStateFile();
     std::string error;
     if (OptionGiven(rest, kSimulateResetOption) && !file.Reset(error)) {
-      err << ErrorPriority() << "qtx-gpsdoctl: the simulation cannot start afresh: " << error << "\n";
+      err << ErrorPriority()
+          << "qtx-gpsdoctl: the simulation cannot start afresh: " << error << "\n";
       return kExitDeviceError;
     }
     std::optional<SimulatedFamily> simulated;
@@ -172,7 +175,8 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
     }
     SimulatedFamily& family = *simulated;
     if (!family.Error().empty()) {
-      err << ErrorPriority() << "qtx-gpsdoctl: the simulation's state cannot be used: " << family.Error()
+      err << ErrorPriority()
+          << "qtx-gpsdoctl: the simulation's state cannot be used: " << family.Error()
           << " (--simulate-reset starts afresh)\n";
       return kExitDeviceError;
     }
@@ -184,12 +188,14 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
     context.simulation = &family;
     context.shareSimulation = [&family, &err, said = false]() mutable {
       if (family.Save() || said) return;
-      err << serve::LogPrefix(serve::LogPriority::kWarning) << "qtx-gpsdoctl: the simulation's state is not shared: " << family.Error() << "\n";
+      err << serve::LogPrefix(serve::LogPriority::kWarning)
+          << "qtx-gpsdoctl: the simulation's state is not shared: " << family.Error() << "\n";
       said = true;
     };
     int result = RunCommandLine(rest, context);
     if (!family.Save()) {
-      err << ErrorPriority() << "qtx-gpsdoctl: the simulation's state was not kept: " << family.Error() << "\n";
+      err << ErrorPriority()
+          << "qtx-gpsdoctl: the simulation's state was not kept: " << family.Error() << "\n";
       if (result == kExitOk) result = kExitDeviceError;
     }
     const QString record = qEnvironmentVariable("QTX_SIM_RECORD");

@@ -161,7 +161,9 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
   }
   auto time = std::make_unique<serve::TimeSource>(
       settings_.time.correctionSeconds,
-      [this, serial](const std::string& text, LogPriority priority) { Say(serial, text, priority); });
+      [this, serial](const std::string& text, LogPriority priority) {
+        Say(serial, text, priority);
+      });
   if (settings_.serial && serial == *settings_.serial && !time->OpenOutputs(settings_.time, error)) {
     Refuse(serial, "no_time_output", error);
     return nullptr;
