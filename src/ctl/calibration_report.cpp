@@ -1,6 +1,8 @@
-// The lines are built once and shared by the text and the JSON output.
+// The percentiles are read off the delays sorted once; the lines are built once and shared by the
+// text and the JSON output.
 #include "calibration_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -11,7 +13,21 @@ namespace {
 
 std::string NtpdAddress(const Calibration& c) { return "127.127.28." + std::to_string(c.ntpShmUnit); }
 
+double Percentile(const std::vector<double>& sorted, double fraction) {
+  const double position = fraction * static_cast<double>(sorted.size() - 1);
+  const std::size_t below = static_cast<std::size_t>(std::floor(position));
+  const std::size_t above = std::min(below + 1, sorted.size() - 1);
+  const double weight = position - static_cast<double>(below);
+  return sorted[below] + (sorted[above] - sorted[below]) * weight;
+}
+
 }  // namespace
+
+std::optional<DelayStatistics> ComputeDelayStatistics(std::vector<double> seconds) {
+  if (seconds.empty()) return std::nullopt;
+  std::sort(seconds.begin(), seconds.end());
+  return DelayStatistics{Percentile(seconds, 0.5), Percentile(seconds, 0.1), Percentile(seconds, 0.9)};
+}
 
 std::string OffsetText(double seconds) {
   char text[32];

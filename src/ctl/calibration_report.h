@@ -1,13 +1,24 @@
-// What calibrate prints: the measured delivery delay and the time daemons' configuration lines
-// that correct it, as text and as one JSON document.
+// What calibrate makes of its measurements: the delivery delay's median and spread, and the time
+// daemons' configuration lines that correct it, as text and as one JSON document.
 #pragma once
 
 #include <QJsonObject>
+#include <optional>
 #include <string>
-
-#include "delay_statistics.h"
+#include <vector>
 
 namespace qtx::ctl {
+
+// The median and the 10th and 90th percentiles of measured delays.
+struct DelayStatistics {
+  double median = 0;
+  double p10 = 0;
+  double p90 = 0;
+  double Spread() const { return p90 - p10; }
+};
+
+// Percentiles by linear interpolation between the sorted values; nullopt without any value.
+std::optional<DelayStatistics> ComputeDelayStatistics(std::vector<double> seconds);
 
 struct Calibration {
   std::string serial;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <regex>
 
@@ -13,21 +14,45 @@
 #include "commands.h"
 #include "device_choice.h"
 #include "device_opening.h"
-#include "event_log_folders.h"
 #include "events_device_watch.h"
 #include "family_listing.h"
 #include "exit_codes.h"
 #include "events/event_json.h"
 #include "events/event_log.h"
 #include "events/event_log_tail.h"
+#include "events/state_folder.h"
 #include "gnss/nav_epoch.h"
 #include "device_lock.h"
+#include "serve_link_path.h"
 
 namespace qtx::ctl {
 
 namespace {
 
 constexpr int kFollowBackstopMs = 1000;  // a signal between the check and poll() is seen by then
+constexpr char kSystemStateFolder[] = "/var/lib/qtx-gpsdo";
+
+// The event logs to read: the folders given, else this user's service state folder (as serve run
+// by hand uses it) and the system service's, each with its per-device subfolders
+// (/var/lib/qtx-gpsdo/<serial> of the systemd instances).
+std::vector<std::string> EventLogFolders(const std::vector<std::string>& given,
+                                         const EnvironmentLookup& environment) {
+  std::vector<std::string> roots = given;
+  if (roots.empty()) {
+    if (std::string own = events::ServiceStateFolder(environment); !own.empty())
+      roots.push_back(std::move(own));
+    if (roots.empty() || roots.front() != kSystemStateFolder)
+      roots.emplace_back(kSystemStateFolder);
+  }
+  std::vector<std::string> folders;
+  for (const std::string& root : roots) {
+    folders.push_back(root);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root, ec))
+      if (entry.is_directory(ec)) folders.push_back(entry.path().string());
+  }
+  return folders;
+}
 
 std::optional<std::string> Environment(const char* name) {
   const char* value = std::getenv(name);

@@ -7,7 +7,6 @@
 #include <QJsonObject>
 
 #include "calibration_report.h"
-#include "delay_statistics.h"
 #include "exit_codes.h"
 #include "host_clock_sync.h"
 #include "ctl_run.h"
