@@ -93,23 +93,23 @@ void frmMain::ClearDeviceSettings() {
 
 // The manufacturer and product strings, and the firmware version from the device's release.
 void frmMain::ReadDeviceIdentity() {
-  const DeviceLabels identity = ReadDeviceLabels(
+  const DeviceLabels labels = ReadDeviceLabels(
       *platform.hid, *platform.sleeper, state.OverlappedHandle, state.DeviceAttributes);
-  if (identity.manufacturer) {
-    SetCaption(lblManuf, QStringLiteral(" ") + *identity.manufacturer);
+  if (labels.manufacturer) {
+    SetCaption(lblManuf, QStringLiteral(" ") + *labels.manufacturer);
     lblManuf->setEnabled(true);
   }
   // The firmware gates are the open device's own, whatever its strings say: a device without a
   // manufacturer string must not inherit the version of the device before it.
-  state.FirmwareMajor = identity.firmware.major;
-  state.FirmwareMinor = identity.firmware.minor;
-  state.FirmwareText = identity.firmware.text;
+  state.FirmwareMajor = labels.firmware.major;
+  state.FirmwareMinor = labels.firmware.minor;
+  state.FirmwareText = labels.firmware.text;
   SetCaption(lblVersion, QStringLiteral(" ") + QString::fromStdString(state.FirmwareText));
-  if (identity.product) {
-    SetCaption(lblProduct, QStringLiteral(" ") + *identity.product);
+  if (labels.product) {
+    SetCaption(lblProduct, QStringLiteral(" ") + *labels.product);
     lblProduct->setEnabled(true);
   }
-  state.LastResult = identity.product ? 1 : 0;
+  state.LastResult = labels.product ? 1 : 0;
 }
 
 // A later major version speaks a protocol this program does not know: says so and stops the load.

@@ -11,10 +11,10 @@ namespace qtx {
 
 namespace {
 
-// One string query into a zeroed buffer, so a device that leaves its string unterminated shows
-// no leftovers of the string before it.
 using StringQuery = bool (HidPlatform::*)(Handle, std::span<uint8_t>);
 
+// One string query into a zeroed buffer, so a device that leaves its string unterminated shows
+// no leftovers of the string before it.
 std::optional<QString> QueryString(HidPlatform& hid, StringQuery query, Handle handle) {
   std::array<uint8_t, kStringBufferSize> buffer{};
   if (!(hid.*query)(handle, std::span<uint8_t>(buffer).first(kStringQueryLength))) {
@@ -54,14 +54,14 @@ void WalkInterfaces(HidPlatform& hid, std::span<const std::string> interfaces,
 }
 
 DeviceLabels ReadDeviceLabels(HidPlatform& hid, Sleeper& sleeper, Handle stringHandle,
-                                  const HidAttributes& attributes) {
-  DeviceLabels identity;
-  identity.manufacturer = QueryString(hid, &HidPlatform::GetManufacturerString, stringHandle);
-  identity.firmware = FirmwareVersionFromRelease(attributes.VersionNumber);
+                              const HidAttributes& attributes) {
+  DeviceLabels labels;
+  labels.manufacturer = QueryString(hid, &HidPlatform::GetManufacturerString, stringHandle);
+  labels.firmware = FirmwareVersionFromRelease(attributes.VersionNumber);
   sleeper.Sleep(family::kRequestPauseMs);
-  identity.product = QueryString(hid, &HidPlatform::GetProductString, stringHandle);
+  labels.product = QueryString(hid, &HidPlatform::GetProductString, stringHandle);
   sleeper.Sleep(family::kRequestPauseMs);
-  return identity;
+  return labels;
 }
 
 }  // namespace qtx

@@ -55,6 +55,6 @@ struct DeviceLabels {
 // Reads the manufacturer and then the product string through the handle opened for string
 // queries, pausing the device's request pause after each.
 DeviceLabels ReadDeviceLabels(HidPlatform& hid, Sleeper& sleeper, Handle stringHandle,
-                                  const HidAttributes& attributes);
+                              const HidAttributes& attributes);
 
 }  // namespace qtx
