@@ -229,6 +229,7 @@ std::unique_ptr<serve::MetricsServer> ListenForMetrics(CtlContext& context, Serv
 }  // namespace
 
 int RunServe(CtlContext& context, const QStringList& arguments) {
+  const serve::QtMessagePriorities qtMessages;
   const std::variant<ServeOptions, int> parsed = ParseServeOptions(context, arguments);
   if (const int* done = std::get_if<int>(&parsed)) return *done;
   ServeOptions options = std::get<ServeOptions>(parsed);
