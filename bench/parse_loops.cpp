@@ -6,7 +6,6 @@
 
 #include "capture.h"
 #include "gnss/ubx_parser.h"
-#include "gnss/ubx_read.h"
 
 #ifdef QTX_HAVE_GPSD_PACKET
 #include "gpsd_lexer.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "gnss/nav_text.h"
 #include "gnss/satellite_chart.h"
 #include "gnss/ubx_parser.h"
-#include "gnss/ubx_read.h"
 #include "ubx_resync_oracle.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <string>
 
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx::ctl {
 

@@ -21,7 +21,7 @@
 #include "events/event_log.h"
 #include "events/event_log_tail.h"
 #include "events/state_folder.h"
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 #include "device_lock.h"
 #include "serve_link_path.h"
 

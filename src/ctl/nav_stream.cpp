@@ -9,7 +9,7 @@
 #include "device/sleeper.h"
 #include "gnss/message_rate_command.h"
 #include "gnss/nav_messages.h"
-#include "gnss/ubx_read.h"
+#include "gnss/ubx_parser.h"
 
 namespace qtx::ctl {
 
@@ -23,10 +23,9 @@ constexpr int kReadyWaitMs = 250;
 
 // Whether any whole report of the read carries receiver bytes (a non-zero byte 2).
 bool CarriesReceiverBytes(std::span<const uint8_t> read, std::size_t reportLength) {
-  for (std::size_t at = 0; at + reportLength <= read.size(); at += reportLength) {
-    if (read[at + kReportDataPresentByte] != 0) return true;
-  }
-  return false;
+  bool carries = false;
+  ForEachReceiverRun(read, reportLength, [&](std::span<const uint8_t>) { carries = true; });
+  return carries;
 }
 
 // Whether fd polls readable within timeoutMs.
@@ -44,6 +43,7 @@ NavStream::NavStream(DeviceSession& device, Sleeper& sleeper)
     : device_(device),
       sleeper_(sleeper),
       parser_(std::make_unique<UbxFrameState>()),
+      unusedUbx_(device.Device().serial),
       buffer_(kReadBufferBytes) {
   ResetUbxParser(*parser_);
 }
@@ -88,8 +88,7 @@ bool NavStream::Read(const MessageHandler& onMessage) {
   UbxFrameState& state = *parser_;
   bool navPvt = false;
   FrameUbxReports(state, read, reportLength, [&] {
-    const auto payload = std::span<const uint8_t>(state.PayloadBuffer)
-                             .first(static_cast<std::size_t>(state.PayloadLength));
+    const std::span<const uint8_t> payload = UbxPayload(state);
     const bool isNavPvt = state.MessageClass == kUbxClassNav && state.MessageId == kUbxIdNavPvt;
     navPvt = navPvt || isNavPvt;
     if (navPvtObserver_ && isNavPvt) navPvtObserver_(payload, followed);
@@ -125,7 +124,7 @@ bool NavStream::Start(const std::function<int64_t()>& nowMs, int64_t probeMs,
       }
       if (cls == kUbxClassNav) alreadyOn = true;
       // Epochs that arrive meanwhile are handed out by the first Poll.
-      if (auto epoch = assembler_.OnUbxMessage(cls, id, payload, arrivalMs))
+      if (auto epoch = assembler_.OnUbxMessage(cls, id, payload, arrivalMs, &unusedUbx_))
         early_.push_back(std::move(*epoch));
     });
     if (!present) return false;
@@ -142,7 +141,7 @@ bool NavStream::Poll(std::vector<NavEpoch>& epochs) {
   early_.clear();
   const bool present = Read([&](uint8_t cls, uint8_t id, std::span<const uint8_t> payload,
                                 int64_t arrivalMs) {
-    if (auto epoch = assembler_.OnUbxMessage(cls, id, payload, arrivalMs)) {
+    if (auto epoch = assembler_.OnUbxMessage(cls, id, payload, arrivalMs, &unusedUbx_)) {
       epochs.push_back(std::move(*epoch));
     }
   });

@@ -12,8 +12,8 @@
 
 #include "device_session.h"
 #include "read_pacer.h"
-#include "gnss/nav_epoch.h"
-#include "gnss/ubx_frame_state.h"
+#include "gnss/nav_messages.h"
+#include "gnss/ubx_parser.h"
 
 namespace qtx {
 class Sleeper;
@@ -69,6 +69,7 @@ class NavStream {
   Sleeper& sleeper_;
   std::unique_ptr<UbxFrameState> parser_;
   NavEpochAssembler assembler_;
+  UnusedUbxLog unusedUbx_;  // says why a message of the receiver went unused
   ReadPacer pacer_;
   std::function<int64_t()> nowMs_ = [] { return int64_t{0}; };
   std::vector<uint8_t> buffer_;

@@ -164,7 +164,7 @@ void ServedDevice::OnMessage(uint8_t messageClass, uint8_t messageId,
     if (onNavPvt_) onNavPvt_(serial_, payload, pollStamp_);
     events_.NavPvt(payload);
   }
-  TakeEpoch(assembler_.OnUbxMessage(messageClass, messageId, payload, pollNowMs_));
+  TakeEpoch(assembler_.OnUbxMessage(messageClass, messageId, payload, pollNowMs_, &unusedUbx_));
 }
 
 void ServedDevice::TakeEpoch(std::optional<NavEpoch> epoch) {

@@ -14,7 +14,7 @@
 #include "device_session.h"
 #include "read_pacer.h"
 #include "settings_profile.h"
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 #include "metrics_exposition.h"
 #include "nav_watchdog.h"
 #include "pty_bridge.h"
@@ -104,6 +104,7 @@ class ServedDevice {
   std::unique_ptr<DeviceSession> session_;
   serve::ReceiverStream stream_;
   NavEpochAssembler assembler_;
+  UnusedUbxLog unusedUbx_{serial_};  // says why a message of the receiver went unused
   serve::NavWatchdog watchdog_;
   std::vector<uint8_t> readBuffer_;
   std::function<double()> unixSeconds_;

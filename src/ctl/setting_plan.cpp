@@ -11,7 +11,7 @@
 #include "config/frequency_text.h"
 #include "config/gnss_systems.h"
 #include "setting_text.h"
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx::ctl {
 

@@ -1,4 +1,6 @@
-// Maps the HID platform operations onto hidapi calls and keeps the open devices by handle.
+// Maps the HID platform operations onto hidapi calls and keeps the open devices by handle. The
+// input reports come from the hidraw node and go, whole and in order, into the caller's buffer:
+// the window's poll loop, the service's read loop, the command line's NAV stream.
 #include "hidapi_platform.h"
 
 #include <hidapi.h>

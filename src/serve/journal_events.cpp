@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx::serve {
 

@@ -1,8 +1,10 @@
-// Splitting the reads into reports, forwarding the receiver bytes and counting the frames.
+// The service's receiver stream: the reads of the served device's input reports, as the serve
+// read loop takes them, split into their receiver bytes, which go on unchanged to the
+// pseudo-terminal and through the UBX frame parser, whose verified messages go on to the served
+// device's NAV handling (ctl/served_device.cpp); the frames and failed checksums are counted.
 #include "receiver_stream.h"
 
 #include "device/input_report_fields.h"
-#include "gnss/ubx_frame_state.h"
 #include "gnss/ubx_parser.h"
 
 namespace qtx::serve {
@@ -15,13 +17,10 @@ std::optional<uint8_t> ReceiverStream::TakeRead(std::span<const uint8_t> read, s
   // A report too short for a status byte carries nothing this stream can use.
   if (reportLength <= kReportStatusByte || read.size() < reportLength) return std::nullopt;
   const uint8_t status = read[kReportStatusByte];
-  for (std::size_t at = 0; at + reportLength <= read.size(); at += reportLength) {
-    const std::span<const uint8_t> report = read.subspan(at, reportLength);
-    if (reportLength <= kReportFirstReceiverByte || report[kReportDataPresentByte] == 0) continue;
-    const std::span<const uint8_t> receiver = report.subspan(kReportFirstReceiverByte);
+  ForEachReceiverRun(read, reportLength, [this](std::span<const uint8_t> receiver) {
     bytes_(receiver);
     Parse(receiver);
-  }
+  });
   return status;
 }
 
@@ -33,9 +32,7 @@ void ReceiverStream::Parse(std::span<const uint8_t> bytes) {
     const int16_t before = state.ParserState;
     if (ParseUbxByte(state, b)) {
       ++frames_;
-      messages_(state.MessageClass, state.MessageId,
-                std::span<const uint8_t>(state.PayloadBuffer).first(
-                    static_cast<std::size_t>(state.PayloadLength)));
+      messages_(state.MessageClass, state.MessageId, UbxPayload(state));
       FinishUbxMessage(state);
       continue;
     }

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx::serve {
 

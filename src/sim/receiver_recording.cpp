@@ -157,8 +157,7 @@ ReceiverRecording ParseByteStream(std::span<const uint8_t> stream, std::size_t& 
     if (!ParseUbxByte(*parser, stream[i])) continue;
     ++frames;
     const UbxFrameState& f = *parser;
-    const auto payload = std::span<const uint8_t>(f.PayloadBuffer)
-                             .first(static_cast<std::size_t>(f.PayloadLength));
+    const std::span<const uint8_t> payload = UbxPayload(f);
     const std::size_t frameStart = i + 1 - (kUbxFrameOverhead + payload.size());
     if (f.MessageClass == kUbxClassNav && StartsWithItow(f.MessageId) && payload.size() >= 4) {
       const uint32_t messageItow = *DecodeNavITow(payload);

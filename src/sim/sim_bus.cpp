@@ -1,4 +1,6 @@
 // The simulated bus: enumeration, handles and the routing of each platform call to its device.
+// A read takes the input reports a simulated device (sim_device.cpp) queued and hands them on as
+// the real backend does.
 #include "sim_bus.h"
 
 #include <sys/timerfd.h>

@@ -10,7 +10,7 @@
 #include "base/flag.h"
 #include "config/firmware_version.h"
 #include "device/hid_platform.h"
-#include "gnss/ubx_frame_state.h"
+#include "gnss/ubx_parser.h"
 
 namespace qtx {
 

@@ -8,8 +8,7 @@
 #include "device/service_presence.h"
 #include "device/input_report_fields.h"
 #include "gnss/message_rate_command.h"
-#include "gnss/ubx_frame_state.h"
-#include "gnss/ubx_read.h"
+#include "gnss/ubx_parser.h"
 #include "history_desk.h"
 
 namespace qtx {
@@ -111,13 +110,8 @@ bool AttachedReaders::ReadQueued(Reader& reader, int64_t nowMs) {
   UbxFrameState& parser = *reader.parser;
   FrameUbxReports(parser, std::span<const uint8_t>(buffer_).first(n), reader.inputReportLength,
                   [&] {
-                    const auto length = std::min(
-                        static_cast<std::size_t>(std::max<int16_t>(parser.PayloadLength, 0)),
-                        parser.PayloadBuffer.size());
                     desk_.OnUbxMessage(reader.serial, status, parser.MessageClass,
-                                       parser.MessageId,
-                                       std::span<const uint8_t>(parser.PayloadBuffer).first(length),
-                                       nowMs);
+                                       parser.MessageId, UbxPayload(parser), nowMs);
                   });
   return true;
 }

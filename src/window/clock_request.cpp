@@ -36,12 +36,10 @@ void frmMain::ShowClockRequestTips() {
   for (QLabel* label : {UTC, Label13}) label->setToolTip(tip);
 }
 
-void frmMain::SetClockFromNavPvt() {
+void frmMain::SetClockFromNavPvt(const NavPvt& pvt) {
   // One call at a time: while the desktop asks the user, later solutions pass unused.
   if (clockCallInFlight || platform.clock == nullptr) return;
-  const auto pvt = DecodeNavPvt(UbxPayload());
-  if (!pvt) return;
-  const SystemTime record = SystemTimeFromNavPvt(*pvt);
+  const SystemTime record = SystemTimeFromNavPvt(pvt);
   // A record the clock cannot take (a whole second of milliseconds) waits for the next message.
   if (!SystemTimeInRange(record)) return;
   if (!ReceiverTimePlausible(record, BuildDate())) {

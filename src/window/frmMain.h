@@ -17,6 +17,7 @@
 #include "app_state.h"
 #include "deferred_repaints.h"
 #include "gnss/chart_shapes.h"
+#include "gnss/nav_messages.h"
 #include "config/config_report.h"
 #include "config/feature_report.h"
 #include "config/gnss_systems.h"
@@ -192,8 +193,10 @@ class frmMain : public QWidget {
   void UpdateUbxChecksum(uint8_t b);
   void HandleUbxMessage();
   void UpdateSatelliteChart();   // the NAV-SAT branch of HandleUbxMessage
-  void SetClockFromNavPvt();     // the first step of handling a NAV-PVT
-  void FeedHistory();            // every NAV message goes to the open device's history
+  void SetClockFromNavPvt(const NavPvt& pvt);  // the first step of handling a NAV-PVT
+  // Every NAV message goes to the open device's history; a NAV-PVT as HandleUbxMessage decoded it.
+  void FeedHistory();
+  void FeedHistory(const NavPvt& pvt);
   void HandOutDueHistory();      // the epoch that waited an interval for its other messages
   QString OpenedSerial() const;  // the open device's serial number; empty while none is open
   // The status byte's signal and antenna, debounced: notifications when either is lost or back;
@@ -234,8 +237,6 @@ class frmMain : public QWidget {
   // The Set button of one frequency box: OUT1 (code 6, and 10 on the single-output model)
   // when out1, otherwise OUT2 (code 10).
   void SetOutputFrequency(QLineEdit* box, bool out1);
-  // The payload of the message the parser completed: PayloadLength bytes of PayloadBuffer.
-  std::span<const uint8_t> UbxPayload() const;
 
   // Asks the user before a factory reset, naming the device; true when the user chose Reset.
   bool ConfirmFactoryReset();
@@ -362,6 +363,8 @@ class frmMain : public QWidget {
   std::unique_ptr<HistoryDesk> histories;
   // The attached devices the window does not show, read for their histories.
   std::unique_ptr<AttachedReaders> attachedReaders;
+  // Says why a message of the open device's receiver went unused.
+  UnusedUbxLog unusedUbx;
 };
 
 }  // namespace qtx

@@ -1,11 +1,9 @@
-// The satellite chart's way into the history: its click and keys, the bars' tooltips, and the
-// feeding of every NAV message to the open device's history.
+// The satellite chart's way into the history: its click and keys, and the bars' tooltips.
 #include <QComboBox>
 #include <QToolTip>
 
 #include "frmMain.h"
 #include "satellite_chart_view.h"
-#include "device/monotonic_clock.h"
 #include "history_desk.h"
 
 namespace qtx {
@@ -23,19 +21,6 @@ void frmMain::PicSat_Click() {
   if (serial.isEmpty()) serial = SerNo->currentText();
   if (serial.isEmpty()) return;
   histories->Open(serial, this);
-}
-
-void frmMain::FeedHistory() {
-  // The messages come from the device FindTheHid opened, whatever the list shows meanwhile.
-  const QString serial = OpenedSerial();
-  if (serial.isEmpty()) return;
-  histories->OnUbxMessage(serial, static_cast<uint8_t>(state.StatusFlags), state.MessageClass,
-                          state.MessageId, UbxPayload(),
-                          platform.steady != nullptr ? platform.steady->NowMs() : 0);
-}
-
-void frmMain::HandOutDueHistory() {
-  if (platform.steady != nullptr) histories->HandOutDue(platform.steady->NowMs());
 }
 
 bool frmMain::ShowSatelliteBarTip(const QPoint& pos, const QPoint& globalPos) {

@@ -23,12 +23,23 @@ DeviceHistory& HistoryDesk::HistoryOf(const QString& serial) {
 void HistoryDesk::OnUbxMessage(const QString& serial, uint8_t status, uint8_t messageClass,
                                uint8_t messageId, std::span<const uint8_t> payload,
                                int64_t nowMs) {
-  NavEpochAssembler& assembler = assemblers_[serial];
-  assembler.SetStatusByte(status);
   if (const std::optional<NavEpoch> epoch =
-          assembler.OnUbxMessage(messageClass, messageId, payload, nowMs)) {
+          AssemblerOf(serial, status).OnUbxMessage(messageClass, messageId, payload, nowMs)) {
     Add(serial, *epoch);
   }
+}
+
+void HistoryDesk::OnNavPvt(const QString& serial, uint8_t status, const NavPvt& pvt,
+                           int64_t nowMs) {
+  if (const std::optional<NavEpoch> epoch = AssemblerOf(serial, status).OnNavPvt(pvt, nowMs)) {
+    Add(serial, *epoch);
+  }
+}
+
+NavEpochAssembler& HistoryDesk::AssemblerOf(const QString& serial, uint8_t status) {
+  NavEpochAssembler& assembler = assemblers_[serial];
+  assembler.SetStatusByte(status);
+  return assembler;
 }
 
 void HistoryDesk::HandOutDue(int64_t nowMs) {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <span>
 
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 
 class QWidget;
 
@@ -32,6 +32,8 @@ class HistoryDesk {
   // its arrival time on a steady clock.
   void OnUbxMessage(const QString& serial, uint8_t status, uint8_t messageClass,
                     uint8_t messageId, std::span<const uint8_t> payload, int64_t nowMs = 0);
+  // A NAV-PVT of the device serial that its caller decoded, as OnUbxMessage takes it.
+  void OnNavPvt(const QString& serial, uint8_t status, const NavPvt& pvt, int64_t nowMs = 0);
   // The epoch waiting for its other messages, once an epoch interval has passed since its
   // NAV-PVT arrived.
   void HandOutDue(int64_t nowMs);
@@ -45,6 +47,8 @@ class HistoryDesk {
  private:
   DeviceHistory& HistoryOf(const QString& serial);
   void Add(const QString& serial, const NavEpoch& epoch);
+  // The device's assembler, with the status byte of its latest report.
+  NavEpochAssembler& AssemblerOf(const QString& serial, uint8_t status);
 
   FilePicker* files_;
   MessageBoxes* messages_;

@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QStringList>
 
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx {
 

@@ -1,4 +1,7 @@
-// The poll loop: the Timer tick that searches for the device or reads its input reports.
+// The poll loop: the Timer tick that searches for the device or reads its input reports. A read
+// comes from the platform (hidapi/hidapi_platform.cpp, or the simulated bus of sim/sim_bus.cpp);
+// its first status byte goes to the Status label, its receiver bytes to the UBX frame parser
+// (gnss/ubx_parser.h), which hands every verified message to HandleUbxMessage (ubx_handling.cpp).
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>
@@ -11,7 +14,7 @@
 #include "device/hid_platform.h"
 #include "device/input_report_fields.h"
 #include "device/monotonic_clock.h"
-#include "gnss/ubx_read.h"
+#include "gnss/ubx_parser.h"
 #include "attached_readers.h"
 
 namespace qtx {

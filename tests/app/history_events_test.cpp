@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "device/input_report_fields.h"
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 #include "history/device_history.h"
 #include "history_chart_view.h"
 #include "history_events_table.h"

@@ -7,7 +7,6 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
-#include "gnss/nav_epoch.h"
 #include "gnss/nav_messages.h"
 #include "history/device_history.h"
 #include "history_window.h"

@@ -14,7 +14,7 @@
 #include "exit_codes.h"
 #include "ctl_run.h"
 #include "device/device_family.h"
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 #include "demo_family.h"
 #include "forwarding_hid_platform.h"
 

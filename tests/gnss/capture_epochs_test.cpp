@@ -8,9 +8,8 @@
 #include <memory>
 
 #include "device/input_report_fields.h"
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 #include "gnss/ubx_parser.h"
-#include "gnss/ubx_read.h"
 #include "support/receiver_captures.h"
 
 namespace qtx {

@@ -1,6 +1,6 @@
 // Navigation epochs from literal NAV payloads: the order the receiver sends them in, the fields
 // taken, the satellites counted, and the CSV line.
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 
 #include <gtest/gtest.h>
 

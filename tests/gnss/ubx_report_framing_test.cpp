@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "device/input_report_fields.h"
-#include "gnss/ubx_checksum_copy.h"
 #include "gnss/ubx_parser.h"
-#include "gnss/ubx_read.h"
 #include "support/ubx_oracles.h"
 
 namespace qtx {

@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gnss/ubx_checksum_copy.h"
 #include "gnss/ubx_parser.h"
-#include "gnss/ubx_read.h"
 
 namespace qtx {
 namespace {

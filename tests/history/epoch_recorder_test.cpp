@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 #include "history/epoch_recorder.h"
 #include "history/line_writer.h"
 #include "support/filling_writer.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 #include "history/sample_history.h"
 
 namespace qtx {

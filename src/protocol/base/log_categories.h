@@ -9,5 +9,6 @@ namespace qtx {
 Q_DECLARE_LOGGING_CATEGORY(lcDevice)  // "qtx.device": HID calls on real devices
 Q_DECLARE_LOGGING_CATEGORY(lcClock)   // "qtx.clock": requests to set the computer clock
 Q_DECLARE_LOGGING_CATEGORY(lcLinks)   // "qtx.links": addresses handed to the desktop's browser
+Q_DECLARE_LOGGING_CATEGORY(lcUbx)     // "qtx.ubx": receiver messages that went unused, and why
 
 }  // namespace qtx

@@ -6,7 +6,7 @@
 
 #include "config/firmware_version.h"
 #include "diag/percent_encoding.h"
-#include "gnss/fixed_decimal_text.h"
+#include "gnss/nav_text.h"
 #include "program_version.h"
 
 namespace qtx {

@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx::events {
 

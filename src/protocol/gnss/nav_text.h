@@ -1,4 +1,6 @@
-// The position and UTC captions of the navigation status display.
+// The texts of the navigation values: the position and UTC captions of the window's navigation
+// status display, from the NAV-PVT that HandleUbxMessage decoded (gnss/nav_messages.h), and the
+// numbers with a fixed count of decimals they and the diagnostics report are written with.
 #pragma once
 
 #include <QLocale>
@@ -7,6 +9,12 @@
 #include "gnss/nav_messages.h"
 
 namespace qtx {
+
+// value with decimals places: digits 0 to 9, a plain minus, no group separators and the
+// locale's decimal separator. The value is rounded on its 15 significant digits, halves away
+// from zero, so 51.4778165 (stored a hair low) gives 51.477817 as a person reads it; a value
+// that rounds to zero shows without a minus sign.
+QString FixedDecimalText(double value, int decimals, const QLocale& locale);
 
 inline constexpr char16_t kUnknownUtcText[] = u" Unknown";
 

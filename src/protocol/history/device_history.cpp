@@ -1,7 +1,7 @@
 // Keeping and recording one device's epochs.
 #include "history/device_history.h"
 
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx {
 

@@ -1,7 +1,7 @@
 // The recording of epochs in the CSV columns the command line's watch writes too.
 #include "history/epoch_recorder.h"
 
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 #include "history/history_sample.h"
 
 namespace qtx {

@@ -1,7 +1,7 @@
 #include "history/history_events.h"
 
 #include "device/input_report_fields.h"
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx {
 

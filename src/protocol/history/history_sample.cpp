@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gnss/nav_epoch.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx {
 
