@@ -1,10 +1,12 @@
 // The real qtx-gpsdoctl serve on journald's stream (JOURNAL_STREAM naming its standard error):
 // every line it writes, its own or worded by the option parsing all commands share, begins with
 // its syslog priority.
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdint>
 #include <string>
 
 #include "peer_process.h"
@@ -21,11 +23,12 @@ const QStringList kServeEnvironment{
 const QString kOnJournalStream =
     QStringLiteral("JOURNAL_STREAM=$(stat -L -c %d:%i /proc/self/fd/2) exec \"$0\" \"$@\"");
 
-bool StartOnJournal(PeerProcess& serve, const QStringList& arguments) {
+// programArguments go before the command's name, arguments after it.
+bool StartOnJournal(PeerProcess& serve, const QStringList& arguments,
+                    const QStringList& programArguments = {}) {
   return serve.Start(QStringLiteral("bash"),
-                     QStringList{QStringLiteral("-c"), kOnJournalStream, kGpsdoctl,
-                                 QStringLiteral("serve")} +
-                         arguments,
+                     QStringList{QStringLiteral("-c"), kOnJournalStream, kGpsdoctl} +
+                         programArguments + QStringList{QStringLiteral("serve")} + arguments,
                      kServeEnvironment);
 }
 
@@ -99,6 +102,42 @@ TEST(ServeJournalPriorities, TheLinkIsInfoTheAttachANoticeAndTheLossAWarning) {
   ASSERT_TRUE(serve.LineMatching(
       [](const QByteArray& l) { return l.endsWith("QTX8A10473: attached"); }, In(5s), true));
 
+  serve.Stop();
+  EXPECT_TRUE(EveryLineHasAPriority(serve.AllStderr()));
+}
+
+// A NAV-PVT frame with a 20-byte payload, half of what its fields take, checksum included.
+QByteArray RuntNavPvt() {
+  QByteArray frame("\xB5\x62\x01\x07\x14\x00", 6);
+  frame.append(20, '\0');
+  uint8_t a = 0;
+  uint8_t b = 0;
+  for (qsizetype i = 2; i < frame.size(); ++i) {
+    a = static_cast<uint8_t>(a + static_cast<uint8_t>(frame[i]));
+    b = static_cast<uint8_t>(b + a);
+  }
+  frame.append(static_cast<char>(a));
+  frame.append(static_cast<char>(b));
+  return frame;
+}
+
+TEST(ServeJournalPriorities, TheReceiversDroppedMessageIsAWarning) {
+  QTemporaryDir dir;
+  const QString recording = dir.filePath(QStringLiteral("runt.ubx"));
+  QFile file(recording);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(RuntNavPvt());
+  file.close();
+  PeerProcess serve;
+  ASSERT_TRUE(StartOnJournal(serve,
+                             {QStringLiteral("--serial=QTX8A10473"), QStringLiteral("--pty"),
+                              dir.filePath(QStringLiteral("gps0"))},
+                             {QStringLiteral("--simulate"), QStringLiteral("--replay"), recording}))
+      << serve.Error().toStdString();
+  const auto dropped = serve.LineMatching(
+      [](const QByteArray& l) { return l.contains("NAV-PVT of 20 bytes"); }, In(5s), true);
+  ASSERT_TRUE(dropped);
+  EXPECT_TRUE(dropped->startsWith("<4>qtx.ubx: QTX8A10473: ")) << dropped->toStdString();
   serve.Stop();
   EXPECT_TRUE(EveryLineHasAPriority(serve.AllStderr()));
 }
