@@ -20,6 +20,9 @@ class Sleeper;
 
 namespace qtx::ctl {
 
+// ": reason" to follow a message, or nothing when the platform gave no reason.
+std::string ReasonSuffix(const std::string& reason);
+
 class DeviceSession {
  public:
   // Opens the listed device and reads its attributes, report lengths and strings, pausing 5 ms
@@ -51,6 +54,9 @@ class DeviceSession {
   bool Send(std::span<const uint8_t> report);
   // Input reports, as the platform's Read delivers them; false when the device is gone.
   bool ReadInput(std::vector<uint8_t>& buffer, uint32_t& bytesRead);
+  // The platform's reason why the latest configuration read or command failed, as ": reason"
+  // to follow the message that reports it; empty when it succeeded or the platform keeps none.
+  std::string FailureReason() const { return ReasonSuffix(failure_); }
   // The platform's descriptor that is readable when ReadInput would not wait; -1 when none.
   int InputReadyDescriptor() const { return hid_.InputReadyDescriptor(handle_); }
 
@@ -65,6 +71,7 @@ class DeviceSession {
   FirmwareVersion firmware_;
   std::string manufacturer_;
   std::string product_;
+  std::string failure_;  // the platform's reason for the latest failed request
 };
 
 }  // namespace qtx::ctl

@@ -84,8 +84,8 @@ int RunFactoryReset(CtlContext& context, const QStringList& arguments) {
 
   const std::optional<DeviceConfig> before = device.ReadConfig();
   if (!before) {
-    context.err << "qtx-gpsdoctl factory-reset: the device did not return its configuration; "
-                   "nothing was sent\n";
+    context.err << "qtx-gpsdoctl factory-reset: the device did not return its configuration"
+                << PrintableText(device.FailureReason()) << "; nothing was sent\n";
     return kExitDeviceError;
   }
   // The window's reset, command by command; its reloads would switch the receiver's messages on,
@@ -102,7 +102,8 @@ int RunFactoryReset(CtlContext& context, const QStringList& arguments) {
       return ReportInterruption(context, StepNames(steps), i, "factory-reset");
     }
     if (!device.Send(step.report)) {
-      context.err << "qtx-gpsdoctl factory-reset: the device did not take a command\n";
+      context.err << "qtx-gpsdoctl factory-reset: the device did not take a command"
+                  << PrintableText(device.FailureReason()) << "\n";
       return kExitDeviceError;
     }
     if (step.pauseAfter) context.sleeper.Sleep(kFactoryCommandPauseMs);

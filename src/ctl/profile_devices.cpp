@@ -85,8 +85,8 @@ std::variant<std::vector<ProfileTarget>, int> PlanProfile(CtlContext& context,
     const std::optional<DeviceConfig> config = device.ReadConfig();
     if (!config || config->format == ConfigReportFormat::Unknown) {
       context.err << prefix << who
-                  << "the device did not return a configuration report this program knows; "
-                     "nothing was sent\n";
+                  << "the device did not return a configuration report this program knows"
+                  << PrintableText(device.FailureReason()) << "; nothing was sent\n";
       return kExitDeviceError;
     }
     target.config = *config;

@@ -16,7 +16,8 @@ int VerifySettings(CtlContext& context, DeviceSession& device,
   const std::optional<DeviceConfig> after = device.ReadConfig();
   if (!after) {
     context.err << "qtx-gpsdoctl " << command
-                << ": the device did not return its configuration for the read-back\n";
+                << ": the device did not return its configuration for the read-back"
+                << PrintableText(device.FailureReason()) << "\n";
     return kExitDeviceError;
   }
   // A key given twice is checked for its last value only.
@@ -86,7 +87,8 @@ int SendAndVerify(CtlContext& context, DeviceSession& device,
     for (const Report& report : plan[i].reports) {
       if (!device.Send(report)) {
         context.err << "qtx-gpsdoctl " << command << ": the device did not take "
-                    << PrintableText(plan[i].key) << "\n";
+                    << PrintableText(plan[i].key) << PrintableText(device.FailureReason())
+                    << "\n";
         return kExitDeviceError;
       }
     }

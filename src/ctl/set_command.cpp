@@ -95,7 +95,8 @@ int RunSet(CtlContext& context, const QStringList& arguments) {
   const std::optional<DeviceConfig> before = device.ReadConfig();
   if (!before || before->format == ConfigReportFormat::Unknown) {
     context.err << "qtx-gpsdoctl set: the device did not return a configuration report this "
-                   "program knows; nothing was sent\n";
+                   "program knows"
+                << PrintableText(device.FailureReason()) << "; nothing was sent\n";
     return kExitDeviceError;
   }
   const DeviceFacts facts{device.FeatureReportLength(), device.SingleOutput(),

@@ -34,7 +34,8 @@ int RunShow(CtlContext& context, const QStringList& arguments) {
   std::vector<SettingField> fields = IdentityFields(device);
   int result = kExitOk;
   if (!config) {
-    context.err << "qtx-gpsdoctl show: the device did not return its configuration report\n";
+    context.err << "qtx-gpsdoctl show: the device did not return its configuration report"
+                << PrintableText(device.FailureReason()) << "\n";
     result = kExitDeviceError;
   } else {
     if (config->format == ConfigReportFormat::Unknown) {
