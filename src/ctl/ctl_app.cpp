@@ -12,6 +12,7 @@
 #include "exit_codes.h"
 #include "hidraw_identity.h"
 #include "line_output.h"
+#include "log_priority.h"
 #include "simulated_family.h"
 #include "replay_options.h"
 #include "hidapi_platform.h"
@@ -25,6 +26,9 @@ namespace {
 const QString kSimulateOption = QStringLiteral("--simulate");
 const QString kSimulateResetOption = QStringLiteral("--simulate-reset");
 constexpr char kOwnProgram[] = "/proc/self/exe";
+
+// The journal's priority of a line that says why the program stops (nothing off the journal).
+std::string ErrorPriority() { return serve::LogPrefix(serve::LogPriority::kError); }
 
 void PrintProgramHelp(std::ostream& out) {
   out << "Usage: qtx-gpsdoctl [--simulate [--replay FILE [--replay-speed N] [--replay-loop]]]\n"
@@ -82,7 +86,8 @@ int RunCommandLine(const QStringList& arguments, CtlContext& context) {
     const QString& argument = arguments[index];
     if (argument == kSimulateOption) {
       if (simulateGiven) {
-        context.err << "qtx-gpsdoctl: option --simulate given more than once; give it once\n";
+        context.err << ErrorPriority()
+                    << "qtx-gpsdoctl: option --simulate given more than once; give it once\n";
         return kExitUsage;
       }
       simulateGiven = true;
@@ -98,7 +103,7 @@ int RunCommandLine(const QStringList& arguments, CtlContext& context) {
       return kExitOk;
     }
     if (argument.startsWith(QLatin1Char('-'))) {
-      context.err << "qtx-gpsdoctl: unknown option " << EscapedText(argument)
+      context.err << ErrorPriority() << "qtx-gpsdoctl: unknown option " << EscapedText(argument)
                   << " (see qtx-gpsdoctl --help)\n";
       return kExitUsage;
     }
@@ -111,7 +116,7 @@ int RunCommandLine(const QStringList& arguments, CtlContext& context) {
   const std::string name = Utf8(arguments[index]);
   const CtlCommand* command = FindCommand(name);
   if (command == nullptr) {
-    context.err << "qtx-gpsdoctl: unknown command " << PrintableText(name)
+    context.err << ErrorPriority() << "qtx-gpsdoctl: unknown command " << PrintableText(name)
                 << " (see qtx-gpsdoctl --help)\n";
     return kExitUsage;
   }
@@ -120,7 +125,7 @@ int RunCommandLine(const QStringList& arguments, CtlContext& context) {
   const int result = command->run(context, commandArguments);
   context.out.flush();
   if (context.out.good() || OutputReaderGone(context.out)) return result;
-  context.err << "qtx-gpsdoctl " << name
+  context.err << ErrorPriority() << "qtx-gpsdoctl " << name
               << ": cannot write the output: " << OutputFailureText(context.out) << "\n";
   return result == kExitOk ? kExitDeviceError : result;
 }
@@ -133,24 +138,26 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
   std::string usageError;
   const std::optional<sim::ReplayRequest> replay = sim::TakeReplayOptions(rest, usageError);
   if (!usageError.empty()) {
-    err << "qtx-gpsdoctl: " << usageError << " (see qtx-gpsdoctl --help)\n";
+    err << ErrorPriority() << "qtx-gpsdoctl: " << usageError << " (see qtx-gpsdoctl --help)\n";
     return kExitUsage;
   }
   if (replay && !SimulationRequested(rest)) {
-    err << "qtx-gpsdoctl: --replay plays a recording on the simulated device: add --simulate\n";
+    err << ErrorPriority()
+        << "qtx-gpsdoctl: --replay plays a recording on the simulated device: add --simulate\n";
     return kExitUsage;
   }
   if (SimulationRequested(rest)) {
     std::string timingError;
     const std::optional<SimulatedTiming> timing = SimulatedTimingFromEnvironment(timingError);
     if (!timing) {
-      err << "qtx-gpsdoctl: " << timingError << "\n";
+      err << ErrorPriority() << "qtx-gpsdoctl: " << timingError << "\n";
       return kExitUsage;
     }
     const sim::SimulationStateFile file = sim::DefaultSimulationStateFile();
     std::string error;
     if (OptionGiven(rest, kSimulateResetOption) && !file.Reset(error)) {
-      err << "qtx-gpsdoctl: the simulation cannot start afresh: " << error << "\n";
+      err << ErrorPriority()
+          << "qtx-gpsdoctl: the simulation cannot start afresh: " << error << "\n";
       return kExitDeviceError;
     }
     std::optional<SimulatedFamily> simulated;
@@ -159,7 +166,7 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
       std::string reason;
       const sim::RecordingLoad load = sim::LoadReceiverRecording(replay->file, recording, reason);
       if (load != sim::RecordingLoad::kLoaded) {
-        err << "qtx-gpsdoctl: " << PrintableText(reason) << "\n";
+        err << ErrorPriority() << "qtx-gpsdoctl: " << PrintableText(reason) << "\n";
         return load == sim::RecordingLoad::kUnreadable ? kExitDeviceError : kExitUsage;
       }
       simulated.emplace(file, std::move(recording), replay->pace, *timing);
@@ -168,7 +175,8 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
     }
     SimulatedFamily& family = *simulated;
     if (!family.Error().empty()) {
-      err << "qtx-gpsdoctl: the simulation's state cannot be used: " << family.Error()
+      err << ErrorPriority()
+          << "qtx-gpsdoctl: the simulation's state cannot be used: " << family.Error()
           << " (--simulate-reset starts afresh)\n";
       return kExitDeviceError;
     }
@@ -180,17 +188,19 @@ int RunCtl(const QStringList& arguments, std::ostream& out, std::ostream& err,
     context.simulation = &family;
     context.shareSimulation = [&family, &err, said = false]() mutable {
       if (family.Save() || said) return;
-      err << "qtx-gpsdoctl: the simulation's state is not shared: " << family.Error() << "\n";
+      err << serve::LogPrefix(serve::LogPriority::kWarning)
+          << "qtx-gpsdoctl: the simulation's state is not shared: " << family.Error() << "\n";
       said = true;
     };
     int result = RunCommandLine(rest, context);
     if (!family.Save()) {
-      err << "qtx-gpsdoctl: the simulation's state was not kept: " << family.Error() << "\n";
+      err << ErrorPriority()
+          << "qtx-gpsdoctl: the simulation's state was not kept: " << family.Error() << "\n";
       if (result == kExitOk) result = kExitDeviceError;
     }
     const QString record = qEnvironmentVariable("QTX_SIM_RECORD");
     if (!record.isEmpty() && !family.WriteReceivedReports(record.toStdString())) {
-      err << "qtx-gpsdoctl: cannot write " << Utf8(record) << "\n";
+      err << ErrorPriority() << "qtx-gpsdoctl: cannot write " << Utf8(record) << "\n";
     }
     return result;
   }

@@ -2,54 +2,43 @@
 #include "device_session.h"
 
 #include <algorithm>
-#include <array>
 
 #include "device/device_family.h"
-#include "device/device_string_text.h"
-#include "device/sleeper.h"
+#include "device/family_walk.h"
 
 namespace qtx::ctl {
-
-namespace {
-
-// Zero-filled and shared by the string queries, as loading reads them.
-std::string QueryText(bool ok, const std::array<uint8_t, kStringBufferSize>& buffer) {
-  return ok ? DeviceStringText(buffer).toUtf8().toStdString() : std::string();
-}
-
-}  // namespace
 
 std::unique_ptr<DeviceSession> DeviceSession::Open(HidPlatform& hid, Sleeper& sleeper,
                                                    const ListedDevice& device, std::string& error) {
   std::unique_ptr<DeviceSession> session(new DeviceSession(hid, device));
-  session->handle_ = hid.Open(device.path, false);
+  const WalkedInterface opened = OpenInterface(hid, device.path);
+  session->handle_ = opened.handle;
+  session->attributes_ = opened.attributes;
   if (session->handle_ == kClosedHandle) {
     // Listed a moment ago: a replug or another program may hold it now; say what the system said.
     error = OpenFailureReason(hid, device.path);
     return nullptr;
   }
-  session->attributes_.Size = 12;
-  if (!hid.GetAttributes(session->handle_, session->attributes_) ||
-      !family::BelongsToFamily(session->attributes_.VendorID, session->attributes_.ProductID)) {
-    error = "the device at " + device.path + " is gone or is no longer a device of the family";
+  if (!opened.InFamily()) {
+    error = "the device at " + device.path + " is gone or is no longer a device of the family" +
+            ReasonSuffix(hid.LastFailure());
     return nullptr;
   }
-  if (!hid.GetCapabilities(session->handle_, session->caps_) ||
-      session->caps_.FeatureReportLength == 0) {
+  if (!hid.GetCapabilities(session->handle_, session->caps_)) {
+    error = "cannot read the report lengths of " + device.path + ReasonSuffix(hid.LastFailure());
+    return nullptr;
+  }
+  if (session->caps_.FeatureReportLength == 0) {
     error = "cannot read the report lengths of " + device.path;
     return nullptr;
   }
-  session->firmware_ = FirmwareVersionFromRelease(session->attributes_.VersionNumber);
 
   // The strings through a second handle, as the window queries them.
   const Handle strings = hid.Open(device.path, true);
-  std::array<uint8_t, kStringBufferSize> buffer{};
-  const std::span<uint8_t> query = std::span<uint8_t>(buffer).first(kStringQueryLength);
-  session->manufacturer_ = QueryText(hid.GetManufacturerString(strings, query), buffer);
-  sleeper.Sleep(family::kRequestPauseMs);
-  buffer.fill(0);
-  session->product_ = QueryText(hid.GetProductString(strings, query), buffer);
-  sleeper.Sleep(family::kRequestPauseMs);
+  const DeviceLabels labels = ReadDeviceLabels(hid, sleeper, strings, session->attributes_);
+  session->firmware_ = labels.firmware;
+  session->manufacturer_ = labels.manufacturer.value_or(QString()).toUtf8().toStdString();
+  session->product_ = labels.product.value_or(QString()).toUtf8().toStdString();
   if (strings != kClosedHandle) hid.Close(strings);
   return session;
 }

@@ -38,8 +38,9 @@ std::string ModelName(uint16_t productId);
 bool IsSingleOutputModel(uint16_t productId);
 
 // Why the device at path did not open, as the platform recorded it after its latest walk:
-// the access hint for a permission error or an unknown reason, otherwise the system's reason in
-// the window's words.
+// the access hint for a permission error, the system's reason in the window's words for another
+// error; with no record, the backend's reason for its latest failed call, else the access hint.
+// Called right after the failed open, before any other call on the platform.
 std::string OpenFailureReason(const HidPlatform& hid, const std::string& path);
 std::string OpenFailureReason(const ListedDevice& device);
 

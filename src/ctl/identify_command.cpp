@@ -4,6 +4,7 @@
 #include "config/feature_report.h"
 #include "cli_parser.h"
 #include "commands.h"
+#include "device_choice.h"
 #include "device_opening.h"
 #include "exit_codes.h"
 
@@ -23,7 +24,8 @@ int RunIdentify(CtlContext& context, const QStringList& arguments) {
   DeviceSession& device = *std::get<std::unique_ptr<DeviceSession>>(opened);
   const auto report = BuildCommand(device.FeatureReportLength(), CommandCode::Identify, {});
   if (!report || !device.Send(*report)) {
-    context.err << "qtx-gpsdoctl identify: the device did not take the command\n";
+    context.err << "qtx-gpsdoctl identify: the device did not take the command"
+                << PrintableText(device.FailureReason()) << "\n";
     return kExitDeviceError;
   }
   return kExitOk;

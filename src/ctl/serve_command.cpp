@@ -27,6 +27,7 @@
 #include "listen_address.h"
 #include "log_priority.h"
 #include "metrics_server.h"
+#include "priority_lines.h"
 #include "service_manager.h"
 #include "signal_relay.h"
 
@@ -78,6 +79,9 @@ struct ServeOptions {
 
 // The options, or the exit code when the command is already done (help, a usage error).
 std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QStringList& arguments) {
+  // Whatever the options make the service say, itself or through the parsing every command
+  // shares, is an error that stops it.
+  const serve::PriorityLines errors(context.err, serve::LogPriority::kError);
   QCommandLineParser parser;
   const QCommandLineOption serialOption = SerialOption();
   const QCommandLineOption ptyOption(QStringLiteral("pty"),
@@ -130,7 +134,7 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
     return *done;
   }
   if (!parser.positionalArguments().isEmpty()) {
-    context.err << serve::LogPrefix(serve::LogPriority::kError) << "qtx-gpsdoctl serve: unexpected argument "
+    context.err << "qtx-gpsdoctl serve: unexpected argument "
                 << PrintableText(Utf8(parser.positionalArguments().first())) << "\n";
     return kExitUsage;
   }
@@ -140,7 +144,7 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
   if (parser.isSet(ptyOption)) {
     options.settings.ptyPath = Utf8(parser.value(ptyOption));
     if (options.settings.ptyPath->empty()) {
-      context.err << serve::LogPrefix(serve::LogPriority::kError) << "qtx-gpsdoctl serve: --pty: the path is empty\n";
+      context.err << "qtx-gpsdoctl serve: --pty: the path is empty\n";
       return kExitUsage;
     }
   }
@@ -166,7 +170,7 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
     bool ok = false;
     const double seconds = parser.value(holdOption).toDouble(&ok);
     if (!ok || !(seconds >= 0 && seconds <= 3600)) {
-      context.err << serve::LogPrefix(serve::LogPriority::kError) << "qtx-gpsdoctl serve: --event-hold: not a number of seconds from 0 to 3600: "
+      context.err << "qtx-gpsdoctl serve: --event-hold: not a number of seconds from 0 to 3600: "
                   << PrintableText(Utf8(parser.value(holdOption))) << "\n";
       return kExitUsage;
     }
@@ -195,7 +199,7 @@ std::variant<ServeOptions, int> ParseServeOptions(CtlContext& context, const QSt
     std::string error;
     options.metrics = serve::ParseListenAddress(Utf8(parser.value(metricsOption)), error);
     if (!options.metrics) {
-      context.err << serve::LogPrefix(serve::LogPriority::kError) << "qtx-gpsdoctl serve: --metrics: " << error << "\n";
+      context.err << "qtx-gpsdoctl serve: --metrics: " << error << "\n";
       return kExitUsage;
     }
   }
@@ -225,6 +229,7 @@ std::unique_ptr<serve::MetricsServer> ListenForMetrics(CtlContext& context, Serv
 }  // namespace
 
 int RunServe(CtlContext& context, const QStringList& arguments) {
+  const serve::QtMessagePriorities qtMessages;
   const std::variant<ServeOptions, int> parsed = ParseServeOptions(context, arguments);
   if (const int* done = std::get_if<int>(&parsed)) return *done;
   ServeOptions options = std::get<ServeOptions>(parsed);

@@ -160,7 +160,10 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
     return nullptr;
   }
   auto time = std::make_unique<serve::TimeSource>(
-      settings_.time.correctionSeconds, [this, serial](const std::string& text) { Say(serial, text); });
+      settings_.time.correctionSeconds,
+      [this, serial](const std::string& text, LogPriority priority) {
+        Say(serial, text, priority);
+      });
   if (settings_.serial && serial == *settings_.serial && !time->OpenOutputs(settings_.time, error)) {
     Refuse(serial, "no_time_output", error);
     return nullptr;
@@ -177,7 +180,9 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
   ServedDevice* served = device.get();
   if (settings_.enforce) {
     served->Enforce(&*settings_.enforce, &context_.sleeper,
-                    [this, serial](const std::string& text) { Say(serial, text); });
+                    [this, serial](const std::string& text, LogPriority priority) {
+                      Say(serial, text, priority);
+                    });
   }
   devices_.emplace(serial, std::move(device));
   return served;
@@ -215,7 +220,7 @@ void ServeService::Scan() {
     if (served == nullptr) continue;
     refused_.erase(listed.serial);
     served->Attach(std::move(session), context_.nowMs());
-    Say(listed.serial, "attached");
+    Say(listed.serial, "attached", LogPriority::kNotice);
   }
 }
 

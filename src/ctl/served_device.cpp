@@ -67,7 +67,7 @@ void ServedDevice::SwitchNavigation(uint8_t rate) {
 }
 
 void ServedDevice::Enforce(const SettingsProfile* profile, Sleeper* sleeper,
-                           std::function<void(const std::string&)> say) {
+                           serve::TimeSource::Say say) {
   enforced_ = profile;
   sleeper_ = sleeper;
   say_ = std::move(say);
@@ -76,7 +76,9 @@ void ServedDevice::Enforce(const SettingsProfile* profile, Sleeper* sleeper,
 std::optional<DeviceConfig> ServedDevice::EnforceOn(const DeviceConfig& config) {
   const Enforcement enforcement = EnforceProfile(*session_, *sleeper_, config, *enforced_);
   if (enforcement.refused) {
-    if (refusal_ != enforcement.refused) say_("the profile is not enforced: " + *enforcement.refused);
+    if (refusal_ != enforcement.refused) {
+      say_("the profile is not enforced: " + *enforcement.refused, serve::LogPriority::kWarning);
+    }
     refusal_ = enforcement.refused;
     return config;
   }
@@ -84,8 +86,13 @@ std::optional<DeviceConfig> ServedDevice::EnforceOn(const DeviceConfig& config) 
   if (enforcement.changed.empty()) return config;
   std::string changed;
   for (const std::string& change : enforcement.changed) changed += (changed.empty() ? "" : ", ") + change;
-  say_((enforcement.sendFailed ? "the profile could not be given again (" : "the profile given again (") +
-       changed + ")");
+  if (enforcement.sendFailed) {
+    say_("the profile could not be given again (" + changed + ")" + session_->FailureReason(),
+         serve::LogPriority::kError);
+  } else {
+    // Another program changed the settings: put right, as the profile asks.
+    say_("the profile given again (" + changed + ")", serve::LogPriority::kNotice);
+  }
   return session_->ReadConfig();
 }
 

@@ -59,9 +59,8 @@ class ServedDevice {
   bool Attached() const { return session_ != nullptr; }
 
   // From now on every reading of the settings (at attach, then every kEnforceCheckMs) gives
-  // the device profile again when it differs; say tells what changed.
-  void Enforce(const SettingsProfile* profile, Sleeper* sleeper,
-               std::function<void(const std::string&)> say);
+  // the device profile again when it differs; say tells what changed, with its priority.
+  void Enforce(const SettingsProfile* profile, Sleeper* sleeper, serve::TimeSource::Say say);
   // Takes over an opened session: reads the settings and switches the navigation messages on
   // as loading does.
   void Attach(std::unique_ptr<DeviceSession> session, int64_t nowMs);
@@ -125,7 +124,7 @@ class ServedDevice {
   int64_t settingsReadMs_ = 0;
   const SettingsProfile* enforced_ = nullptr;
   Sleeper* sleeper_ = nullptr;
-  std::function<void(const std::string&)> say_;
+  serve::TimeSource::Say say_;
   std::optional<std::string> refusal_;  // said once
   int switchOns_ = 0;
 

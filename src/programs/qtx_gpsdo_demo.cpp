@@ -1,10 +1,7 @@
 // The demo program: the real window on a simulated bus in real time, with two devices attached.
 #include <QApplication>
 #include <QComboBox>
-#include <QPalette>
-#include <QPixmap>
 #include <QTimer>
-#include <QStringList>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -15,13 +12,10 @@
 #include <vector>
 
 #include "dark_palette.h"
-#include "desktop_look.h"
-#include "display_open_guard.h"
 #include "file_picker.h"
 #include "frmMain.h"
 #include "qt_message_boxes.h"
-#include "termination_signals.h"
-#include "window_command_line.h"
+#include "window_startup.h"
 #include "device/sleeper.h"
 #include "desktop_url_opener.h"
 #include "diag/linux_os_version.h"
@@ -124,27 +118,23 @@ void Sync(qtx::sim::FamilyStateSync* sync) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-  const qtx::WindowProgram program{
-      QStringLiteral("qtx-gpsdo-demo"),
-      QStringLiteral("The qtx-gpsdo window against two simulated devices, or against one that "
-                     "plays a receiver recording (--replay)."),
-      {QCommandLineOption(QStringLiteral("replay"),
-                          QStringLiteral("The simulated device plays <file>'s receiver bytes: a "
-                                         "UBX/NMEA byte stream or a report log of qtx-gpsdoctl "
-                                         "record --reports."),
-                          QStringLiteral("file")),
-       QCommandLineOption(QStringLiteral("replay-speed"),
-                          QStringLiteral("Play <n> times as fast (above 0, default 1)."),
-                          QStringLiteral("n")),
-       QCommandLineOption(QStringLiteral("replay-loop"),
-                          QStringLiteral("Start the recording again after its end."))}};
-  if (const auto exitCode = qtx::CheckWindowCommandLine(
-          arguments, program, qtx::DisplayEnvironment::FromProcess(), std::cout, std::cerr)) {
-    return *exitCode;
-  }
-  QStringList replayArguments = arguments;
+  qtx::WindowStartup startup(
+      argc, argv,
+      {QStringLiteral("qtx-gpsdo-demo"),
+       QStringLiteral("The qtx-gpsdo window against two simulated devices, or against one that "
+                      "plays a receiver recording (--replay)."),
+       {QCommandLineOption(QStringLiteral("replay"),
+                           QStringLiteral("The simulated device plays <file>'s receiver bytes: a "
+                                          "UBX/NMEA byte stream or a report log of qtx-gpsdoctl "
+                                          "record --reports."),
+                           QStringLiteral("file")),
+        QCommandLineOption(QStringLiteral("replay-speed"),
+                           QStringLiteral("Play <n> times as fast (above 0, default 1)."),
+                           QStringLiteral("n")),
+        QCommandLineOption(QStringLiteral("replay-loop"),
+                           QStringLiteral("Start the recording again after its end."))}});
+  if (const auto exitCode = startup.CheckCommandLine()) return *exitCode;
+  QStringList replayArguments = startup.Arguments();
   std::string usageError;
   const std::optional<qtx::sim::ReplayRequest> replay =
       qtx::sim::TakeReplayOptions(replayArguments, usageError);
@@ -163,11 +153,7 @@ int main(int argc, char* argv[]) {
     }
   }
 
-  std::optional<qtx::DisplayOpenGuard> guard(std::in_place, program.name, qtx::DisplayInUse());
-  QApplication app(argc, argv);
-  guard.reset();
-  QApplication::setApplicationName(QStringLiteral("qtx-gpsdo-demo"));
-  QApplication::setWindowIcon(qtx::ApplicationIcon());
+  startup.OpenDisplay();
   if (qEnvironmentVariable("QTX_DEMO_PALETTE") == QStringLiteral("dark")) {
     QApplication::setPalette(qtx::DarkDesktopPalette());
   }
@@ -205,18 +191,13 @@ int main(int argc, char* argv[]) {
                                &os,       &messages, &files,       &clock};
 
   qtx::frmMain window(platform);
-  const qtx::TerminationSignals termination;
-  QObject::connect(&termination, &qtx::TerminationSignals::Received, &window, [&window] {
-    window.close();
-    QApplication::quit();
-  });
-  window.Form_Load();
   QTimer sync;
   QObject::connect(&sync, &QTimer::timeout, [&shared] { Sync(shared.get()); });
-  if (shared) sync.start(kStateSyncMs);
-  ScheduleScreenshot(window);
-  if (!qEnvironmentVariable("QTX_DEMO_RECORD").isEmpty()) std::cout << "started" << std::endl;
-  const int result = QApplication::exec();
+  const int result = startup.Run(window, [&] {
+    if (shared) sync.start(kStateSyncMs);
+    ScheduleScreenshot(window);
+    if (!qEnvironmentVariable("QTX_DEMO_RECORD").isEmpty()) std::cout << "started" << std::endl;
+  });
   Sync(shared.get());
   WriteRecord(family);
   if (!systemClock.Requests().empty()) {

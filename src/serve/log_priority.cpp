@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QString>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -24,5 +26,43 @@ std::string LogPrefix(LogPriority priority) {
   if (!toJournal) return {};
   return "<" + std::to_string(static_cast<int>(priority)) + ">";
 }
+
+LogPriority PriorityOfQtMessage(QtMsgType type) {
+  switch (type) {
+    case QtDebugMsg:
+      return LogPriority::kDebug;
+    case QtInfoMsg:
+      return LogPriority::kInfo;
+    case QtWarningMsg:
+      return LogPriority::kWarning;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+      break;
+  }
+  return LogPriority::kError;
+}
+
+namespace {
+
+QtMessageHandler gPlainHandler = nullptr;
+
+void WriteWithPriority(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const std::string prefix = LogPrefix(PriorityOfQtMessage(type));
+  if (prefix.empty() && gPlainHandler != nullptr) {
+    gPlainHandler(type, context, message);
+    return;
+  }
+  const std::string line = prefix + qFormatLogMessage(type, context, message).toStdString() + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+QtMessagePriorities::QtMessagePriorities() {
+  gPlainHandler = qInstallMessageHandler(WriteWithPriority);
+}
+
+QtMessagePriorities::~QtMessagePriorities() { qInstallMessageHandler(gPlainHandler); }
 
 }  // namespace qtx::serve

@@ -3,8 +3,12 @@
 
 namespace qtx::serve {
 
-TimeSource::TimeSource(double correctionSeconds, std::function<void(const std::string&)> say)
+TimeSource::TimeSource(double correctionSeconds, Say say)
     : correctionSeconds_(correctionSeconds), say_(std::move(say)) {}
+
+TimeSource::TimeSource(double correctionSeconds, std::function<void(const std::string&)> say)
+    : TimeSource(correctionSeconds,
+                 [say = std::move(say)](const std::string& line, LogPriority) { say(line); }) {}
 
 bool TimeSource::OpenOutputs(const TimeSourceSettings& settings, std::string& error) {
   if (settings.chronySocket) {
@@ -31,9 +35,10 @@ void TimeSource::OnNavPvt(const NavPvt& pvt, int64_t arrivalUnixNs) {
   if (shm_) shm_->Write(sample);
   if (chrony_) {
     if (const std::optional<std::string> failure = chrony_->Send(sample)) {
-      say_("chronyd's socket " + chrony_->Path() + ": " + *failure + "; trying every sample");
+      say_("chronyd's socket " + chrony_->Path() + ": " + *failure + "; trying every sample",
+           LogPriority::kWarning);
     } else if (chrony_->Recovered()) {
-      say_("chronyd's socket " + chrony_->Path() + " takes samples again");
+      say_("chronyd's socket " + chrony_->Path() + " takes samples again", LogPriority::kNotice);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "gnss/nav_messages.h"
 #include "chrony_sock_client.h"
 #include "delivery_delay_histogram.h"
+#include "log_priority.h"
 #include "ntp_shm_segment.h"
 
 namespace qtx::serve {
@@ -24,7 +25,11 @@ struct TimeSourceSettings {
 
 class TimeSource {
  public:
-  // say gets a line for the log: a daemon that went away, or came back.
+  // say gets a line for the log and its priority: a daemon that went away (a warning), or came
+  // back (a notice).
+  using Say = std::function<void(const std::string&, LogPriority)>;
+  TimeSource(double correctionSeconds, Say say);
+  // For a log that keeps no priorities.
   TimeSource(double correctionSeconds, std::function<void(const std::string&)> say);
   // Opens the daemons' channels of settings; false, with the reason, when one cannot be opened.
   bool OpenOutputs(const TimeSourceSettings& settings, std::string& error);
@@ -38,7 +43,7 @@ class TimeSource {
 
  private:
   double correctionSeconds_;
-  std::function<void(const std::string&)> say_;
+  Say say_;
   std::unique_ptr<ChronySockClient> chrony_;
   std::unique_ptr<NtpShmSegment> shm_;
   std::optional<double> lastOffsetSeconds_;

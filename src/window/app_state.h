@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "base/flag.h"
 #include "config/firmware_version.h"
@@ -20,16 +19,10 @@ inline constexpr uint32_t kInputReadLength = 13000;      // one read asks for th
 // The UBX frame parser's fields come first, from UbxFrameState.
 struct AppState : UbxFrameState {
   HidCapabilities Capabilities;                 // report lengths of the opened device
-  uint32_t DetailSize = 0;
-  std::vector<uint8_t> DetailBuffer;
   HidAttributes DeviceAttributes;               // attributes of the candidate, then of the open device
   std::string DevicePath;
-  std::vector<std::string> DeviceInfoSet;       // the present interfaces, held during a walk
   Handle DeviceHandle = kClosedHandle;          // synchronous I/O: feature reports and reads
-  Flag EnumerationDone = kClear;
   Flag DeviceOpen = kClear;
-  int32_t DetailRecordSize = 0;
-  uint32_t RequiredSize = 0;
   Handle OverlappedHandle = kClosedHandle;      // manufacturer and product string queries only
   int32_t LastResult = 0;                       // result of the most recent platform call
   Flag SettingsLoaded = kClear;

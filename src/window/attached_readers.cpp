@@ -2,11 +2,9 @@
 #include "attached_readers.h"
 
 #include <algorithm>
-#include <array>
 
 #include "config/firmware_version.h"
-#include "device/device_family.h"
-#include "device/device_string_text.h"
+#include "device/family_walk.h"
 #include "device/service_presence.h"
 #include "device/input_report_fields.h"
 #include "gnss/message_rate_command.h"
@@ -73,25 +71,28 @@ void AttachedReaders::Walk(const std::string& shownPath) {
 }
 
 void AttachedReaders::Open(const std::string& path) {
-  const Handle handle = hid_->Open(path, false);
+  const WalkedInterface opened = OpenInterface(*hid_, path);
+  const Handle handle = opened.handle;
   if (handle == kClosedHandle) return;  // tried again at the next walk
-  HidAttributes attributes;
-  attributes.Size = 12;
+  const HidAttributes& attributes = opened.attributes;
   HidCapabilities caps;
-  std::array<uint8_t, kStringBufferSize> serial{};
-  const bool family = hid_->GetAttributes(handle, attributes) &&
-                      family::BelongsToFamily(attributes.VendorID, attributes.ProductID);
+  const bool family = opened.InFamily();
   // A later major firmware speaks a protocol this program does not know: it is left alone.
   const bool known = FirmwareSupported(FirmwareVersionFromRelease(attributes.VersionNumber).major);
-  if (!family || !known || !hid_->GetCapabilities(handle, caps) ||
-      !hid_->GetSerialNumberString(handle, std::span<uint8_t>(serial).first(kStringQueryLength))) {
-    if (!family || !known) foreign_.insert(path);
+  if (!family || !known) {
+    foreign_.insert(path);
+    hid_->Close(handle);
+    return;
+  }
+  const std::optional<QString> serial =
+      hid_->GetCapabilities(handle, caps) ? ReadSerialNumber(*hid_, handle) : std::nullopt;
+  if (!serial) {
     hid_->Close(handle);
     return;
   }
   auto reader = std::make_unique<Reader>();
   reader->path = path;
-  reader->serial = DeviceStringText(serial);
+  reader->serial = *serial;
   reader->handle = handle;
   reader->inputReportLength = caps.InputReportLength;
   reader->featureReportLength = caps.FeatureReportLength;

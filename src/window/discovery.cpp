@@ -2,80 +2,20 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTimer>
-#include <algorithm>
-#include <array>
-#include <optional>
 
 #include "frmMain.h"
-#include "device/device_family.h"
-#include "device/device_string_text.h"
+#include "device/family_walk.h"
 #include "device/hid_platform.h"
 
 namespace qtx {
 
 namespace {
 
-// The size member written at the front of the interface-detail record before its query.
-constexpr int32_t kDetailRecordSize = 5;
-constexpr std::size_t kDetailPathOffset = 4;
-
-// Starts a walk over the given HID interfaces.
-void BeginInterfaceWalk(AppState& state, const std::vector<std::string>& interfaces) {
-  state.EnumerationDone = kClear;
-  state.DeviceInfoSet = interfaces;
-}
-
-// Releases what the walk held.
-void EndInterfaceWalk(AppState& state) { state.DeviceInfoSet.clear(); }
-
-// One step of the walk: opens the interface at index and reads its attributes. Past the last
-// interface it sets EnumerationDone and returns false.
-bool VisitInterface(AppState& state, HidPlatform& hid, std::size_t index) {
-  if (index >= state.DeviceInfoSet.size()) {
-    state.EnumerationDone = kSet;
-    state.LastResult = 0;
-    return false;
-  }
-  state.LastResult = 1;
-
-  // The detail record: its size member, then the path as zero-terminated single-byte text.
-  const std::string& path = state.DeviceInfoSet[index];
-  state.RequiredSize = static_cast<uint32_t>(kDetailPathOffset + path.size() + 1);
-  state.DetailSize = state.RequiredSize;
-  state.DetailBuffer.assign(std::size_t{state.RequiredSize} + 1, 0);
-  state.DetailRecordSize = kDetailRecordSize;
-  const auto recordSize = static_cast<uint32_t>(kDetailRecordSize);
-  for (std::size_t i = 0; i < kDetailPathOffset; ++i) {
-    state.DetailBuffer[i] = static_cast<uint8_t>(recordSize >> (8 * i));
-  }
-  std::copy(path.begin(), path.end(), state.DetailBuffer.begin() + kDetailPathOffset);
-  const auto pathBegin = state.DetailBuffer.begin() + kDetailPathOffset;
-  state.DevicePath.assign(pathBegin, std::find(pathBegin, state.DetailBuffer.end(), uint8_t{0}));
-
-  state.DeviceHandle = hid.Open(state.DevicePath, false);
-  // A failed open or query leaves both IDs 0, which no device of the family has.
-  state.DeviceAttributes.Size = 12;
-  state.DeviceAttributes.VendorID = 0;
-  state.DeviceAttributes.ProductID = 0;
-  state.LastResult = hid.GetAttributes(state.DeviceHandle, state.DeviceAttributes) ? 1 : 0;
-  return true;
-}
-
-bool CandidateBelongsToFamily(const AppState& state) {
-  return family::BelongsToFamily(state.DeviceAttributes.VendorID, state.DeviceAttributes.ProductID);
-}
-
-// The serial number of the candidate, or nothing when the query fails.
-std::optional<QString> QuerySerialNumber(AppState& state, HidPlatform& hid,
-                                         std::array<uint8_t, kStringBufferSize>& buffer) {
-  // Zeroed before every query, so a device that leaves its string unterminated shows no
-  // leftovers of the one before it.
-  buffer.fill(0);
-  const bool ok = hid.GetSerialNumberString(
-      state.DeviceHandle, std::span<uint8_t>(buffer).first(kStringQueryLength));
-  state.LastResult = ok ? 1 : 0;
-  if (!ok) return std::nullopt;
-  return DeviceStringText(buffer);
+// The walk's current interface, as the state record holds the candidate until one is opened.
+void NoteWalkedInterface(AppState& state, const WalkedInterface& visited) {
+  state.DevicePath = visited.path;
+  state.DeviceHandle = visited.handle;
+  state.DeviceAttributes = visited.attributes;
 }
 
 }  // namespace
@@ -83,7 +23,6 @@ std::optional<QString> QuerySerialNumber(AppState& state, HidPlatform& hid,
 int16_t frmMain::Scan_USB_devices() { return Scan_USB_devices(platform.hid->PresentInterfaces()); }
 
 int16_t frmMain::Scan_USB_devices(const std::vector<std::string>& interfaces) {
-  HidPlatform& hid = *platform.hid;
   state.DeviceListReady = kClear;
   ListClear(SerNo);
   openedSerialEntry = -1;
@@ -91,21 +30,18 @@ int16_t frmMain::Scan_USB_devices(const std::vector<std::string>& interfaces) {
   state.PositionShown = kClear;
   int listed = 0;
 
-  std::array<uint8_t, kStringBufferSize> serial{};
-  BeginInterfaceWalk(state, interfaces);
-  for (std::size_t index = 0; state.EnumerationDone != kSet; ++index) {
-    if (!VisitInterface(state, hid, index)) continue;
-    if (CandidateBelongsToFamily(state)) {
-      if (const std::optional<QString> text = QuerySerialNumber(state, hid, serial)) {
-        ListAddItem(SerNo, *text);
-        // Runs the SerNo handling, which does nothing while the list is being built.
-        ListSelect(SerNo, listed);
-        ++listed;
-      }
+  WalkInterfaces(*platform.hid, interfaces, [&](const WalkedInterface& visited) {
+    NoteWalkedInterface(state, visited);
+    if (visited.serial) {
+      ListAddItem(SerNo, *visited.serial);
+      // Runs the SerNo handling, which does nothing while the list is being built.
+      ListSelect(SerNo, listed);
+      ++listed;
     }
-    CloseHandleField(state.DeviceHandle);
-  }
-  EndInterfaceWalk(state);
+    state.DeviceHandle = kClosedHandle;
+    return WalkStep::CloseAndGoOn;
+  });
+  state.LastResult = 0;
 
   // With nothing listed the row stays as it was.
   if (listed > 0) ShowSerialRow();
@@ -141,34 +77,28 @@ void frmMain::RestoreSerialRow() {
 int16_t frmMain::FindTheHid() { return FindTheHid(platform.hid->PresentInterfaces()); }
 
 int16_t frmMain::FindTheHid(const std::vector<std::string>& interfaces) {
-  HidPlatform& hid = *platform.hid;
   state.DeviceOpen = kClear;
   Flag result = kClear;
   const QString wanted = SerNo->currentText();
 
-  std::array<uint8_t, kStringBufferSize> serial{};
-  BeginInterfaceWalk(state, interfaces);
-  for (std::size_t index = 0; state.EnumerationDone != kSet && state.DeviceOpen != kSet; ++index) {
-    if (!VisitInterface(state, hid, index)) continue;
-    if (!CandidateBelongsToFamily(state)) {
-      CloseHandleField(state.DeviceHandle);
-      continue;
-    }
-    const std::optional<QString> text = QuerySerialNumber(state, hid, serial);
-    if (text && *text == wanted) {
-      // The first match ends the walk with DeviceHandle left open.
+  WalkInterfaces(*platform.hid, interfaces, [&](const WalkedInterface& visited) {
+    NoteWalkedInterface(state, visited);
+    // The first match ends the walk with DeviceHandle left open.
+    if (visited.serial && *visited.serial == wanted) {
       state.DeviceOpen = kSet;
-    } else {
-      CloseHandleField(state.DeviceHandle);
+      return WalkStep::KeepOpenAndStop;
     }
-  }
-  EndInterfaceWalk(state);
+    state.DeviceHandle = kClosedHandle;
+    return WalkStep::CloseAndGoOn;
+  });
 
   openedSerialEntry = state.DeviceOpen == kSet ? SerNo->currentIndex() : -1;
   if (state.DeviceOpen == kSet) {
     result = kSet;
     ReadHidCapabilities();
-    state.OverlappedHandle = hid.Open(state.DevicePath, true);
+    state.OverlappedHandle = platform.hid->Open(state.DevicePath, true);
+  } else {
+    state.LastResult = 0;
   }
   return result;
 }

@@ -6,11 +6,9 @@
 #include <QLocale>
 #include <QPushButton>
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "frmMain.h"
@@ -22,7 +20,7 @@
 #include "config/gnss_systems.h"
 #include "config/message_boxes.h"
 #include "device/device_family.h"
-#include "device/device_string_text.h"
+#include "device/family_walk.h"
 #include "device/hid_platform.h"
 #include "device/sleeper.h"
 #include "gnss/message_rate_command.h"
@@ -95,29 +93,23 @@ void frmMain::ClearDeviceSettings() {
 
 // The manufacturer and product strings, and the firmware version from the device's release.
 void frmMain::ReadDeviceIdentity() {
-  // One buffer for both strings, local so that a nested load has its own.
-  std::array<uint8_t, kStringBufferSize> strings{};
-  const std::span<uint8_t> stringQuery = std::span<uint8_t>(strings).first(kStringQueryLength);
-  state.LastResult =
-      platform.hid->GetManufacturerString(state.OverlappedHandle, stringQuery) ? 1 : 0;
-  if (state.LastResult != 0) {
-    SetCaption(lblManuf, QStringLiteral(" ") + DeviceStringText(strings));
+  const DeviceLabels labels = ReadDeviceLabels(
+      *platform.hid, *platform.sleeper, state.OverlappedHandle, state.DeviceAttributes);
+  if (labels.manufacturer) {
+    SetCaption(lblManuf, QStringLiteral(" ") + *labels.manufacturer);
     lblManuf->setEnabled(true);
   }
   // The firmware gates are the open device's own, whatever its strings say: a device without a
   // manufacturer string must not inherit the version of the device before it.
-  const FirmwareVersion version = FirmwareVersionFromRelease(state.DeviceAttributes.VersionNumber);
-  state.FirmwareMajor = version.major;
-  state.FirmwareMinor = version.minor;
-  state.FirmwareText = version.text;
+  state.FirmwareMajor = labels.firmware.major;
+  state.FirmwareMinor = labels.firmware.minor;
+  state.FirmwareText = labels.firmware.text;
   SetCaption(lblVersion, QStringLiteral(" ") + QString::fromStdString(state.FirmwareText));
-  platform.sleeper->Sleep(family::kRequestPauseMs);
-  state.LastResult = platform.hid->GetProductString(state.OverlappedHandle, stringQuery) ? 1 : 0;
-  if (state.LastResult != 0) {
-    SetCaption(lblProduct, QStringLiteral(" ") + DeviceStringText(strings));
+  if (labels.product) {
+    SetCaption(lblProduct, QStringLiteral(" ") + *labels.product);
     lblProduct->setEnabled(true);
   }
-  platform.sleeper->Sleep(family::kRequestPauseMs);
+  state.LastResult = labels.product ? 1 : 0;
 }
 
 // A later major version speaks a protocol this program does not know: says so and stops the load.

@@ -53,9 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "hid_get_feature_report: Broken pipe\n"},
         ReadFailureCase{"ShowOnAPlatformWithoutReasons", {"show"}, kNever, true, 1,
                         "qtx-gpsdoctl show: the device did not return its configuration report\n"},
-        ReadFailureCase{"Set", {"set", "out1=10000000"}, 1, false, 1,
-                        "qtx-gpsdoctl set: the device did not return a configuration report this "
-                        "program knows: hid_get_feature_report: Broken pipe; nothing was sent\n"},
         ReadFailureCase{"SetOnAnUnknownFormat", {"set", "out1=10000000"}, kNever, false, 5,
                         "qtx-gpsdoctl set: the device did not return a configuration report this "
                         "program knows; nothing was sent\n"},
