@@ -86,7 +86,10 @@ TEST_F(ServeGpsdPeers, GpsdReportsOneTpvPerEpochAndDatesSkyToday) {
   std::map<QString, int> tpvsPerTime;
   std::vector<double> skyTimes;
   const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (skyTimes.size() < 5 && std::chrono::steady_clock::now() < deadline) {
+  // gpsd may send an epoch's SKY before its TPV: read on until both have come five times past
+  // the epoch it joined in.
+  while ((skyTimes.size() < 5 || tpvsPerTime.size() < 6) &&
+         std::chrono::steady_clock::now() < deadline) {
     const std::optional<QByteArray> line = pipe.NextLine(In(5s));
     if (!line) break;
     const QJsonObject object = Json(*line);
@@ -95,7 +98,7 @@ TEST_F(ServeGpsdPeers, GpsdReportsOneTpvPerEpochAndDatesSkyToday) {
     if (IsClass(object, "SKY")) skyTimes.push_back(TpvUnixSeconds(object));
   }
   ASSERT_GE(skyTimes.size(), 5u) << "no five dated SKY reports in 20 s";
-  ASSERT_GE(tpvsPerTime.size(), 5u);
+  ASSERT_GE(tpvsPerTime.size(), 6u) << "no six epochs' TPV reports in 20 s";
   // gpsd learns that the receiver ends its epochs with NAV-EOE from the first one it sees, so
   // the epoch it joined in may report twice.
   tpvsPerTime.erase(tpvsPerTime.begin());
