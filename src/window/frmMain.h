@@ -120,20 +120,20 @@ class frmMain : public QWidget {
 
   // Controls, in creation order (later ones lie above earlier ones).
   QCheckBox* NMEA = nullptr;              // "NMEA", check box
-  QComboBox* dynmodel = nullptr;          // "Dynamic model" list, drop-down list
+  QComboBox* dynmodel = nullptr;          // beside "Dynamic model", drop-down list
   QCheckBox* GNSS_GPS = nullptr;          // "GPS", check box
   QCheckBox* GNSS_SBAS = nullptr;         // "SBAS", check box
   QCheckBox* GNSS_Galileo = nullptr;      // "Galileo", check box
   QCheckBox* GNSS_BeiDou = nullptr;       // "BeiDou", check box
   QCheckBox* GNSS_GLONASS = nullptr;      // "GLONASS", check box
-  QCheckBox* Out2power = nullptr;         // "Low power" of OUT2, check box
-  QCheckBox* Out1power = nullptr;         // "Low power" of OUT1, check box
+  QCheckBox* Out2power = nullptr;         // "Low power" (OUT2), check box
+  QCheckBox* Out1power = nullptr;         // "Low power" (OUT1), check box
   QCheckBox* PPS = nullptr;               // "1PPS", check box
   QCheckBox* FLL = nullptr;               // "FLL", check box
   QLineEdit* Out2Freq = nullptr;          // OUT2 frequency in Hz, text box
-  QPushButton* FindFreq2 = nullptr;       // "Set" of OUT2, push button
-  QComboBox* SerNo = nullptr;             // "Serial number" list, drop-down list
-  QPushButton* FindFreq = nullptr;        // "Set" of OUT1, push button
+  QPushButton* FindFreq2 = nullptr;       // "Set" (OUT2), push button
+  QComboBox* SerNo = nullptr;             // beside "Serial number", drop-down list
+  QPushButton* FindFreq = nullptr;        // "Set" (OUT1), push button
   QLineEdit* Out1Freq = nullptr;          // OUT1 frequency in Hz, text box
   QPushButton* Factory = nullptr;         // "Factory reset", push button
   QPushButton* Diagnostics = nullptr;     // "Diagnostics", push button
@@ -145,14 +145,14 @@ class frmMain : public QWidget {
   QLabel* dynmodel_label = nullptr;       // "Dynamic model", label
   QLabel* Label9 = nullptr;               // "OUT2", label
   QLabel* Label8 = nullptr;               // "OUT1", label
-  QLabel* Label7 = nullptr;               // "Hz" of OUT2, label
+  QLabel* Label7 = nullptr;               // "Hz" (OUT2), label
   QLabel* UTC = nullptr;                  // UTC date and time, label (a button)
   QLabel* GPSposition = nullptr;          // position, label (a link)
   QLabel* Status = nullptr;               // " No GPS signal", label
   QLabel* lblManuf = nullptr;             // manufacturer, label
   QLabel* lblProduct = nullptr;           // product, label
   QLabel* lblVersion = nullptr;           // firmware version, label
-  QLabel* Label1 = nullptr;               // "Hz" of OUT1, label
+  QLabel* Label1 = nullptr;               // "Hz" (OUT1), label
   QLabel* lblSerialNumber = nullptr;      // "S/N", label
   QLabel* Label6 = nullptr;               // "Status", label
   QLabel* Label3 = nullptr;               // "Serial number", label
@@ -163,10 +163,10 @@ class frmMain : public QWidget {
   QLabel* Label12 = nullptr;              // "GPS position", label (a link)
 
   // The satellite chart's elements inside PicSat; geometry in twips relative to PicSat.
-  std::array<RectShape, kBarCount> Sat{};
-  std::array<QLabel*, kGridLevels> CNoLbl{};
-  std::array<LineShape, kGridLevels> CNoLine{};
-  RectShape Sat_average{};
+  std::array<RectShape, kBarCount> Sat{};     // the satellites' bars, rectangle shapes
+  std::array<QLabel*, kGridLevels> CNoLbl{};  // "10" to "50", the dB scale's labels
+  std::array<LineShape, kGridLevels> CNoLine{};  // the grid, lines
+  RectShape Sat_average{};                    // the average signal's bar, rectangle shape
   // The satellite each drawn bar stands for, for the bars' tooltips.
   std::array<BarSatellite, kBarCount> SatSignal{};
 
