@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "frmMain.h"
-#include "device/hid_platform.h"
 #include "history_desk.h"
 #include "recording_fakes.h"
 #include "replay_hid_platform.h"
 #include "sim_bus.h"
 #include "sim_clock.h"
+#include "device/hid_platform.h"
 
 namespace qtx::bench {
 

@@ -13,11 +13,11 @@
 #include "bench_window.h"
 #include "capture.h"
 #include "epoch_reads.h"
+#include "history_desk.h"
+#include "history_window.h"
 #include "device/device_family.h"
 #include "history/device_history.h"
-#include "history_desk.h"
 #include "history/history_plot.h"
-#include "history_window.h"
 #include "history/line_writer.h"
 
 namespace qtx::bench {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "config/frequency_pair.h"
 #include "parse_loops.h"
+#include "config/frequency_pair.h"
 
 #ifdef QTX_HAVE_GPSD_PACKET
 #include "gpsd_lexer.h"

@@ -15,10 +15,10 @@
 #include "bench_window.h"
 #include "capture.h"
 #include "epoch_reads.h"
-#include "device/device_family.h"
 #include "hidapi_platform.h"
-#include "history/device_history.h"
 #include "parse_loops.h"
+#include "device/device_family.h"
+#include "history/device_history.h"
 
 #ifdef QTX_HAVE_GPSD_PACKET
 #include "gpsd_lexer.h"

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "device/family_report_descriptor.h"
 #include "ffs_descriptors.h"
 #include "gadget_device.h"
 #include "hid_control.h"
+#include "device/family_report_descriptor.h"
 
 namespace qtx::gadget {
 namespace {

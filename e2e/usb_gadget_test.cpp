@@ -32,12 +32,12 @@
 #include <thread>
 #include <vector>
 
-#include "window_texts.h"
+#include "forwarding_hid_platform.h"
 #include "hidapi_platform.h"
+#include "recording_fakes.h"
+#include "window_texts.h"
 #include "device/sleeper.h"
 #include "gnss/nav_text.h"
-#include "forwarding_hid_platform.h"
-#include "recording_fakes.h"
 #include "support/testable_form.h"
 #include "support/ubx_oracles.h"
 

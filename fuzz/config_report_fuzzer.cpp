@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "config/config_report.h"
 #include "config/firmware_version.h"
 #include "config/frequency_pair.h"
-#include "fuzz_check.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "events/event_json.h"
 #include "fuzz_check.h"
+#include "events/event_json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

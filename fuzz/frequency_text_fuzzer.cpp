@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "config/frequency_pair.h"
 #include "fuzz_check.h"
+#include "config/frequency_pair.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "input_report_layout.h"
 #include "fuzz_check.h"
+#include "input_report_layout.h"
 
 namespace {
 

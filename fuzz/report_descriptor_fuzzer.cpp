@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "report_descriptor.h"
 #include "fuzz_check.h"
+#include "report_descriptor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // An exact-size copy, so a read past the descriptor's end is caught.

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "settings_profile.h"
 #include "fuzz_check.h"
+#include "settings_profile.h"
 #include "simulation_state.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app_state.h"
-#include "device/input_report_fields.h"
 #include "fuzz_check.h"
+#include "ubx_resync_oracle.h"
+#include "device/input_report_fields.h"
 #include "gnss/nav_messages.h"
 #include "gnss/nav_text.h"
 #include "gnss/satellite_chart.h"
 #include "gnss/ubx_parser.h"
-#include "ubx_resync_oracle.h"
 
 namespace {
 

@@ -22,18 +22,18 @@
 #include <vector>
 
 #include "frmMain.h"
+#include "fuzz_check.h"
+#include "platform.h"
+#include "recording_fakes.h"
 #include "window_texts.h"
 #include "config/message_boxes.h"
 #include "device/device_family.h"
 #include "device/hid_platform.h"
-#include "platform.h"
 #include "device/sleeper.h"
 #include "diag/diagnostics_address.h"
 #include "diag/map_link.h"
 #include "diag/url_opener.h"
-#include "fuzz_check.h"
 #include "gnss/system_clock.h"
-#include "recording_fakes.h"
 
 namespace {
 

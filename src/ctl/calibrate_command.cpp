@@ -10,8 +10,8 @@
 #include "exit_codes.h"
 #include "json_output.h"
 #include "nav_stream.h"
-#include "gnss/nav_messages.h"
 #include "time_sample.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx::ctl {
 namespace {

@@ -10,14 +10,14 @@
 #include "command_table.h"
 #include "device_choice.h"
 #include "exit_codes.h"
+#include "hidapi_platform.h"
 #include "hidraw_identity.h"
 #include "line_output.h"
 #include "log_priority.h"
-#include "simulated_family.h"
-#include "replay_options.h"
-#include "hidapi_platform.h"
-#include "device/sleeper.h"
 #include "program_version.h"
+#include "replay_options.h"
+#include "simulated_family.h"
+#include "device/sleeper.h"
 
 namespace qtx::ctl {
 

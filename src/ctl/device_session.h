@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "family_listing.h"
 #include "config/config_report.h"
 #include "config/firmware_version.h"
-#include "family_listing.h"
 #include "device/hid_platform.h"
 
 namespace qtx {

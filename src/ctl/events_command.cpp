@@ -13,17 +13,17 @@
 #include "cli_parser.h"
 #include "commands.h"
 #include "device_choice.h"
+#include "device_lock.h"
 #include "device_opening.h"
 #include "events_device_watch.h"
-#include "family_listing.h"
 #include "exit_codes.h"
+#include "family_listing.h"
+#include "serve_link_path.h"
 #include "events/event_json.h"
 #include "events/event_log.h"
 #include "events/event_log_tail.h"
 #include "events/state_folder.h"
 #include "gnss/nav_messages.h"
-#include "device_lock.h"
-#include "serve_link_path.h"
 
 namespace qtx::ctl {
 

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "config/factory_defaults.h"
-#include "config/firmware_version.h"
 #include "cli_parser.h"
 #include "commands.h"
 #include "device_choice.h"
@@ -12,6 +10,8 @@
 #include "exit_codes.h"
 #include "send_and_verify.h"
 #include "setting_text.h"
+#include "config/factory_defaults.h"
+#include "config/firmware_version.h"
 #include "device/sleeper.h"
 
 namespace qtx::ctl {

@@ -1,12 +1,12 @@
 // qtx-gpsdoctl identify: the device blinks its front lights, as after the diagnostics click.
 #include <QCommandLineParser>
 
-#include "config/feature_report.h"
 #include "cli_parser.h"
 #include "commands.h"
 #include "device_choice.h"
 #include "device_opening.h"
 #include "exit_codes.h"
+#include "config/feature_report.h"
 
 namespace qtx::ctl {
 

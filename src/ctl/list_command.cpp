@@ -1,13 +1,13 @@
 // qtx-gpsdoctl list: every attached device of the family.
 #include <QCommandLineParser>
 
-#include "config/firmware_version.h"
 #include "cli_parser.h"
 #include "commands.h"
 #include "device_choice.h"
 #include "exit_codes.h"
 #include "family_listing.h"
 #include "json_output.h"
+#include "config/firmware_version.h"
 #include "device/open_failure_text.h"
 
 namespace qtx::ctl {

@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "config/config_report.h"
 #include "ctl_context.h"
 #include "device_session.h"
 #include "setting_plan.h"
+#include "config/config_report.h"
 
 namespace qtx::ctl {
 

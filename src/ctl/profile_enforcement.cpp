@@ -1,12 +1,12 @@
 // Enforcing a settings profile on a served device.
 #include "profile_enforcement.h"
 
-#include "config/factory_defaults.h"
 #include "device_choice.h"
 #include "device_session.h"
 #include "family_listing.h"
 #include "profile_devices.h"
 #include "setting_plan.h"
+#include "config/factory_defaults.h"
 #include "device/sleeper.h"
 
 namespace qtx::ctl {

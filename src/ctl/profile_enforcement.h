@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "config/config_report.h"
 #include "settings_profile.h"
+#include "config/config_report.h"
 
 namespace qtx {
 class Sleeper;

@@ -14,8 +14,8 @@
 #include "device_opening.h"
 #include "exit_codes.h"
 #include "nav_stream.h"
-#include "device/input_report_fields.h"
 #include "receiver_recording.h"
+#include "device/input_report_fields.h"
 
 namespace qtx::ctl {
 

@@ -4,9 +4,9 @@
 #include <csignal>
 #include <map>
 
-#include "config/factory_defaults.h"
 #include "device_choice.h"
 #include "exit_codes.h"
+#include "config/factory_defaults.h"
 #include "device/sleeper.h"
 
 namespace qtx::ctl {

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "ctl_context.h"
-#include "served_device.h"
-#include "settings_profile.h"
 #include "device_lock.h"
 #include "link_folder.h"
 #include "log_priority.h"
 #include "metrics_exposition.h"
+#include "served_device.h"
+#include "settings_profile.h"
 #include "time_source.h"
 
 namespace qtx::ctl {

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 
-#include "config/frequency_pair.h"
 #include "family_listing.h"
 #include "profile_enforcement.h"
+#include "config/frequency_pair.h"
 #include "gnss/message_rate_command.h"
 #include "gnss/nav_messages.h"
 

@@ -12,14 +12,14 @@
 
 #include "device_events.h"
 #include "device_session.h"
-#include "read_pacer.h"
-#include "settings_profile.h"
-#include "gnss/nav_messages.h"
 #include "metrics_exposition.h"
 #include "nav_watchdog.h"
 #include "pty_bridge.h"
+#include "read_pacer.h"
 #include "receiver_stream.h"
+#include "settings_profile.h"
 #include "time_source.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx {
 class Sleeper;

@@ -3,10 +3,10 @@
 
 #include <QJsonArray>
 
-#include "config/gnss_systems.h"
 #include "device_session.h"
 #include "json_output.h"
 #include "setting_text.h"
+#include "config/gnss_systems.h"
 
 namespace qtx::ctl {
 

@@ -4,12 +4,12 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "setting_text.h"
 #include "config/dynamic_model.h"
 #include "config/feature_report.h"
 #include "config/firmware_version.h"
 #include "config/frequency_pair.h"
 #include "config/gnss_systems.h"
-#include "setting_text.h"
 #include "gnss/nav_messages.h"
 
 namespace qtx::ctl {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "hid_control.h"
-#include "unique_fd.h"
 #include "sim_clock.h"
 #include "sim_device.h"
+#include "unique_fd.h"
 
 namespace qtx::gadget {
 

@@ -20,11 +20,11 @@
 #include <iterator>
 #include <optional>
 
-#include "base/log_categories.h"
-#include "device/device_family.h"
 #include "hidraw_paths.h"
 #include "input_report_layout.h"
 #include "report_descriptor.h"
+#include "base/log_categories.h"
+#include "device/device_family.h"
 #include "device/utf16_string.h"
 
 namespace qtx {

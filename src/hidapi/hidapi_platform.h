@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "handle_table.h"
-#include "device/hid_platform.h"
 #include "hidraw_plug_monitor.h"
 #include "input_report_layout.h"
+#include "device/hid_platform.h"
 
 struct hid_device_;
 

@@ -2,17 +2,17 @@
 #include <QCommandLineOption>
 
 #include "dbus_desktop_notifier.h"
+#include "desktop_url_opener.h"
+#include "device_lock.h"
 #include "file_picker.h"
 #include "frmMain.h"
+#include "hidapi_platform.h"
+#include "linux_system_clock.h"
 #include "qt_message_boxes.h"
 #include "window_startup.h"
-#include "hidapi_platform.h"
 #include "device/monotonic_clock.h"
 #include "device/sleeper.h"
-#include "desktop_url_opener.h"
 #include "diag/linux_os_version.h"
-#include "linux_system_clock.h"
-#include "device_lock.h"
 
 int main(int argc, char* argv[]) {
   const QCommandLineOption noNotifications(

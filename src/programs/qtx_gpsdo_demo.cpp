@@ -12,19 +12,19 @@
 #include <vector>
 
 #include "dark_palette.h"
+#include "demo_family.h"
+#include "desktop_url_opener.h"
+#include "family_state_sync.h"
 #include "file_picker.h"
 #include "frmMain.h"
 #include "qt_message_boxes.h"
-#include "window_startup.h"
-#include "device/sleeper.h"
-#include "desktop_url_opener.h"
-#include "diag/linux_os_version.h"
-#include "demo_family.h"
-#include "family_state_sync.h"
 #include "recording_fakes.h"
 #include "replay_options.h"
 #include "sim_bus.h"
 #include "sim_clock.h"
+#include "window_startup.h"
+#include "device/sleeper.h"
+#include "diag/linux_os_version.h"
 
 namespace {
 

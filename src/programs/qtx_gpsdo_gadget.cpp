@@ -12,12 +12,12 @@
 #include <optional>
 #include <string>
 
-#include "device/device_family.h"
-#include "device/family_report_descriptor.h"
 #include "configfs_gadget.h"
 #include "function_fs.h"
 #include "gadget_device.h"
 #include "hid_control.h"
+#include "device/device_family.h"
+#include "device/family_report_descriptor.h"
 
 namespace {
 

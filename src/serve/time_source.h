@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "gnss/nav_messages.h"
 #include "chrony_sock_client.h"
 #include "delivery_delay_histogram.h"
 #include "log_priority.h"
 #include "ntp_shm_segment.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx::serve {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <utility>
 
-#include "device/hid_platform.h"
 #include "device_identity.h"
+#include "device/hid_platform.h"
 
 namespace qtx::sim {
 

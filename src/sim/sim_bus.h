@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "device/hid_platform.h"
 #include "hid_device_model.h"
 #include "receiver_model.h"
 #include "sim_clock.h"
 #include "sim_device.h"
+#include "device/hid_platform.h"
 
 namespace qtx::sim {
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "device/input_report_fields.h"
 #include "config_report_writer.h"
 #include "le_bytes.h"
+#include "device/input_report_fields.h"
 
 namespace qtx::sim {
 namespace {

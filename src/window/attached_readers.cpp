@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "history_desk.h"
 #include "config/firmware_version.h"
 #include "device/family_walk.h"
-#include "device/service_presence.h"
 #include "device/input_report_fields.h"
+#include "device/service_presence.h"
 #include "gnss/message_rate_command.h"
 #include "gnss/ubx_parser.h"
-#include "history_desk.h"
 
 namespace qtx {
 

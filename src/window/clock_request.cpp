@@ -7,8 +7,8 @@
 
 #include "clock_refusal_text.h"
 #include "frmMain.h"
-#include "config/message_boxes.h"
 #include "window_texts.h"
+#include "config/message_boxes.h"
 #include "gnss/clock_record.h"
 #include "gnss/nav_messages.h"
 #include "gnss/receiver_time_check.h"

@@ -22,17 +22,17 @@
 #include <QTimer>
 #include <cmath>
 
+#include "attached_readers.h"
 #include "desktop_look.h"
 #include "focus_frame_label.h"
+#include "history_desk.h"
+#include "history_texts.h"
 #include "satellite_chart_view.h"
 #include "window_dimensions.h"
 #include "window_texts.h"
-#include "device/hid_platform.h"
 #include "device/device_family.h"
+#include "device/hid_platform.h"
 #include "diag/url_opener.h"
-#include "attached_readers.h"
-#include "history_desk.h"
-#include "history_texts.h"
 
 namespace qtx {
 

@@ -16,15 +16,15 @@
 
 #include "app_state.h"
 #include "deferred_repaints.h"
-#include "gnss/chart_shapes.h"
-#include "gnss/nav_messages.h"
+#include "platform.h"
 #include "config/config_report.h"
 #include "config/feature_report.h"
 #include "config/gnss_systems.h"
-#include "platform.h"
+#include "events/debounced_condition.h"
+#include "gnss/chart_shapes.h"
+#include "gnss/nav_messages.h"
 #include "gnss/satellite_bar_tip.h"
 #include "gnss/system_clock.h"
-#include "events/debounced_condition.h"
 
 class QCheckBox;
 class QComboBox;

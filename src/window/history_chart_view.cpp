@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "history/history_readout.h"
 #include "history_texts.h"
+#include "history/history_readout.h"
 
 namespace qtx {
 

@@ -3,8 +3,8 @@
 #include <QToolTip>
 
 #include "frmMain.h"
-#include "satellite_chart_view.h"
 #include "history_desk.h"
+#include "satellite_chart_view.h"
 
 namespace qtx {
 

@@ -1,8 +1,8 @@
 // Routing epochs to the histories and opening their windows.
 #include "history_desk.h"
 
-#include "history/device_history.h"
 #include "history_window.h"
+#include "history/device_history.h"
 
 namespace qtx {
 

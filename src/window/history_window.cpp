@@ -17,13 +17,13 @@
 #include <QVBoxLayout>
 
 #include "file_picker.h"
-#include "config/message_boxes.h"
-#include "history/device_history.h"
 #include "history_chart_view.h"
 #include "history_events_table.h"
+#include "history_texts.h"
+#include "config/message_boxes.h"
+#include "history/device_history.h"
 #include "history/history_plot.h"
 #include "history/history_readout.h"
-#include "history_texts.h"
 #include "history/line_writer.h"
 
 namespace qtx {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "attached_readers.h"
 #include "frmMain.h"
 #include "window_placement.h"
 #include "device/hid_platform.h"
 #include "device/service_presence.h"
 #include "gnss/ubx_parser.h"
-#include "attached_readers.h"
 
 namespace qtx {
 

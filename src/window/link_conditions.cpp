@@ -2,10 +2,10 @@
 // desktop notification when the signal or the antenna is lost and when it is back.
 #include <QString>
 
+#include "desktop_notifier.h"
 #include "frmMain.h"
 #include "device/input_report_fields.h"
 #include "device/monotonic_clock.h"
-#include "desktop_notifier.h"
 #include "events/loss_duration_text.h"
 
 namespace qtx {

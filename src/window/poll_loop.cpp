@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "attached_readers.h"
 #include "frmMain.h"
 #include "window_texts.h"
 #include "device/hid_platform.h"
 #include "device/input_report_fields.h"
 #include "device/monotonic_clock.h"
 #include "gnss/ubx_parser.h"
-#include "attached_readers.h"
 
 namespace qtx {
 

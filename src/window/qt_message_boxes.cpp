@@ -2,8 +2,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "address_dialog.h"
 #include "qt_message_boxes.h"
+#include "address_dialog.h"
 
 namespace qtx {
 

@@ -1,9 +1,9 @@
 // Builds the satellite chart at load: creates the control-array elements and lays them out.
 #include <QLabel>
 
-#include "gnss/chart_layout.h"
 #include "frmMain.h"
 #include "satellite_chart_view.h"
+#include "gnss/chart_layout.h"
 
 namespace qtx {
 

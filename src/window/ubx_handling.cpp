@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include "frmMain.h"
+#include "history_desk.h"
 #include "satellite_chart_view.h"
 #include "device/monotonic_clock.h"
 #include "gnss/chart_layout.h"
@@ -14,7 +15,6 @@
 #include "gnss/nav_text.h"
 #include "gnss/satellite_chart.h"
 #include "gnss/ubx_parser.h"
-#include "history_desk.h"
 
 namespace qtx {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "attached_readers.h"
-#include "history/device_history.h"
 #include "history_desk.h"
-#include "history/history_plot.h"
 #include "gnss/nav_messages.h"
+#include "history/device_history.h"
+#include "history/history_plot.h"
 #include "support/filling_writer.h"
 #include "support/window_fixture.h"
 

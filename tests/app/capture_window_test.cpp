@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "history/device_history.h"
 #include "history_desk.h"
 #include "replay_options.h"
+#include "history/device_history.h"
 #include "support/receiver_captures.h"
 #include "support/window_fixture.h"
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "support/nav_frame_builders.h"
 #include "gnss/receiver_time_check.h"
+#include "support/nav_frame_builders.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

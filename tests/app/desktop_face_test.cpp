@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "dark_palette.h"
-#include "satellite_chart_view.h"
 #include "history_chart_view.h"
 #include "history_texts.h"
+#include "satellite_chart_view.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

@@ -6,12 +6,12 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
-#include "device/input_report_fields.h"
-#include "gnss/nav_messages.h"
-#include "history/device_history.h"
 #include "history_chart_view.h"
 #include "history_events_table.h"
 #include "history_window.h"
+#include "device/input_report_fields.h"
+#include "gnss/nav_messages.h"
+#include "history/device_history.h"
 
 namespace qtx {
 namespace {

@@ -7,12 +7,12 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
-#include "gnss/nav_messages.h"
-#include "history/device_history.h"
+#include "dark_palette.h"
 #include "history_window.h"
 #include "nav_solution.h"
 #include "receiver_model.h"
-#include "dark_palette.h"
+#include "gnss/nav_messages.h"
+#include "history/device_history.h"
 #include "support/scripted_file_picker.h"
 
 namespace qtx::testing {

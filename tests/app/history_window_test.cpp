@@ -15,14 +15,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "satellite_chart_view.h"
-#include "support/nav_frame_builders.h"
-#include "history/device_history.h"
 #include "history_chart_view.h"
 #include "history_desk.h"
 #include "history_window.h"
+#include "satellite_chart_view.h"
+#include "history/device_history.h"
 #include "history/line_writer.h"
 #include "support/filling_writer.h"
+#include "support/nav_frame_builders.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

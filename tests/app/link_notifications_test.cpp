@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dbus_desktop_notifier.h"
-#include "window_texts.h"
 #include "desktop_notifier.h"
+#include "window_texts.h"
 #include "support/private_bus.h"
 #include "support/window_fixture.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "satellite_chart_view.h"
 #include "replay_hid_platform.h"
+#include "satellite_chart_view.h"
 #include "ubx_encoder.h"
 #include "support/window_fixture.h"
 

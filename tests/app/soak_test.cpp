@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "satellite_chart_view.h"
-#include "device/device_family.h"
 #include "forwarding_hid_platform.h"
+#include "satellite_chart_view.h"
 #include "seeded_noise.h"
 #include "ubx_encoder.h"
+#include "device/device_family.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

@@ -7,10 +7,10 @@
 #include <QJsonObject>
 
 #include "calibration_report.h"
-#include "exit_codes.h"
-#include "host_clock_sync.h"
 #include "ctl_run.h"
 #include "demo_family.h"
+#include "exit_codes.h"
+#include "host_clock_sync.h"
 
 namespace qtx::ctl::testing {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <fstream>
 
-#include "ctl/ctl_run.h"
-#include "exit_codes.h"
 #include "demo_family.h"
+#include "exit_codes.h"
 #include "sim_device.h"
+#include "ctl/ctl_run.h"
 
 namespace qtx::ctl::testing {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "ctl_run.h"
-#include "device/device_family.h"
 #include "exit_codes.h"
 #include "forwarding_hid_platform.h"
+#include "device/device_family.h"
 
 namespace qtx::ctl::testing {
 namespace {

@@ -3,12 +3,12 @@
 
 #include <cerrno>
 
+#include "ctl_run.h"
+#include "demo_family.h"
 #include "device_choice.h"
 #include "exit_codes.h"
-#include "ctl_run.h"
-#include "device/device_family.h"
-#include "demo_family.h"
 #include "forwarding_hid_platform.h"
+#include "device/device_family.h"
 
 namespace qtx::ctl::testing {
 namespace {

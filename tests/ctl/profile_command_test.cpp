@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "exit_codes.h"
 #include "ctl_run.h"
+#include "exit_codes.h"
 #include "device/device_family.h"
 
 namespace qtx::ctl::testing {

@@ -11,9 +11,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "exit_codes.h"
 #include "ctl_run.h"
 #include "demo_family.h"
+#include "exit_codes.h"
 #include "replay_options.h"
 #include "support/receiver_captures.h"
 

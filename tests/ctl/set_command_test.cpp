@@ -7,12 +7,12 @@
 
 #include <vector>
 
-#include "config/loaded_window.h"
-#include "exit_codes.h"
 #include "ctl_run.h"
-#include "device/device_family.h"
 #include "demo_family.h"
+#include "exit_codes.h"
 #include "forwarding_hid_platform.h"
+#include "config/loaded_window.h"
+#include "device/device_family.h"
 
 namespace qtx::ctl::testing {
 namespace {

@@ -4,11 +4,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "ctl_run.h"
+#include "demo_family.h"
 #include "exit_codes.h"
 #include "setting_text.h"
-#include "ctl_run.h"
 #include "device/device_family.h"
-#include "demo_family.h"
 
 namespace qtx::ctl::testing {
 namespace {

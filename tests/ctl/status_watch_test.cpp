@@ -11,12 +11,12 @@
 #include <sstream>
 #include <vector>
 
-#include "exit_codes.h"
 #include "ctl_run.h"
+#include "demo_family.h"
+#include "exit_codes.h"
+#include "forwarding_hid_platform.h"
 #include "device/device_family.h"
 #include "gnss/nav_messages.h"
-#include "demo_family.h"
-#include "forwarding_hid_platform.h"
 
 namespace qtx::ctl::testing {
 namespace {

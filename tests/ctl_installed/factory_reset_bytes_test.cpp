@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ctl_installed/installed_run.h"
 #include "simulation_state.h"
+#include "ctl_installed/installed_run.h"
 #include "support/window_fixture.h"
 
 namespace qtx::testing {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "device/device_family.h"
 #include "sim_bus.h"
 #include "sim_clock.h"
+#include "device/device_family.h"
 
 namespace qtx {
 namespace {

@@ -10,10 +10,10 @@
 
 #include <vector>
 
-#include "gnss/event_probe.h"
-#include "support/nav_frame_builders.h"
-#include "gnss/receiver_time_check.h"
 #include "utc_time.h"
+#include "gnss/event_probe.h"
+#include "gnss/receiver_time_check.h"
+#include "support/nav_frame_builders.h"
 #include "support/system_time_matcher.h"
 #include "support/window_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "linux_system_clock.h"
-#include "support/nav_frame_builders.h"
 #include "gnss/receiver_time_check.h"
+#include "support/nav_frame_builders.h"
 #include "support/private_bus.h"
 #include "support/recording_direct_clock.h"
 #include "support/recording_time_service.h"

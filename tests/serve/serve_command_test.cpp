@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "ctl/ctl_run.h"
 #include "exit_codes.h"
+#include "ctl/ctl_run.h"
 
 namespace qtx::ctl::testing {
 namespace {

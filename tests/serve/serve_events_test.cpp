@@ -5,12 +5,12 @@
 
 #include <sstream>
 
+#include "demo_family.h"
 #include "serve_event_recording.h"
 #include "serve_service.h"
-#include "events/event_log.h"
-#include "demo_family.h"
 #include "sim_bus.h"
 #include "sim_clock.h"
+#include "events/event_log.h"
 
 namespace qtx::ctl {
 namespace {

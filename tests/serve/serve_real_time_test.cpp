@@ -17,8 +17,8 @@
 #include "serve_read_loop.h"
 #include "serve_service.h"
 #include "simulated_family.h"
-#include "device/sleeper.h"
 #include "utc_time.h"
+#include "device/sleeper.h"
 
 namespace qtx::ctl {
 namespace {

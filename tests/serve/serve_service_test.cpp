@@ -13,14 +13,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "settings_profile.h"
-#include "device/device_family.h"
-#include "device_lock.h"
-#include "device_identity.h"
 #include "demo_family.h"
+#include "device_identity.h"
+#include "device_lock.h"
+#include "replay_options.h"
+#include "settings_profile.h"
 #include "sim_bus.h"
 #include "sim_clock.h"
-#include "replay_options.h"
+#include "device/device_family.h"
 #include "support/receiver_captures.h"
 #include "support/ubx_oracles.h"
 

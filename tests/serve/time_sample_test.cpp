@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "chrony_sock_sample.h"
-#include "serve/nav_pvt_at.h"
 #include "ntp_shm_time.h"
+#include "serve/nav_pvt_at.h"
 
 namespace qtx::serve {
 namespace {

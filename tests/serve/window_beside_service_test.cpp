@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "serve_service.h"
-#include "device_lock.h"
 #include "demo_family.h"
+#include "device_lock.h"
+#include "serve_service.h"
 #include "support/ubx_oracles.h"
 #include "support/window_fixture.h"
 

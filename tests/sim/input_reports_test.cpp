@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "sim_bus.h"
-#include "ubx_encoder.h"
 #include "sim_test_support.h"
+#include "ubx_encoder.h"
 
 namespace qtx::sim {
 namespace {

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "device/hid_platform.h"
 #include "sim_bus.h"
+#include "device/hid_platform.h"
 #include "support/ubx_oracles.h"
 
 namespace qtx::sim::testing {

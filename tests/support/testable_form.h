@@ -1,8 +1,8 @@
 // The real window with its procedures and state opened up, so tests can drive and inspect them.
 #pragma once
 
-#include "frmMain.h"
 #include "attached_readers.h"
+#include "frmMain.h"
 #include "history_desk.h"
 
 namespace qtx::testing {

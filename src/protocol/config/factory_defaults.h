@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "config/config_report.h"
-#include "config/gnss_systems.h"
 #include "config/feature_report.h"
+#include "config/gnss_systems.h"
 
 namespace qtx {
 

@@ -4,10 +4,10 @@
 #include <QLocale>
 #include <QString>
 
+#include "program_version.h"
 #include "config/firmware_version.h"
 #include "diag/percent_encoding.h"
 #include "gnss/nav_text.h"
-#include "program_version.h"
 
 namespace qtx {
 namespace {
