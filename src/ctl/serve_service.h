@@ -34,7 +34,7 @@ struct ServeSettings {
   std::string defaultLinkFolder;       // without --pty
   std::optional<SettingsProfile> enforce;  // --enforce: the profile every device is kept at
   std::string runtimeRoot;             // missing folders are created only inside it
-  // Where each served device's lock is held (serve/device_lock.h): one service per device, and
+  // Where each served device's lock is held (device_lock/device_lock.h): one service per device, and
   // the window leaves a served device's messages on. Empty: DeviceLock's default folder, or,
   // for simulated devices (which belong to this process), a "locks" folder beside the links.
   std::string lockFolder;

@@ -45,7 +45,7 @@ class HidapiPlatform final : public HidPlatform {
   bool Close(Handle handle) override;
   // After a hidraw plug event; 2 s after the last enumeration only when a call on one of the
   // family's interfaces failed since it, or when the kernel's list of hidraw nodes, read every
-  // 2 s, changed (device/search_walk_rule.h, device/hidraw_plug_monitor.h).
+  // 2 s, changed (device/search_walk_rule.h, hidraw_plug_monitor.h).
   bool InterfacesMayHaveChanged() override;
   // Starts watching plug events now, before the first enumeration, so the search after it walks
   // only for what came since (otherwise the first search starts the watch and walks once more).

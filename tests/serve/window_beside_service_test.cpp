@@ -126,7 +126,7 @@ TEST(DeviceLockTest, OneHolderAtATimeTestedWithoutTakingIt) {
 
 TEST(DeviceLockTest, SerialsThatAreNoPlainFileNameAreEscaped) {
   EXPECT_EQ(serve::DeviceLock::PathFor("/l", "QTX-8_a.1"), "/l/QTX-8_a.1.lock");
-  // As the links are named (serve/serial_file_name.h): \xNN, which no two serials share.
+  // As the links are named (device_lock/serial_file_name.h): \xNN, which no two serials share.
   EXPECT_EQ(serve::DeviceLock::PathFor("/l", "../x y"), "/l/\\x2e.\\x2fx\\x20y.lock");
   EXPECT_EQ(serve::DeviceLock::PathFor("/l", "\xC3\xA9"), "/l/\\xc3\\xa9.lock");
 }
