@@ -1,7 +1,7 @@
 // Laying out the device's settings in a configuration report, per firmware version.
 #include "config_report_writer.h"
 
-#include "le_bytes.h"
+#include "base/little_endian.h"
 
 namespace qtx::sim {
 namespace {

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "le_bytes.h"
 #include "nav_solution.h"
+#include "base/little_endian.h"
 
 namespace qtx::sim {
 

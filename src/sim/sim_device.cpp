@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "config_report_writer.h"
-#include "le_bytes.h"
+#include "base/little_endian.h"
 #include "device/input_report_fields.h"
 
 namespace qtx::sim {
