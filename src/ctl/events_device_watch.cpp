@@ -10,6 +10,7 @@
 #include "exit_codes.h"
 #include "nav_stream.h"
 #include "send_and_verify.h"
+#include "config/config_report.h"
 #include "device/input_report_fields.h"
 
 namespace qtx::ctl {
@@ -29,8 +30,12 @@ void WatchDeviceEvents(CtlContext& context, std::unique_ptr<DeviceSession> devic
   };
   const auto attach = [&] {
     hand(timeline.OnAttached(UnixNowMs(), device->Firmware().text));
-    if (const auto config = device->ReadConfig())
+    if (const auto config = device->ReadConfig()) {
       hand(timeline.OnSettingsRead(*config, UnixNowMs()));
+    } else {
+      context.err << "qtx-gpsdoctl events: " << PrintableText(serial) << ": cannot read the settings: "
+                  << ConfigReadFailureText(device->FeatureReportLength(), device->Failure()) << "\n";
+    }
   };
   attach();
   while (writable && !context.interrupted()) {

@@ -178,12 +178,10 @@ ServedDevice* ServeService::Serve(const std::string& serial) {
   device->Events().SetOptions(eventOptions_);
   device->Events().SetSink(eventSink_);
   ServedDevice* served = device.get();
-  if (settings_.enforce) {
-    served->Enforce(&*settings_.enforce, &context_.sleeper,
-                    [this, serial](const std::string& text, LogPriority priority) {
-                      Say(serial, text, priority);
-                    });
-  }
+  served->SetSay([this, serial](const std::string& text, LogPriority priority) {
+    Say(serial, text, priority);
+  });
+  if (settings_.enforce) served->Enforce(&*settings_.enforce, &context_.sleeper);
   devices_.emplace(serial, std::move(device));
   return served;
 }

@@ -6,6 +6,7 @@
 
 #include "family_listing.h"
 #include "profile_enforcement.h"
+#include "config/config_report.h"
 #include "config/frequency_pair.h"
 #include "gnss/message_rate_command.h"
 #include "gnss/nav_messages.h"
@@ -66,11 +67,9 @@ void ServedDevice::SwitchNavigation(uint8_t rate) {
   if (rate != 0) ++switchOns_;
 }
 
-void ServedDevice::Enforce(const SettingsProfile* profile, Sleeper* sleeper,
-                           serve::TimeSource::Say say) {
+void ServedDevice::Enforce(const SettingsProfile* profile, Sleeper* sleeper) {
   enforced_ = profile;
   sleeper_ = sleeper;
-  say_ = std::move(say);
 }
 
 std::optional<DeviceConfig> ServedDevice::EnforceOn(const DeviceConfig& config) {
@@ -99,6 +98,12 @@ std::optional<DeviceConfig> ServedDevice::EnforceOn(const DeviceConfig& config) 
 void ServedDevice::ReadSettings(int64_t nowMs) {
   settingsReadMs_ = nowMs;
   std::optional<DeviceConfig> config = session_->ReadConfig();
+  if (!config && !settingsUnread_ && say_) {
+    say_("cannot read the settings: " +
+             ConfigReadFailureText(session_->FeatureReportLength(), session_->Failure()),
+         serve::LogPriority::kWarning);
+  }
+  settingsUnread_ = !config;
   if (config && enforced_ != nullptr && config->format != ConfigReportFormat::Unknown)
     config = EnforceOn(*config);
   if (!config) return;

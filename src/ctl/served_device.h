@@ -58,9 +58,12 @@ class ServedDevice {
   const serve::TimeSource& Time() const { return *time_; }
   bool Attached() const { return session_ != nullptr; }
 
+  // Where the device's lines go (the service's log, with their priorities): a settings read that
+  // failed, and what the profile enforcement did.
+  void SetSay(serve::TimeSource::Say say) { say_ = std::move(say); }
   // From now on every reading of the settings (at attach, then every kEnforceCheckMs) gives
-  // the device profile again when it differs; say tells what changed, with its priority.
-  void Enforce(const SettingsProfile* profile, Sleeper* sleeper, serve::TimeSource::Say say);
+  // the device profile again when it differs, saying what changed.
+  void Enforce(const SettingsProfile* profile, Sleeper* sleeper);
   // Takes over an opened session: reads the settings and switches the navigation messages on
   // as loading does.
   void Attach(std::unique_ptr<DeviceSession> session, int64_t nowMs);
@@ -126,6 +129,7 @@ class ServedDevice {
   Sleeper* sleeper_ = nullptr;
   serve::TimeSource::Say say_;
   std::optional<std::string> refusal_;  // said once
+  bool settingsUnread_ = false;         // a run of failed settings reads is said once
   int switchOns_ = 0;
 
   ReadPacer pacer_;

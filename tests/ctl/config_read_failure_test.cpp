@@ -1,5 +1,6 @@
 // A command whose configuration read fails ends its message with the platform's reason; a
 // platform that keeps none, or a report in a format this program does not know, reads as before.
+// events, following a device, says the reason and goes on.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -81,6 +82,24 @@ TEST(ProfileConfigRead, SaysWhyItFailed) {
               std::string::npos)
         << result.err;
   }
+}
+
+// Following a device it reads itself, events says why the settings could not be read and goes on.
+TEST(EventsConfigRead, SaysWhyItFailedAndFollowsOn) {
+  QTemporaryDir empty;
+  CtlRunner ctl;
+  ctl.Bus().AddDevice();
+  qtx::testing::RefusingGetFeature platform(ctl.Bus(), 1);
+  ctl.platform = &platform;
+  const int64_t t0 = ctl.Clock().NowMs();
+  ctl.interrupted = [&] { return ctl.Clock().NowMs() - t0 >= 2'000; };
+  const CtlResult result =
+      ctl.Run({"events", "--follow", "--serial", "QTX00001", "--log", empty.path()});
+  EXPECT_EQ(result.exitCode, kExitOk) << result.err;
+  EXPECT_EQ(result.err,
+            "qtx-gpsdoctl events: QTX00001: cannot read the settings: "
+            "hid_get_feature_report: Broken pipe\n");
+  EXPECT_NE(result.out.find("QTX00001 firmware-seen instant"), std::string::npos) << result.out;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "sim_clock.h"
 #include "device/device_family.h"
 #include "support/receiver_captures.h"
+#include "support/refusing_get_feature.h"
 #include "support/ubx_oracles.h"
 
 namespace qtx::ctl {
@@ -469,6 +470,44 @@ TEST_F(ServeServiceTest, AnUnpluggedDeviceIsDownWithItsReason) {
   for (const serve::DeviceMetrics& m : metrics) {
     EXPECT_EQ(m.downReason, m.serial == "QTX8A10473" ? "unplugged" : "") << m.serial;
   }
+}
+
+// A settings read that fails says why, once for a run of failures; the device is served on.
+TEST_F(ServeServiceTest, AFailedSettingsReadSaysWhyOnceForARunOfFailures) {
+  AddFamily();
+  qtx::testing::RefusingGetFeature refusing(bus_, 1);
+  std::ostringstream err;
+  CtlContext context{refusing, clock_, [this] { return clock_.NowMs(); }, out_, err, true};
+  ServeSettings settings;
+  settings.serial = "QTX8A10473";
+  settings.defaultLinkFolder = Folder();
+  settings.lockFolder = dir_.filePath(QStringLiteral("locks")).toStdString();
+  ServeService service(context, settings, [this] {
+    return 1'709'802'300.0 + static_cast<double>(clock_.NowMs()) / 1000.0;
+  });
+  ASSERT_TRUE(service.Start()) << err.str();
+  const auto runFor = [&](int64_t milliseconds) {
+    for (int64_t t = 0; t < milliseconds; t += 10) {
+      clock_.Advance(10);
+      service.Tick();
+    }
+  };
+  const auto said = [&err] {
+    const std::string line =
+        "qtx-gpsdoctl serve: QTX8A10473: cannot read the settings: hid_get_feature_report: Broken pipe\n";
+    std::size_t count = 0;
+    for (std::size_t at = err.str().find(line); at != std::string::npos; at = err.str().find(line, at + 1))
+      ++count;
+    return count;
+  };
+  runFor(2 * kConfigRefreshMs + 100);  // the read at attach and two refreshes, all refused
+  EXPECT_EQ(said(), 1u) << err.str();
+  ASSERT_NE(service.Find("QTX8A10473"), nullptr);
+  EXPECT_TRUE(service.Find("QTX8A10473")->Attached());
+
+  refusing.Answer();
+  runFor(kConfigRefreshMs + 100);
+  EXPECT_EQ(said(), 1u) << err.str();
 }
 
 TEST_F(ServeServiceTest, AServedSerialThatIsNotAttachedNamesTheAttachedOnes) {
