@@ -120,6 +120,11 @@ TEST(DbusDesktopNotifier, SendsTheNotifyCallOnTheBusWithTheBodyEscaped) {
     monitor.waitForReadyRead(100);
     seen += monitor.readAllStandardOutput();
   }
+  // The monitor may print the call in pieces: the rest of it, up to the timeout, follows.
+  for (int i = 0; i < 50 && !seen.contains("int32 -1"); ++i) {
+    monitor.waitForReadyRead(100);
+    seen += monitor.readAllStandardOutput();
+  }
   monitor.kill();
   monitor.waitForFinished(2000);
   QDBusConnection::disconnectFromBus(QStringLiteral("notify-test"));
