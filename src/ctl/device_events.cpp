@@ -12,9 +12,8 @@ void DeviceEvents::SetOptions(events::TimelineOptions options) {
   timeline_ = events::ClockTimeline(serial_, options);
 }
 
-void DeviceEvents::NavPvt(std::span<const uint8_t> payload) {
-  if (const std::optional<qtx::NavPvt> pvt = DecodeNavPvt(payload))
-    Hand(timeline_.OnNavPvt(pvt->fixType, pvt->gnssFixOK(), unixMs_()));
+void DeviceEvents::NavPvt(const qtx::NavPvt& pvt) {
+  Hand(timeline_.OnNavPvt(pvt.fixType, pvt.gnssFixOK(), unixMs_()));
 }
 
 double DeviceEvents::SignalLostSeconds() const {

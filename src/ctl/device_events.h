@@ -10,6 +10,7 @@
 
 #include "config/config_report.h"
 #include "events/clock_timeline.h"
+#include "gnss/nav_messages.h"
 
 namespace qtx::ctl {
 
@@ -27,7 +28,7 @@ class DeviceEvents {
   void Attached(const std::string& firmware) { Hand(timeline_.OnAttached(unixMs_(), firmware)); }
   void Detached() { Hand(timeline_.OnDetached(unixMs_())); }
   void Status(uint8_t status) { Hand(timeline_.OnStatusByte(status, unixMs_())); }
-  void NavPvt(std::span<const uint8_t> payload);
+  void NavPvt(const qtx::NavPvt& pvt);
   void SettingsRead(const DeviceConfig& config) {
     Hand(timeline_.OnSettingsRead(config, unixMs_()));
   }

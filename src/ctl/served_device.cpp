@@ -162,12 +162,17 @@ void ServedDevice::OnMessage(uint8_t messageClass, uint8_t messageId,
     watchdog_.OnNavPvt(pollNowMs_);
     pollNavPvt_ = true;
     lastNavUnixSeconds_ = pollStamp_.unixSeconds;
+    // Decoded once for the time sample, the events and the epoch; a runt goes to the assembler
+    // as it came, which says why it is dropped.
+    const std::optional<NavPvt> pvt = DecodeNavPvt(payload);
     // A read of a batch returned up to a batch's time after the report came: no time sample.
-    if (const std::optional<NavPvt> pvt = DecodeNavPvt(payload); pvt && pollStamp_.followed) {
-      time_->OnNavPvt(*pvt, ArrivalUnixNs());
-    }
+    if (pvt && pollStamp_.followed) time_->OnNavPvt(*pvt, ArrivalUnixNs());
     if (onNavPvt_) onNavPvt_(serial_, payload, pollStamp_);
-    events_.NavPvt(payload);
+    if (pvt) {
+      events_.NavPvt(*pvt);
+      TakeEpoch(assembler_.OnNavPvt(*pvt, pollNowMs_));
+      return;
+    }
   }
   TakeEpoch(assembler_.OnUbxMessage(messageClass, messageId, payload, pollNowMs_, &unusedUbx_));
 }
