@@ -68,6 +68,10 @@ std::optional<DeviceConfig> DeviceSession::ReadConfig() {
                             firmware_.major, firmware_.minor);
 }
 
+std::string DeviceSession::ConfigReadFailure() const {
+  return ConfigReadFailureText(caps_.FeatureReportLength, failure_);
+}
+
 bool DeviceSession::Send(std::span<const uint8_t> report) {
   const bool sent = hid_.SetFeature(handle_, report);
   failure_ = sent ? std::string() : hid_.LastFailure();

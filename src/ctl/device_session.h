@@ -57,8 +57,8 @@ class DeviceSession {
   // The platform's reason why the latest configuration read or command failed, as ": reason"
   // to follow the message that reports it; empty when it succeeded or the platform keeps none.
   std::string FailureReason() const { return ReasonSuffix(failure_); }
-  // The platform's reason for the latest failed request as it said it; empty when it said none.
-  const std::string& Failure() const { return failure_; }
+  // Why the latest configuration read gave no report: no feature report, or the platform's reason.
+  std::string ConfigReadFailure() const;
   // The platform's descriptor that is readable when ReadInput would not wait; -1 when none.
   int InputReadyDescriptor() const { return hid_.InputReadyDescriptor(handle_); }
 

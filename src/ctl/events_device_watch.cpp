@@ -10,7 +10,6 @@
 #include "exit_codes.h"
 #include "nav_stream.h"
 #include "send_and_verify.h"
-#include "config/config_report.h"
 #include "device/input_report_fields.h"
 
 namespace qtx::ctl {
@@ -34,7 +33,7 @@ void WatchDeviceEvents(CtlContext& context, std::unique_ptr<DeviceSession> devic
       hand(timeline.OnSettingsRead(*config, UnixNowMs()));
     } else {
       context.err << "qtx-gpsdoctl events: " << PrintableText(serial) << ": cannot read the settings: "
-                  << ConfigReadFailureText(device->FeatureReportLength(), device->Failure()) << "\n";
+                  << device->ConfigReadFailure() << "\n";
     }
   };
   attach();

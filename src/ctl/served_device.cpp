@@ -6,7 +6,6 @@
 
 #include "family_listing.h"
 #include "profile_enforcement.h"
-#include "config/config_report.h"
 #include "config/frequency_pair.h"
 #include "gnss/message_rate_command.h"
 #include "gnss/nav_messages.h"
@@ -99,9 +98,7 @@ void ServedDevice::ReadSettings(int64_t nowMs) {
   settingsReadMs_ = nowMs;
   std::optional<DeviceConfig> config = session_->ReadConfig();
   if (!config && !settingsUnread_ && say_) {
-    say_("cannot read the settings: " +
-             ConfigReadFailureText(session_->FeatureReportLength(), session_->Failure()),
-         serve::LogPriority::kWarning);
+    say_("cannot read the settings: " + session_->ConfigReadFailure(), serve::LogPriority::kWarning);
   }
   settingsUnread_ = !config;
   if (config && enforced_ != nullptr && config->format != ConfigReportFormat::Unknown)
